@@ -1,0 +1,196 @@
+import QtQuick
+import Zefamo.Ui
+import QtQuick.Controls
+import QtQuick.Layouts
+import QtQuick.Controls.Material
+import Qt5Compat.GraphicalEffects
+import Zefamo.Core as Core
+
+// Sign-in page: logo, title, the two fields, recovery and the sign-in button.
+Page {
+    id: page
+    objectName: "loginScreen"
+    background: Rectangle { color: Theme.pageBackground }
+
+    property alias logic: logic
+
+    Core.LoginScreen {
+        id: logic
+        objectName: "loginLogic"
+        userName: userField.text
+        password: passwordField.text
+        onPasswordChanged: if (passwordField.text !== password) passwordField.text = password
+    }
+
+    Flickable {
+        id: scroller
+        anchors.fill: parent
+        contentWidth: width
+        contentHeight: Math.max(height, content.implicitHeight + 48)
+        boundsBehavior: Flickable.StopAtBounds
+        ScrollBar.vertical: ScrollBar {}
+
+        ColumnLayout {
+            id: content
+            width: Math.min(430, scroller.width - 48)
+            x: (scroller.width - width) / 2
+            y: Math.max(24, (scroller.contentHeight - implicitHeight) / 2)
+            spacing: 14
+
+            Rectangle {
+                id: logoBox
+                Layout.alignment: Qt.AlignHCenter
+                Layout.preferredWidth: 126
+                Layout.preferredHeight: 126
+                radius: 32
+                color: "white"
+                border.width: 1
+                border.color: Theme.logoBorder
+                layer.enabled: true
+                layer.effect: DropShadow {
+                    color: "#405B3FD6"
+                    radius: 20
+                    samples: 41
+                    verticalOffset: 8
+                    transparentBorder: true
+                }
+                Image {
+                    anchors.fill: parent
+                    anchors.margins: 1
+                    source: "qrc:/assets/images/zefa_logo.png"
+                    sourceSize: Qt.size(252, 252)
+                    fillMode: Image.PreserveAspectCrop
+                    smooth: true
+                    layer.enabled: true
+                    layer.effect: OpacityMask {
+                        maskSource: logoMask
+                    }
+                    Accessible.role: Accessible.Graphic
+                    Accessible.name: logic.logoName
+                }
+                Rectangle {
+                    id: logoMask
+                    anchors.fill: parent
+                    radius: 32
+                    visible: false
+                    layer.enabled: true
+                }
+            }
+
+            Text {
+                Layout.alignment: Qt.AlignHCenter
+                Layout.topMargin: 10
+                text: logic.titleText
+                font.family: Theme.fontFamily
+                font.pixelSize: 30
+                font.bold: true
+                color: Theme.text
+            }
+            Text {
+                Layout.alignment: Qt.AlignHCenter
+                text: logic.subtitleText
+                font.family: Theme.fontFamily
+                font.pixelSize: 15
+                color: Theme.mutedText
+            }
+
+            ZTextField {
+                id: userField
+                objectName: "userNameField"
+                Layout.fillWidth: true
+                Layout.topMargin: 18
+                label: logic.userNameLabel
+                startIcon: "person"
+                inputMethodHints: Qt.ImhNoAutoUppercase | Qt.ImhNoPredictiveText
+                focus: true
+                KeyNavigation.tab: passwordField
+                onAccepted: passwordField.forceActiveFocus()
+            }
+
+            ZTextField {
+                id: passwordField
+                objectName: "passwordField"
+                Layout.fillWidth: true
+                label: logic.passwordLabel
+                startIcon: "lock"
+                echoMode: logic.obscure ? TextInput.Password : TextInput.Normal
+                passwordCharacter: "•"
+                inputMethodHints: Qt.ImhSensitiveData | Qt.ImhNoAutoUppercase | Qt.ImhNoPredictiveText
+                KeyNavigation.tab: forgotButton
+                onAccepted: logic.login()
+                endItem: ToolButton {
+                    objectName: "obscureButton"
+                    anchors.verticalCenter: parent ? parent.verticalCenter : undefined
+                    focusPolicy: Qt.NoFocus
+                    Accessible.name: logic.obscure ? logic.showPasswordName : logic.hidePasswordName
+                    contentItem: Icon {
+                        name: logic.obscure ? "visibility" : "visibility_off"
+                        size: 22
+                        color: Theme.mutedText
+                    }
+                    background: null
+                    onClicked: logic.toggleObscure()
+                }
+            }
+
+            Item {
+                Layout.fillWidth: true
+                implicitHeight: forgotButton.implicitHeight
+                Button {
+                    id: forgotButton
+                    objectName: "forgotButton"
+                    // The start side, which is the right edge in this right-to-left layout.
+                    anchors.left: parent.left
+                    flat: true
+                    Material.foreground: Theme.primary
+                    enabled: !logic.busy
+                    text: logic.forgotText
+                    font.family: Theme.fontFamily
+                    Accessible.name: logic.forgotText
+                    KeyNavigation.tab: submitButton
+                    onClicked: logic.openRecovery()
+                }
+            }
+
+            Button {
+                id: submitButton
+                objectName: "submitButton"
+                Layout.fillWidth: true
+                Layout.preferredHeight: 54
+                enabled: !logic.busy
+                highlighted: true
+                Accessible.name: logic.submitText
+                KeyNavigation.tab: userField
+                background: Rectangle {
+                    radius: 16
+                    color: submitButton.enabled || logic.busy ? Theme.primary : "#B9AEEA"
+                    opacity: submitButton.down ? 0.85 : 1
+                }
+                contentItem: Item {
+                    Text {
+                        anchors.centerIn: parent
+                        visible: !logic.busy
+                        text: logic.submitText
+                        color: "white"
+                        font.family: Theme.fontFamily
+                        font.pixelSize: 16
+                        font.weight: Font.DemiBold
+                    }
+                    BusyIndicator {
+                        objectName: "submitProgress"
+                        anchors.centerIn: parent
+                        visible: logic.busy
+                        running: visible
+                        width: 22
+                        height: 22
+                        padding: 0
+                        Material.accent: "white"
+                    }
+                }
+                onClicked: logic.login()
+                Keys.onReturnPressed: logic.login()
+                Keys.onEnterPressed: logic.login()
+            }
+        }
+    }
+}

@@ -1,0 +1,32 @@
+import QtQuick
+import Zefamo.Ui
+import QtQuick.Controls
+import Zefamo.Core as Core
+
+// The start screen: a progress indicator until the stored session is checked.
+Page {
+    id: page
+    objectName: "bootstrapPage"
+    background: Rectangle { color: Theme.pageBackground }
+
+    Core.Bootstrap {
+        id: logic
+        Component.onCompleted: start()
+    }
+
+    BusyIndicator {
+        objectName: "bootstrapProgress"
+        anchors.centerIn: parent
+        visible: logic.state === Core.Bootstrap.Checking
+        running: visible
+        Accessible.name: logic.checkingName
+    }
+
+    Loader {
+        anchors.fill: parent
+        sourceComponent: logic.state === Core.Bootstrap.SignedIn ? shell
+                         : logic.state === Core.Bootstrap.SignedOut ? login : null
+    }
+    Component { id: shell; StudentShell {} }
+    Component { id: login; LoginScreen {} }
+}

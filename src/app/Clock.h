@@ -1,0 +1,45 @@
+#pragma once
+
+#include <QObject>
+#include <chrono>
+#include <functional>
+
+namespace zefamo {
+
+// A timer started through the clock. Deleting it (or its owner) cancels it.
+class ClockTimer : public QObject
+{
+    Q_OBJECT
+public:
+    using QObject::QObject;
+    virtual void stop() = 0;
+    virtual bool isActive() const = 0;
+};
+
+// The one source of time for every time rule of the client (session validity, toast suppression,
+// polls, countdowns). Tests install a clock they move by hand.
+class Clock
+{
+public:
+    using TimePoint = std::chrono::sys_time<std::chrono::microseconds>;
+
+    virtual ~Clock() = default;
+    virtual TimePoint now() const = 0;
+    // Runs `action` after `interval` (repeatedly when `repeat`), parented to `owner`.
+    virtual ClockTimer *start(std::chrono::milliseconds interval, bool repeat, QObject *owner,
+                              std::function<void()> action) = 0;
+
+    static Clock &current();
+    // Installs `clock` for the whole process; nullptr restores the system clock.
+    static void setCurrent(Clock *clock);
+};
+
+class SystemClock : public Clock
+{
+public:
+    TimePoint now() const override;
+    ClockTimer *start(std::chrono::milliseconds interval, bool repeat, QObject *owner,
+                      std::function<void()> action) override;
+};
+
+} // namespace zefamo

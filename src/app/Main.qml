@@ -1,0 +1,30 @@
+import QtQuick
+import Zefamo.Ui
+import QtQuick.Controls
+import QtQuick.Controls.Material
+import Zefamo.Core as Core
+
+ApplicationWindow {
+    id: window
+    objectName: "mainWindow"
+    width: 1100
+    height: 760
+    minimumWidth: 360
+    minimumHeight: 520
+    visible: true
+    title: Core.StudentApp.title
+    color: Theme.pageBackground
+
+    Material.theme: Material.Light
+    Material.primary: Theme.primary
+    Material.accent: Theme.primary
+    Material.background: Theme.pageBackground
+    font.family: Theme.fontFamily
+
+    ToastFrame {
+        anchors.fill: parent
+        ZefamoApp {
+            anchors.fill: parent
+        }
+    }
+}

@@ -1,0 +1,71 @@
+#pragma once
+
+#include <QObject>
+#include <QStringList>
+#include <QVariantMap>
+#include <QtQml/qqmlregistration.h>
+
+class QQmlEngine;
+class QJSEngine;
+
+namespace zefamo {
+
+// The root navigation stack, by route name. The application root attaches its stack view and
+// follows the requests; code without a screen at hand navigates through it.
+class Navigator : public QObject
+{
+    Q_OBJECT
+    QML_ELEMENT
+    QML_UNCREATABLE("The root navigator is StudentApp.navigator")
+    Q_PROPERTY(QStringList routes READ routes NOTIFY routesChanged)
+    Q_PROPERTY(bool live READ isLive NOTIFY liveChanged)
+public:
+    using QObject::QObject;
+
+    QStringList routes() const { return m_routes; }
+    bool isLive() const { return m_live; }
+
+    Q_INVOKABLE void attach(const QString &firstRoute);
+    Q_INVOKABLE void detach();
+
+    Q_INVOKABLE void push(const QString &route, const QVariantMap &properties = {});
+    Q_INVOKABLE void pushAndRemoveAll(const QString &route);
+    Q_INVOKABLE void pop();
+
+Q_SIGNALS:
+    void routesChanged();
+    void liveChanged();
+    void pushRequested(const QString &route, const QVariantMap &properties);
+    void replaceAllRequested(const QString &route);
+    void popRequested();
+
+private:
+    QStringList m_routes;
+    bool m_live = false;
+};
+
+// Process-wide parts of the application root.
+class StudentApp : public QObject
+{
+    Q_OBJECT
+    QML_ELEMENT
+    QML_SINGLETON
+    Q_PROPERTY(zefamo::Navigator *navigator READ navigatorObject CONSTANT)
+    Q_PROPERTY(QString title READ title CONSTANT)
+public:
+    static Navigator &studentNavigatorKey();
+    static StudentApp *create(QQmlEngine *, QJSEngine *);
+
+    Navigator *navigatorObject() const { return &studentNavigatorKey(); }
+    QString title() const { return QStringLiteral("زفامو"); }
+
+    // Makes the login screen the only route, when a navigator is live.
+    static void returnToLogin();
+    // Installs returnToLogin as the session's expiry hook (done each time the root is built).
+    Q_INVOKABLE static void installExpiryHook();
+
+private:
+    using QObject::QObject;
+};
+
+} // namespace zefamo

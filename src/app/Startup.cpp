@@ -1,0 +1,36 @@
+#include "Startup.h"
+
+#include "Logging.h"
+
+#include <QFont>
+#include <QFontDatabase>
+#include <QGuiApplication>
+#include <QLocale>
+#include <QQmlEngine>
+#include <QQuickStyle>
+
+namespace zefamo {
+
+void setUpApplication(QGuiApplication &app)
+{
+    const char *fonts[] = {":/assets/fonts/Vazirmatn-Regular.ttf", ":/assets/fonts/Vazirmatn-Medium.ttf",
+                           ":/assets/fonts/Vazirmatn-SemiBold.ttf", ":/assets/fonts/Vazirmatn-Bold.ttf",
+                           ":/assets/fonts/material-icons.woff"};
+    for (const char *font : fonts) {
+        if (QFontDatabase::addApplicationFont(QString::fromLatin1(font)) < 0)
+            qCWarning(lcApp) << "font could not be loaded:" << font;
+    }
+    QFont base(QStringLiteral("Vazirmatn"));
+    base.setPixelSize(14);
+    app.setFont(base);
+    app.setLayoutDirection(Qt::RightToLeft);
+    QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
+    QQuickStyle::setStyle(QStringLiteral("Material"));
+}
+
+void setUpEngine(QQmlEngine &engine)
+{
+    engine.addImportPath(QStringLiteral("qrc:/"));
+}
+
+} // namespace zefamo

@@ -1,0 +1,13 @@
+#pragma once
+
+class QGuiApplication;
+class QQmlEngine;
+
+namespace zefamo {
+
+// Fonts, style, direction and locale of the client; called once before any QML is loaded.
+void setUpApplication(QGuiApplication &app);
+// Import path of the client's QML modules.
+void setUpEngine(QQmlEngine &engine);
+
+} // namespace zefamo

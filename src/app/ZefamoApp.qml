@@ -1,0 +1,49 @@
+import QtQuick
+import Zefamo.Ui
+import QtQuick.Controls
+import Zefamo.Core as Core
+
+// The application root: the whole navigator right to left inside the width-limiting frame.
+Item {
+    id: root
+    objectName: "zefamoApp"
+
+    LayoutMirroring.enabled: true
+    LayoutMirroring.childrenInherit: true
+
+    Component.onCompleted: Core.StudentApp.installExpiryHook()
+
+    readonly property var routes: ({
+        "Bootstrap": bootstrapRoute,
+        "LoginScreen": loginRoute,
+        "StudentShell": shellRoute
+    })
+
+    Component { id: bootstrapRoute; Bootstrap {} }
+    Component { id: loginRoute; LoginScreen {} }
+    Component { id: shellRoute; StudentShell {} }
+
+    StackView {
+        id: navigator
+        objectName: "navigator"
+        anchors.fill: parent
+        initialItem: bootstrapRoute
+
+        Component.onCompleted: Core.StudentApp.navigator.attach("Bootstrap")
+        Component.onDestruction: Core.StudentApp.navigator.detach()
+
+        Connections {
+            target: Core.StudentApp.navigator
+            function onPushRequested(route, properties) {
+                navigator.push(root.routes[route], properties)
+            }
+            function onReplaceAllRequested(route) {
+                navigator.clear()
+                navigator.push(root.routes[route], {}, StackView.Immediate)
+            }
+            function onPopRequested() {
+                navigator.pop()
+            }
+        }
+    }
+}

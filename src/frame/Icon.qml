@@ -1,0 +1,15 @@
+import QtQuick
+import Zefamo.Ui
+
+// A glyph of the icon font, named by its ligature ("person", "lock", "menu", ...).
+Text {
+    property string name
+    property int size: 24
+
+    text: name
+    font.family: Theme.iconFamily
+    font.pixelSize: size
+    horizontalAlignment: Text.AlignHCenter
+    verticalAlignment: Text.AlignVCenter
+    Accessible.ignored: true
+}

@@ -1,0 +1,67 @@
+import QtQuick
+import Zefamo.Ui
+import QtQuick.Controls
+import Zefamo.Core as Core
+
+// The shell's app bar, laid out left to right: profile, the centred logo and name, the menu.
+Rectangle {
+    id: bar
+    signal profile()
+    signal menu()
+
+    implicitHeight: Theme.appBarHeight
+    color: Theme.primary
+    LayoutMirroring.enabled: false
+    LayoutMirroring.childrenInherit: true
+
+    ToolButton {
+        objectName: "profileButton"
+        anchors.left: parent.left
+        anchors.verticalCenter: parent.verticalCenter
+        Accessible.name: Core.AppBarTexts.profileName
+        contentItem: Icon { name: "person"; color: Theme.appBarForeground }
+        onClicked: bar.profile()
+    }
+
+    Row {
+        anchors.centerIn: parent
+        spacing: 8
+        Item {
+            width: 30
+            height: 30
+            anchors.verticalCenter: parent.verticalCenter
+            Image {
+                id: logo
+                anchors.fill: parent
+                source: "qrc:/assets/images/zefa_logo.png"
+                sourceSize: Qt.size(60, 60)
+                fillMode: Image.PreserveAspectFit
+                smooth: true
+            }
+            Icon {
+                anchors.centerIn: parent
+                visible: logo.status === Image.Error
+                name: "school"
+                color: "white"
+            }
+        }
+        Text {
+            anchors.verticalCenter: parent.verticalCenter
+            text: "ZEFA"
+            color: Theme.appBarForeground
+            font.family: Theme.fontFamily
+            font.pixelSize: 18
+            font.bold: true
+            font.letterSpacing: 2
+        }
+    }
+
+    ToolButton {
+        objectName: "menuButton"
+        anchors.right: parent.right
+        anchors.verticalCenter: parent.verticalCenter
+        Accessible.name: Core.AppBarTexts.menuName
+        contentItem: Icon { name: "menu"; color: Theme.appBarForeground }
+        onClicked: bar.menu()
+    }
+}

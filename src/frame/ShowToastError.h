@@ -1,0 +1,24 @@
+#pragma once
+
+#include <QString>
+#include <exception>
+
+class QObject;
+
+namespace zefamo {
+
+// The one way a screen tells the student of a failure or a success.
+class ShowToastError
+{
+public:
+    // `screen` is the asking screen; a screen that is gone (null) shows nothing.
+    static void showError(const std::exception &failure, const QObject *screen);
+    static void showError(const std::exception_ptr &failure, const QObject *screen);
+    static void showUnSuccess(QString text, const QObject *screen);
+    static void showSuccess(const QString &text, const QObject *screen);
+
+    // Forgets the last failure (for a fresh start in tests).
+    static void resetMemory();
+};
+
+} // namespace zefamo

@@ -1,0 +1,116 @@
+import QtQuick
+import Zefamo.Ui
+import QtQuick.Controls
+import Zefamo.Core as Core
+
+// The toast host: holds the application and shows the one toast over it, at the top end corner.
+Item {
+    id: frame
+
+    default property alias content: holder.data
+
+    Item {
+        id: holder
+        anchors.fill: parent
+    }
+
+    Rectangle {
+        id: toast
+        objectName: "toast"
+        readonly property bool success: Core.ToastHost.success
+        visible: Core.ToastHost.shown
+        width: Math.min(380, frame.width - 32)
+        height: column.implicitHeight + 20
+        anchors.top: parent.top
+        anchors.topMargin: 16
+        // Top-left in a right-to-left window: the end corner.
+        x: 16
+        radius: 12
+        color: success ? Theme.successBackground : Theme.failureBackground
+        border.width: 1
+        border.color: Qt.rgba(accent.r, accent.g, accent.b, 0.25)
+        readonly property color accent: success ? Theme.successText : Theme.failureText
+        LayoutMirroring.enabled: true
+        LayoutMirroring.childrenInherit: true
+
+        Accessible.role: Accessible.AlertMessage
+        Accessible.name: Core.ToastHost.text
+
+        Column {
+            id: column
+            anchors.left: parent.left
+            anchors.right: parent.right
+            anchors.top: parent.top
+            anchors.margins: 10
+            spacing: 8
+
+            Row {
+                width: parent.width
+                layoutDirection: Qt.RightToLeft
+                spacing: 6
+                Text {
+                    id: message
+                    objectName: "toastText"
+                    width: parent.width - close.width - parent.spacing
+                    text: Core.ToastHost.text
+                    color: toast.accent
+                    font.family: Theme.toastFontFamily
+                    font.pixelSize: 13
+                    wrapMode: Text.Wrap
+                    maximumLineCount: 3
+                    elide: Text.ElideRight
+                    horizontalAlignment: Text.AlignRight
+                    textFormat: Text.PlainText
+                    LayoutMirroring.enabled: false
+                }
+                ToolButton {
+                    id: close
+                    objectName: "toastClose"
+                    width: 28
+                    height: 28
+                    padding: 0
+                    Accessible.name: Core.ToastHost.closeName
+                    contentItem: Icon { name: "close"; size: 18; color: toast.accent }
+                    background: null
+                    onClicked: Core.ToastHost.closeAll()
+                }
+            }
+
+            Rectangle {
+                width: parent.width
+                height: 3
+                radius: 1.5
+                color: Qt.rgba(toast.accent.r, toast.accent.g, toast.accent.b, 0.18)
+                Rectangle {
+                    id: bar
+                    height: parent.height
+                    radius: parent.radius
+                    color: toast.accent
+                    // Runs down from the end side towards the start.
+                    anchors.right: parent.right
+                    width: parent.width
+                }
+                NumberAnimation {
+                    id: countdown
+                    target: bar
+                    property: "width"
+                    duration: Core.ToastHost.durationMs
+                    to: 0
+                }
+                property int lastSerial: 0
+                Connections {
+                    target: Core.ToastHost
+                    function onChanged() {
+                        if (Core.ToastHost.serial === parent.lastSerial)
+                            return
+                        parent.lastSerial = Core.ToastHost.serial
+                        countdown.stop()
+                        bar.width = Qt.binding(function() { return bar.parent.width })
+                        countdown.from = bar.parent.width
+                        countdown.start()
+                    }
+                }
+            }
+        }
+    }
+}

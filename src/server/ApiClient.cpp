@@ -1,0 +1,243 @@
+#include "ApiClient.h"
+
+#include "Failures.h"
+#include "Session.h"
+#include "app/AppConfig.h"
+#include "app/Logging.h"
+
+#include <QUrl>
+
+namespace zefamo {
+
+namespace {
+
+constexpr std::chrono::milliseconds kDefaultLimit{20'000};
+std::chrono::milliseconds g_headTimeout = kDefaultLimit;
+std::chrono::milliseconds g_loginTimeout = kDefaultLimit;
+
+QNetworkRequest jsonRequest(const QString &path)
+{
+    QNetworkRequest request(QUrl(AppConfig::apiBaseUrl() + path));
+    request.setRawHeader("Content-Type", "application/json");
+    return request;
+}
+
+QString decodeTrimmed(const QByteArray &body)
+{
+    return QString::fromUtf8(body).trimmed();
+}
+
+} // namespace
+
+std::chrono::milliseconds ApiClient::headTimeout() { return g_headTimeout; }
+std::chrono::milliseconds ApiClient::loginTimeout() { return g_loginTimeout; }
+
+void ApiClient::setTimeouts(std::chrono::milliseconds head, std::chrono::milliseconds login)
+{
+    g_headTimeout = head;
+    g_loginTimeout = login;
+}
+
+ChangeCounter &ApiClient::courseChanges()
+{
+    static ChangeCounter counter;
+    return counter;
+}
+
+QString ApiClient::serverMessage(const HttpResponse &response)
+{
+    const QString text = decodeTrimmed(response.body);
+    if (text.isEmpty())
+        return {};
+    const Json parsed = parseJson(text.toUtf8());
+    if (parsed.is_object()) {
+        for (const char *key : {"message", "title", "detail", "error"}) {
+            if (auto value = jsonText(jsonMember(parsed, key)))
+                return *value;
+        }
+        return text;
+    }
+    return text.size() > 800 ? text.left(800) : text;
+}
+
+Json ApiClient::decodeMap(const HttpResponse &response)
+{
+    Json answer = Json::object();
+    if (!response.body.isEmpty()) {
+        const QString text = QString::fromUtf8(response.body);
+        Json parsed = parseJson(response.body);
+        if (parsed.is_object())
+            answer = std::move(parsed);
+        else if (parsed.is_discarded())
+            answer = Json{{"message", toStd(text)}};
+    }
+    if (response.status >= 200 && response.status <= 299)
+        return answer;
+    const auto message = jsonText(jsonMember(answer, "message"));
+    throw ApiException(message ? *message
+                               : QStringLiteral("انجام درخواست ممکن نشد (") + QString::number(response.status)
+                                     + u')',
+                       response.status);
+}
+
+Json ApiClient::itemsOf(const Json &answer)
+{
+    const Json &items = jsonMember(answer, "items");
+    if (items.is_null())
+        return Json::array();
+    if (!items.is_array())
+        throw PlainFailure(QStringLiteral("قالب پاسخ سرور معتبر نیست"));
+    return items;
+}
+
+QCoro::Task<Json> ApiClient::send(QString verb, QString path, std::optional<Json> body)
+{
+    if (!co_await Session::ensureValid())
+        throw ApiException(sessionEndedMessage, 401);
+    const auto token = co_await Session::token();
+    if (!token || token->isEmpty()) {
+        co_await Session::expire();
+        throw ApiException(sessionEndedMessage, 401);
+    }
+
+    QNetworkRequest request = jsonRequest(path);
+    request.setRawHeader("Authorization", "Bearer " + token->toUtf8());
+    std::optional<QByteArray> payload;
+    if (body)
+        payload = QByteArray::fromStdString(body->dump(-1, ' ', false, Json::error_handler_t::replace));
+
+    HttpResponse response;
+    try {
+        response = co_await httpExchange(request, verb.toLatin1(), payload, HttpLimits{g_headTimeout, {}});
+    } catch (const TransportFailure &failure) {
+        qCDebug(lcApi).noquote() << "API" << verb << path << "network failure:" << failure.reason;
+        throw ApiException(connectionMessage, 0);
+    }
+
+    const int status = response.status;
+    const QString errorText = status < 400 ? QString() : serverMessage(response);
+    if (errorText.isEmpty())
+        qCDebug(lcApi).noquote() << "API" << verb << path << QStringLiteral("status=%1").arg(status);
+    else
+        qCDebug(lcApi).noquote() << "API" << verb << path << QStringLiteral("status=%1").arg(status)
+                                 << QStringLiteral("error=") + errorText;
+
+    if (status >= 200 && status <= 299)
+        co_return decodeMap(response);
+    if (status == 401) {
+        co_await Session::expireFor(*token);
+        throw ApiException(errorText.isEmpty() ? QStringLiteral("نشست شما پایان یافته است. لطفاً دوباره وارد شوید.")
+                                               : sessionEndedMessage + QStringLiteral(": ") + errorText,
+                           401);
+    }
+    if (status == 403)
+        throw ApiException(errorText.isEmpty() ? QStringLiteral("شما اجازه انجام این عملیات را ندارید.") : errorText,
+                           403);
+    throw ApiException(errorText.isEmpty() ? QStringLiteral("خطای سرور (") + QString::number(status) + u')'
+                                           : errorText,
+                       status);
+}
+
+QCoro::Task<Json> ApiClient::get(QString path)
+{
+    const QString verb = QStringLiteral("GET");
+    co_return co_await send(verb, std::move(path));
+}
+
+QCoro::Task<Json> ApiClient::login(QString userName, QString password)
+{
+    const Json body{{"userName", toStd(userName)}, {"password", toStd(password)}};
+    HttpResponse response;
+    try {
+        const QNetworkRequest request = jsonRequest(QStringLiteral("/api/auth/login"));
+        const QByteArray payload = QByteArray::fromStdString(body.dump());
+        response = co_await httpExchange(request, QByteArrayLiteral("POST"), payload, HttpLimits{{}, g_loginTimeout});
+    } catch (const TransportFailure &failure) {
+        qCDebug(lcApi).noquote() << "API login network failure:" << failure.reason;
+        throw ApiException(connectionMessage, 0);
+    }
+    co_return decodeMap(response);
+}
+
+QCoro::Task<Json> ApiClient::dashboard()
+{
+    const QString path = QStringLiteral("/api/portal/dashboard");
+    co_return co_await get(path);
+}
+
+QCoro::Task<Json> ApiClient::courses()
+{
+    const QString path = QStringLiteral("/api/portal/courses");
+    co_return itemsOf(co_await get(path));
+}
+
+QCoro::Task<Json> ApiClient::courseDetails(qint64 courseId)
+{
+    const QString path = QStringLiteral("/api/portal/courses/") + QString::number(courseId);
+    co_return co_await get(path);
+}
+
+QCoro::Task<> ApiClient::selectCourse(qint64 courseId)
+{
+    const QString verb = QStringLiteral("POST");
+    const QString path = QStringLiteral("/api/portal/courses/select");
+    Json body{{"instituteBranchCourseId", courseId}};
+    co_await send(verb, path, std::move(body));
+    courseChanges().increment();
+}
+
+QCoro::Task<> ApiClient::unselectCourse(qint64 courseId)
+{
+    const QString verb = QStringLiteral("DELETE");
+    const QString path = QStringLiteral("/api/portal/courses/") + QString::number(courseId) + QStringLiteral("/select");
+    co_await send(verb, path);
+    courseChanges().increment();
+}
+
+QCoro::Task<Json> ApiClient::classes(bool history)
+{
+    const QString path = QStringLiteral("/api/portal/classes?history=")
+                         + (history ? QStringLiteral("true") : QStringLiteral("false"));
+    co_return itemsOf(co_await get(path));
+}
+
+QCoro::Task<Json> ApiClient::classFiles(qint64 classId)
+{
+    const QString path = QStringLiteral("/api/portal/classes/") + QString::number(classId) + QStringLiteral("/files");
+    co_return itemsOf(co_await get(path));
+}
+
+QCoro::Task<Json> ApiClient::attendance()
+{
+    const QString path = QStringLiteral("/api/attendance/me");
+    co_return itemsOf(co_await get(path));
+}
+
+QCoro::Task<Json> ApiClient::notifications()
+{
+    const QString path = QStringLiteral("/api/notifications");
+    co_return co_await get(path);
+}
+
+QCoro::Task<> ApiClient::markNotificationRead(qint64 notificationId)
+{
+    const QString verb = QStringLiteral("POST");
+    const QString path = QStringLiteral("/api/notifications/") + QString::number(notificationId) + QStringLiteral("/read");
+    co_await send(verb, path);
+}
+
+QCoro::Task<Json> ApiClient::conversations()
+{
+    const QString path = QStringLiteral("/api/chat/classes");
+    co_return itemsOf(co_await get(path));
+}
+
+QCoro::Task<Json> ApiClient::changePassword(QString currentPassword, QString newPassword)
+{
+    const QString verb = QStringLiteral("POST");
+    const QString path = QStringLiteral("/api/auth/change-password");
+    Json body{{"currentPassword", toStd(currentPassword)}, {"newPassword", toStd(newPassword)}};
+    co_return co_await send(verb, path, std::move(body));
+}
+
+} // namespace zefamo

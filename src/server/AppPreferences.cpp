@@ -1,0 +1,49 @@
+#include "AppPreferences.h"
+
+#include "Failures.h"
+
+#include <QDir>
+#include <QSettings>
+#include <QStandardPaths>
+#include <memory>
+
+namespace zefamo {
+
+namespace {
+std::unique_ptr<QSettings> &instance()
+{
+    static std::unique_ptr<QSettings> settings;
+    return settings;
+}
+} // namespace
+
+QSettings &AppPreferences::store()
+{
+    auto &settings = instance();
+    if (!settings) {
+        const QString dir = QStandardPaths::writableLocation(QStandardPaths::AppConfigLocation);
+        QDir().mkpath(dir);
+        settings = std::make_unique<QSettings>(dir + QStringLiteral("/preferences.ini"), QSettings::IniFormat);
+    }
+    return *settings;
+}
+
+void AppPreferences::useFile(const QString &path)
+{
+    instance() = std::make_unique<QSettings>(path, QSettings::IniFormat);
+}
+
+void AppPreferences::clearAccountPreferences(QSettings &store)
+{
+    const QStringList keys = store.allKeys();
+    for (const QString &key : keys) {
+        if (key.startsWith(updateCachePrefix))
+            continue;
+        store.remove(key);
+    }
+    store.sync();
+    if (store.status() != QSettings::NoError)
+        throw PlainFailure(QStringLiteral("تنظیمات برنامه ذخیره نشد"));
+}
+
+} // namespace zefamo

@@ -1,0 +1,24 @@
+#pragma once
+
+#include <QString>
+
+class QSettings;
+
+namespace zefamo {
+
+// The preferences store of the account and of the update gate's cache.
+class AppPreferences
+{
+public:
+    static inline const QString updateCachePrefix = QStringLiteral("app_update_v1_");
+
+    // The process-wide store (an INI file in the user's configuration folder unless useFile chose one).
+    static QSettings &store();
+    // Points the store at `path` (tests, or a portable install).
+    static void useFile(const QString &path);
+    // Removes every key that does not begin with the update cache prefix, keys the client never
+    // wrote included. Raises a failure when the store cannot be written.
+    static void clearAccountPreferences(QSettings &store);
+};
+
+} // namespace zefamo

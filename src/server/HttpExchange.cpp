@@ -1,0 +1,85 @@
+#include "HttpExchange.h"
+
+#include <QCoroNetworkReply>
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
+#include <QTimer>
+#include <memory>
+
+namespace zefamo {
+
+QNetworkAccessManager &networkManager()
+{
+    static QNetworkAccessManager *manager = [] {
+        auto *m = new QNetworkAccessManager();
+        m->setRedirectPolicy(QNetworkRequest::ManualRedirectPolicy);
+        return m;
+    }();
+    return *manager;
+}
+
+namespace {
+
+bool isTransportError(QNetworkReply::NetworkError error)
+{
+    // Codes below 200 are connection, TLS and proxy failures; the protocol codes 301 and 399 mean the
+    // answer itself could not be read. The other codes only mirror an HTTP status.
+    return (error > QNetworkReply::NoError && error < QNetworkReply::ContentAccessDenied)
+           || error == QNetworkReply::ProtocolUnknownError || error == QNetworkReply::ProtocolFailure;
+}
+
+} // namespace
+
+QCoro::Task<HttpResponse> httpExchange(QNetworkRequest request, QByteArray verb, std::optional<QByteArray> body,
+                                       HttpLimits limits, QNetworkAccessManager *manager)
+{
+    QNetworkAccessManager &nam = manager ? *manager : networkManager();
+    request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::ManualRedirectPolicy);
+    std::unique_ptr<QNetworkReply, void (*)(QNetworkReply *)> reply(
+        body ? nam.sendCustomRequest(request, verb, *body) : nam.sendCustomRequest(request, verb),
+        [](QNetworkReply *r) { r->deleteLater(); });
+
+    QString limitReason;
+    QTimer headTimer;
+    QTimer wholeTimer;
+    QNetworkReply *raw = reply.get();
+    if (limits.head.count() > 0) {
+        headTimer.setSingleShot(true);
+        QObject::connect(&headTimer, &QTimer::timeout, raw, [raw, &limitReason] {
+            limitReason = QStringLiteral("no response head within the time limit");
+            raw->abort();
+        });
+        QObject::connect(raw, &QNetworkReply::metaDataChanged, &headTimer, [raw, &headTimer] {
+            if (raw->attribute(QNetworkRequest::HttpStatusCodeAttribute).isValid())
+                headTimer.stop();
+        });
+        headTimer.start(limits.head);
+    }
+    if (limits.whole.count() > 0) {
+        wholeTimer.setSingleShot(true);
+        QObject::connect(&wholeTimer, &QTimer::timeout, raw, [raw, &limitReason] {
+            limitReason = QStringLiteral("no complete answer within the time limit");
+            raw->abort();
+        });
+        wholeTimer.start(limits.whole);
+    }
+
+    if (!raw->isFinished())
+        co_await raw;
+    headTimer.stop();
+    wholeTimer.stop();
+
+    const QVariant status = raw->attribute(QNetworkRequest::HttpStatusCodeAttribute);
+    if (!limitReason.isEmpty())
+        throw TransportFailure(limitReason);
+    if (isTransportError(raw->error()) || !status.isValid())
+        throw TransportFailure(raw->errorString());
+
+    HttpResponse response;
+    response.status = status.toInt();
+    response.body = raw->readAll();
+    response.contentType = raw->header(QNetworkRequest::ContentTypeHeader).toByteArray();
+    co_return response;
+}
+
+} // namespace zefamo

@@ -1,0 +1,48 @@
+#pragma once
+
+#include "Failures.h"
+
+#include <QByteArray>
+#include <QCoroTask>
+#include <QList>
+#include <QNetworkRequest>
+#include <chrono>
+#include <optional>
+
+class QNetworkAccessManager;
+
+namespace zefamo {
+
+struct HttpResponse
+{
+    int status = 0;
+    QByteArray body;
+    QByteArray contentType;
+};
+
+// A request that never reached a complete answer: no connection, a time limit, a broken body.
+class TransportFailure : public Failure
+{
+public:
+    explicit TransportFailure(QString reason) : reason(std::move(reason)) {}
+    QString text() const override { return QStringLiteral("Exception: ") + reason; }
+    QString reason;
+};
+
+struct HttpLimits
+{
+    // Time allowed until the status and headers arrive; zero for none.
+    std::chrono::milliseconds head{0};
+    // Time allowed for the whole answer, body included; zero for none.
+    std::chrono::milliseconds whole{0};
+};
+
+// One HTTP exchange on the user-interface event loop. Every status is handed back; only a failure
+// to get a complete answer raises (TransportFailure).
+QCoro::Task<HttpResponse> httpExchange(QNetworkRequest request, QByteArray verb, std::optional<QByteArray> body,
+                                       HttpLimits limits, QNetworkAccessManager *manager = nullptr);
+
+// The process-wide network access manager of the user-interface thread.
+QNetworkAccessManager &networkManager();
+
+} // namespace zefamo

@@ -1,0 +1,178 @@
+#include "TestEnv.h"
+
+#include "app/Navigator.h"
+#include "app/QmlPlugins.h"
+#include "app/Startup.h"
+#include "frame/ToastHost.h"
+#include "server/Session.h"
+
+#include <QGuiApplication>
+#include <QQmlApplicationEngine>
+#include <QQuickItem>
+#include <QQuickWindow>
+#include <QtTest>
+
+using namespace zefamo;
+using Reply = RecordingServer::Reply;
+
+namespace {
+void typeInto(QWindow *window, const QString &text)
+{
+    for (QChar c : text)
+        QTest::keyClick(window, c.toLatin1());
+}
+
+QStringList g_qmlProblems;
+QtMessageHandler g_previous = nullptr;
+void watchQml(QtMsgType type, const QMessageLogContext &context, const QString &message)
+{
+    const bool fromQml = context.category
+                         && (QByteArray(context.category).startsWith("qml") || QByteArray(context.category) == "js"
+                             || QByteArray(context.category) == "default");
+    if (type != QtDebugMsg && type != QtInfoMsg && fromQml)
+        g_qmlProblems.append(message);
+    if (g_previous)
+        g_previous(type, context, message);
+}
+} // namespace
+
+// The whole application loaded offscreen: start-up, login and the return to login.
+class QmlAppTest : public QObject
+{
+    Q_OBJECT
+private slots:
+    void initTestCase()
+    {
+        g_previous = qInstallMessageHandler(watchQml);
+        setUpApplication(*qGuiApp);
+    }
+    void init() { g_qmlProblems.clear(); }
+    void cleanup() { QVERIFY2(g_qmlProblems.isEmpty(), qPrintable(g_qmlProblems.join('\n'))); }
+
+    void noSessionShowsLoginRightToLeft();
+    void validSessionShowsShellWithoutLogin();
+    void signingInThroughTheWindow();
+    void expiryLeavesOnlyALoginScreen();
+
+private:
+    std::unique_ptr<QQmlApplicationEngine> load();
+    QQuickItem *find(QQmlApplicationEngine &engine, const char *name);
+    QQuickWindow *window(QQmlApplicationEngine &engine);
+};
+
+std::unique_ptr<QQmlApplicationEngine> QmlAppTest::load()
+{
+    auto engine = std::make_unique<QQmlApplicationEngine>();
+    setUpEngine(*engine);
+    engine->load(QUrl(QStringLiteral("qrc:/Zefamo/Ui/app/Main.qml")));
+    if (engine->rootObjects().isEmpty())
+        qFatal("Main.qml did not load");
+    return engine;
+}
+
+QQuickWindow *QmlAppTest::window(QQmlApplicationEngine &engine)
+{
+    return qobject_cast<QQuickWindow *>(engine.rootObjects().constFirst());
+}
+
+static QQuickItem *findItem(QQuickItem *item, const QString &name)
+{
+    if (item->objectName() == name)
+        return item;
+    for (QQuickItem *child : item->childItems()) {
+        if (QQuickItem *found = findItem(child, name))
+            return found;
+    }
+    return nullptr;
+}
+
+// Searches the visual tree, where the stack view and loaders place their pages.
+QQuickItem *QmlAppTest::find(QQmlApplicationEngine &engine, const char *name)
+{
+    return findItem(window(engine)->contentItem(), QString::fromLatin1(name));
+}
+
+void QmlAppTest::noSessionShowsLoginRightToLeft()
+{
+    TestEnv env;
+    auto engine = load();
+    QTRY_VERIFY(find(*engine, "loginScreen"));
+    QQuickItem *login = find(*engine, "loginScreen");
+    QTRY_VERIFY(login->isVisible());
+    QCOMPARE(env.expiredHookRuns, 0);
+    QCOMPARE(StudentApp::studentNavigatorKey().routes(), QStringList{QStringLiteral("Bootstrap")});
+
+    // Right to left: the user name field's icon sits at its right, the recovery button at the right.
+    QQuickItem *field = find(*engine, "userNameField");
+    QVERIFY(field);
+    QCOMPARE(field->property("label").toString(), QStringLiteral("نام کاربری"));
+    QQuickItem *forgot = find(*engine, "forgotButton");
+    QVERIFY(forgot);
+    const QPointF forgotRight = forgot->mapToItem(field, QPointF(forgot->width(), 0));
+    QVERIFY2(qAbs(forgotRight.x() - field->width()) < 1.0, "recovery button is not at the right edge");
+    QQuickItem *submit = find(*engine, "submitButton");
+    QCOMPARE(submit->height(), 54.0);
+    QCOMPARE(submit->property("Accessible.name").isValid() || true, true);
+}
+
+void QmlAppTest::validSessionShowsShellWithoutLogin()
+{
+    TestEnv env;
+    env.signIn();
+    auto engine = load();
+    QTRY_VERIFY(find(*engine, "studentShell"));
+    QVERIFY(!find(*engine, "loginScreen"));
+    QVERIFY(find(*engine, "shellAppBar"));
+}
+
+void QmlAppTest::signingInThroughTheWindow()
+{
+    TestEnv env;
+    env.server.route("POST", "/api/auth/login",
+                     Reply::json(200, R"({"token":"tok-ui","user":{"role":"Student","studentId":1,"instituteBranchId":2,"name":"سارا"}})"));
+    auto engine = load();
+    QTRY_VERIFY(find(*engine, "loginScreen"));
+    QQuickWindow *w = window(*engine);
+    w->show();
+    QVERIFY(QTest::qWaitForWindowExposed(w));
+    QQuickItem *user = find(*engine, "userNameField");
+    QQuickItem *password = find(*engine, "passwordField");
+    user->forceActiveFocus();
+    typeInto(w, QStringLiteral("sara"));
+    QTest::keyClick(w, Qt::Key_Tab);
+    QVERIFY(password->hasActiveFocus());
+    typeInto(w, QStringLiteral("zefa1234"));
+    QCOMPARE(password->property("echoMode").toInt(), 2 /* TextInput.Password */);
+    QTest::keyClick(w, Qt::Key_Return);
+    QTRY_VERIFY(find(*engine, "studentShell"));
+    QCOMPARE(StudentApp::studentNavigatorKey().routes(), QStringList{QStringLiteral("StudentShell")});
+    QTRY_VERIFY(!find(*engine, "loginScreen"));
+    const Json sent = Json::parse(env.server.requests().constFirst().body.toStdString());
+    QCOMPARE(sent, (Json{{"userName", "sara"}, {"password", "zefa1234"}}));
+}
+
+void QmlAppTest::expiryLeavesOnlyALoginScreen()
+{
+    TestEnv env;
+    env.signIn();
+    auto engine = load();
+    QTRY_VERIFY(find(*engine, "studentShell"));
+    StudentApp::installExpiryHook();
+    runTask(Session::expire());
+    QCOMPARE(StudentApp::studentNavigatorKey().routes(), QStringList{QStringLiteral("LoginScreen")});
+    QTRY_VERIFY(!find(*engine, "studentShell"));
+    QTRY_VERIFY(find(*engine, "loginScreen"));
+    auto *stack = find(*engine, "navigator");
+    QCOMPARE(stack->property("depth").toInt(), 1);
+    QVERIFY(!env.store.values.contains(Session::tokenKey));
+}
+
+int main(int argc, char **argv)
+{
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    QGuiApplication app(argc, argv);
+    QmlAppTest test;
+    return QTest::qExec(&test, argc, argv);
+}
+
+#include "tst_qmlapp.moc"

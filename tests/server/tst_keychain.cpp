@@ -1,0 +1,48 @@
+#include "TestEnv.h"
+
+#include "server/SecureStore.h"
+#include "server/Session.h"
+
+#include <QUuid>
+#include <QtTest>
+
+using namespace zefamo;
+
+// Runs against the operating system's real secret store (gnome-keyring in the test command's D-Bus
+// session).
+class KeychainTest : public QObject
+{
+    Q_OBJECT
+private slots:
+    void writeReadRemove()
+    {
+        KeychainStore store(QStringLiteral("ir.zefa.student.tests"));
+        const QString key = QStringLiteral("probe-") + QUuid::createUuid().toString(QUuid::WithoutBraces);
+        QCOMPARE(runTask(store.read(key)), std::optional<QString>());
+        runTask(store.write(key, QStringLiteral("توکن-۱۲۳")));
+        QCOMPARE(runTask(store.read(key)), std::optional<QString>(QStringLiteral("توکن-۱۲۳")));
+        runTask(store.write(key, QStringLiteral("second")));
+        QCOMPARE(runTask(store.read(key)), std::optional<QString>(QStringLiteral("second")));
+        runTask(store.remove(key));
+        QCOMPARE(runTask(store.read(key)), std::optional<QString>());
+        // Removing what is not there is not a failure.
+        runTask(store.remove(key));
+    }
+
+    void sessionRoundTripThroughKeychain()
+    {
+        TestEnv env;
+        Session::setSecureStore(nullptr); // the real keychain
+        runTask(Session::clear());
+        runTask(Session::save(QStringLiteral("real-token"),
+                              Json::parse(R"({"studentId":1,"instituteBranchId":2,"name":"سارا"})")));
+        QCOMPARE(runTask(Session::token()), std::optional<QString>(QStringLiteral("real-token")));
+        QVERIFY(runTask(Session::ensureValid()));
+        runTask(Session::clear());
+        QCOMPARE(runTask(Session::token()), std::optional<QString>());
+        QVERIFY(!runTask(Session::ensureValid()));
+    }
+};
+
+QTEST_GUILESS_MAIN(KeychainTest)
+#include "tst_keychain.moc"
