@@ -3,7 +3,6 @@ import Zefamo.Ui
 import QtQuick.Controls
 import QtQuick.Layouts
 import QtQuick.Controls.Material
-import Qt5Compat.GraphicalEffects
 import Zefamo.Core as Core
 
 // Sign-in page: logo, title, the two fields, recovery and the sign-in button.
@@ -37,43 +36,43 @@ Page {
             y: Math.max(24, (scroller.contentHeight - implicitHeight) / 2)
             spacing: 14
 
-            Rectangle {
-                id: logoBox
+            Item {
                 Layout.alignment: Qt.AlignHCenter
                 Layout.preferredWidth: 126
                 Layout.preferredHeight: 126
-                radius: 32
-                color: "white"
-                border.width: 1
-                border.color: Theme.logoBorder
-                layer.enabled: true
-                layer.effect: DropShadow {
-                    color: "#405B3FD6"
-                    radius: 20
-                    samples: 41
-                    verticalOffset: 8
-                    transparentBorder: true
-                }
-                Image {
-                    anchors.fill: parent
-                    anchors.margins: 1
-                    source: "qrc:/assets/images/zefa_logo.png"
-                    sourceSize: Qt.size(252, 252)
-                    fillMode: Image.PreserveAspectCrop
-                    smooth: true
-                    layer.enabled: true
-                    layer.effect: OpacityMask {
-                        maskSource: logoMask
+
+                // A soft violet shadow under the box.
+                Repeater {
+                    model: 4
+                    Rectangle {
+                        x: -index * 3
+                        y: 6 + index
+                        width: 126 + index * 6
+                        height: 126 + index * 4
+                        radius: 32 + index * 3
+                        color: Qt.rgba(0.357, 0.247, 0.839, 0.07 - index * 0.014)
                     }
-                    Accessible.role: Accessible.Graphic
-                    Accessible.name: logic.logoName
                 }
+
                 Rectangle {
-                    id: logoMask
+                    id: logoBox
                     anchors.fill: parent
                     radius: 32
-                    visible: false
-                    layer.enabled: true
+                    color: "white"
+                    border.width: 1
+                    border.color: Theme.logoBorder
+                    // The picture's own corners are cut to the box's radius.
+                    Image {
+                        anchors.fill: parent
+                        anchors.margins: 1
+                        source: "qrc:/assets/images/zefa_logo.png"
+                        sourceSize: Qt.size(248, 248)
+                        fillMode: Image.PreserveAspectFit
+                        smooth: true
+                        mipmap: true
+                        Accessible.role: Accessible.Graphic
+                        Accessible.name: logic.logoName
+                    }
                 }
             }
 

@@ -1,0 +1,45 @@
+#!/usr/bin/env bash
+# Debian 12 packages the client, its demo portal and its tests need. Sourced by the other scripts.
+ZEFAMO_PACKAGES=(
+  cmake g++ ninja-build pkg-config
+  qt6-base-dev qt6-declarative-dev qt6-httpserver-dev qt6-multimedia-dev qt6-qpa-plugins
+  qml6-module-qtqml qml6-module-qtqml-workerscript qml6-module-qtquick qml6-module-qtquick-controls
+  qml6-module-qtquick-layouts qml6-module-qtquick-templates qml6-module-qtquick-window
+  qml6-module-qtquick-dialogs qml6-module-qttest qml6-module-qtmultimedia
+  qml6-module-qt5compat-graphicaleffects
+  qcoro-qt6-dev nlohmann-json3-dev qtkeychain-qt6-dev libgl-dev
+  gnome-keyring dbus dbus-x11 xvfb xauth libbenchmark-dev openssl
+)
+
+# Installs whatever of the list is missing (as root, or through sudo).
+zefamo_install_packages() {
+  local missing=()
+  for p in "${ZEFAMO_PACKAGES[@]}"; do
+    dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
+  done
+  [ ${#missing[@]} -eq 0 ] && return 0
+  echo "Installing: ${missing[*]}"
+  local sudo=""
+  [ "$(id -u)" -ne 0 ] && sudo="sudo"
+  $sudo apt-get update -q
+  DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -q --no-install-recommends "${missing[@]}"
+}
+
+# Configures and builds into $1 (a build folder) with the given extra CMake arguments.
+zefamo_build() {
+  local dir="$1"; shift
+  cmake -S "$ZEFAMO_ROOT" -B "$dir" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo "$@"
+  cmake --build "$dir" -j "$(nproc)"
+}
+
+# Runs a command inside a private D-Bus session with an unlocked, throw-away gnome-keyring, so that
+# the secure store works on a machine without a desktop session.
+zefamo_with_keyring() {
+  local data runtime
+  data=$(mktemp -d) runtime=$(mktemp -d)
+  chmod 700 "$runtime"
+  XDG_DATA_HOME="$data" XDG_RUNTIME_DIR="$runtime" dbus-run-session -- bash -c '
+    eval "$(printf %s zefamo-keyring | gnome-keyring-daemon --unlock --components=secrets)" >/dev/null
+    export GNOME_KEYRING_CONTROL SSH_AUTH_SOCK
+    "$@"' zefamo "$@"
+}

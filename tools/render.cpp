@@ -1,0 +1,159 @@
+// Renders a screen of the client with the demo portal's sample data to a PNG, without a display.
+//   zefamo-render --screen login|shell [--width 420] [--height 820] [--toast TEXT] --out FILE.png
+
+#include "DemoPortal.h"
+#include "app/AppConfig.h"
+#include "app/QmlPlugins.h"
+#include "app/Startup.h"
+#include "frame/ShowToastError.h"
+#include "server/ApiClient.h"
+#include "server/AppPreferences.h"
+#include "server/SecureStore.h"
+#include "server/Session.h"
+
+#include <QCommandLineParser>
+#include <QEventLoop>
+#include <QGuiApplication>
+#include <QMap>
+#include <QQmlApplicationEngine>
+#include <QQuickItem>
+#include <QQuickWindow>
+#include <QTemporaryDir>
+#include <QTimer>
+
+namespace {
+
+// Keeps the sample session in memory: rendering never touches the user's keychain.
+class SessionOnlyStore : public zefamo::SecureStore
+{
+public:
+    QCoro::Task<std::optional<QString>> read(QString key) override
+    {
+        if (!m_values.contains(key))
+            co_return std::nullopt;
+        co_return m_values.value(key);
+    }
+    QCoro::Task<> write(QString key, QString value) override
+    {
+        m_values.insert(key, value);
+        co_return;
+    }
+    QCoro::Task<> remove(QString key) override
+    {
+        m_values.remove(key);
+        co_return;
+    }
+
+private:
+    QMap<QString, QString> m_values;
+};
+
+QQuickItem *findItem(QQuickItem *item, const QString &name)
+{
+    if (item->objectName() == name)
+        return item;
+    for (QQuickItem *child : item->childItems()) {
+        if (QQuickItem *found = findItem(child, name))
+            return found;
+    }
+    return nullptr;
+}
+
+void wait(int ms)
+{
+    QEventLoop loop;
+    QTimer::singleShot(ms, &loop, &QEventLoop::quit);
+    loop.exec();
+}
+
+bool signIn(const QString &user)
+{
+    bool done = false, ok = false;
+    auto flow = [&]() -> QCoro::Task<> {
+        try {
+            const zefamo::Json answer = co_await zefamo::ApiClient().login(user, QStringLiteral("zefa1234"));
+            co_await zefamo::Session::save(zefamo::jsonTextOr(answer["token"]), answer["user"]);
+            ok = true;
+        } catch (const std::exception &e) {
+            qWarning("sign-in failed: %s", e.what());
+        }
+        done = true;
+    };
+    auto task = flow();
+    while (!done)
+        wait(20);
+    return ok;
+}
+
+} // namespace
+
+int main(int argc, char *argv[])
+{
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QGuiApplication app(argc, argv);
+
+    QCommandLineParser parser;
+    parser.addHelpOption();
+    QCommandLineOption screenOption(QStringLiteral("screen"), QStringLiteral("login or shell"), QStringLiteral("name"),
+                                    QStringLiteral("login"));
+    QCommandLineOption widthOption(QStringLiteral("width"), QStringLiteral("window width"), QStringLiteral("px"),
+                                   QStringLiteral("420"));
+    QCommandLineOption heightOption(QStringLiteral("height"), QStringLiteral("window height"), QStringLiteral("px"),
+                                    QStringLiteral("820"));
+    QCommandLineOption toastOption(QStringLiteral("toast"), QStringLiteral("show a failure toast with this text"),
+                                   QStringLiteral("text"));
+    QCommandLineOption outOption(QStringLiteral("out"), QStringLiteral("PNG file to write"), QStringLiteral("file"));
+    parser.addOptions({screenOption, widthOption, heightOption, toastOption, outOption});
+    parser.process(app);
+    if (!parser.isSet(outOption))
+        parser.showHelp(2);
+
+    QTemporaryDir dir;
+    zefamo::AppPreferences::useFile(dir.filePath(QStringLiteral("prefs.ini")));
+    SessionOnlyStore store;
+    zefamo::Session::setSecureStore(&store);
+
+    DemoPortal portal;
+    const quint16 port = portal.listen(0);
+    zefamo::AppConfig::setApiBaseUrl(QStringLiteral("http://127.0.0.1:%1").arg(port));
+
+    const QString screen = parser.value(screenOption);
+    QString target = QStringLiteral("loginScreen");
+    if (screen == QLatin1String("shell")) {
+        if (!signIn(QStringLiteral("sara")))
+            return 1;
+        target = QStringLiteral("studentShell");
+    } else if (screen != QLatin1String("login")) {
+        qWarning("unknown screen %s", qPrintable(screen));
+        return 2;
+    }
+
+    zefamo::setUpApplication(app);
+    QQmlApplicationEngine engine;
+    zefamo::setUpEngine(engine);
+    engine.load(QUrl(QStringLiteral("qrc:/Zefamo/Ui/app/Main.qml")));
+    if (engine.rootObjects().isEmpty())
+        return 1;
+    auto *window = qobject_cast<QQuickWindow *>(engine.rootObjects().constFirst());
+    window->resize(parser.value(widthOption).toInt(), parser.value(heightOption).toInt());
+    window->show();
+
+    for (int i = 0; i < 250 && !findItem(window->contentItem(), target); ++i)
+        wait(20);
+    if (!findItem(window->contentItem(), target)) {
+        qWarning("screen %s did not appear", qPrintable(target));
+        return 1;
+    }
+    if (parser.isSet(toastOption)) {
+        QObject anchor;
+        zefamo::ShowToastError::showUnSuccess(parser.value(toastOption), &anchor);
+    }
+    wait(700);
+    const QImage image = window->grabWindow();
+    if (!image.save(parser.value(outOption))) {
+        qWarning("could not write %s", qPrintable(parser.value(outOption)));
+        return 1;
+    }
+    return 0;
+}
