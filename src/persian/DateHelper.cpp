@@ -3,6 +3,8 @@
 #include "IsoDateTime.h"
 #include "Jalali.h"
 
+#include <ctime>
+
 namespace zefamo {
 
 namespace {
@@ -52,7 +54,10 @@ std::optional<QDateTime> localMidnight(std::int64_t days)
     const CivilDate c = civilFromDays(days);
     if (c.year < -270000 || c.year > 270000)
         return std::nullopt;
-    const QDateTime dt(QDate(int(c.year), c.month, c.day), QTime(0, 0), Qt::LocalTime);
+    const auto ms = localWallClockToEpochMs(QDate(int(c.year), c.month, c.day), 0);
+    if (!ms)
+        return std::nullopt;
+    const QDateTime dt = QDateTime::fromMSecsSinceEpoch(*ms, Qt::LocalTime);
     if (!dt.isValid())
         return std::nullopt;
     return dt;
@@ -68,6 +73,63 @@ void appendPadded(QString &out, int value)
 QString textForm(const Json &value)
 {
     return jsonTextOr(value);
+}
+
+// The local calendar day (days since 1970-01-01) of an instant, by the C library's zone rules,
+// the same rules QDateTime's local time follows.
+std::optional<std::int64_t> localDayOfInstant(std::int64_t epochMicros)
+{
+    const std::time_t seconds = std::time_t(floorDiv(epochMicros, 1'000'000));
+    std::tm parts{};
+#ifdef _WIN32
+    if (localtime_s(&parts, &seconds) != 0)
+        return std::nullopt;
+#else
+    if (!localtime_r(&seconds, &parts))
+        return std::nullopt;
+#endif
+    return daysFromCivil(std::int64_t(parts.tm_year) + 1900, parts.tm_mon + 1, parts.tm_mday);
+}
+
+// The local calendar day a text names, without building a date-time: what toPersianDate needs.
+std::optional<std::int64_t> localDay(QStringView input)
+{
+    const QString converted = DateHelper::englishDigits(input);
+    const QStringView text = QStringView(converted).trimmed();
+    int year = 0, month = 0, day = 0;
+    if (readSlashedDate(text, year, month, day)) {
+        if (year >= 1200 && year <= 1600)
+            return Jalali::toDays(year, month, day);
+        return daysFromCivilNormalised(year, month, day);
+    }
+    const auto iso = IsoDateTime::parse(text);
+    if (!iso)
+        return std::nullopt;
+    if (iso->hasZone) {
+        const auto micros = iso->epochMicros();
+        if (!micros)
+            return std::nullopt;
+        return localDayOfInstant(*micros);
+    }
+    // Wall-clock time: its calendar day, once the fields have rolled over.
+    if (iso->year > 270000 || iso->year < -270000)
+        return std::nullopt;
+    const std::int64_t minutes = (std::int64_t(iso->hour) * 60 + iso->minute) * 60 + iso->second;
+    return daysFromCivilNormalised(iso->year, iso->month, iso->day) + floorDiv(minutes, 86'400);
+}
+
+void appendPersianNumber(QString &out, int value, int width)
+{
+    char16_t buffer[12];
+    int n = 0;
+    do {
+        buffer[n++] = char16_t(kPersianZero + value % 10);
+        value /= 10;
+    } while (value > 0 && n < 11);
+    while (n < width)
+        buffer[n++] = kPersianZero;
+    while (n > 0)
+        out += QChar(buffer[--n]);
 }
 
 } // namespace
@@ -129,21 +191,20 @@ std::optional<QDateTime> DateHelper::parseDate(QStringView input)
 
 QString DateHelper::toPersianDate(QStringView text)
 {
-    const auto parsed = parseDate(text);
-    if (!parsed)
+    const auto day = localDay(text);
+    if (!day)
         return text.toString();
-    const QDate local = parsed->date();
-    const auto jalali = Jalali::fromGregorian(local.year(), local.month(), local.day());
-    if (!jalali)
+    const auto jalali = Jalali::fromDays(*day);
+    if (!jalali || jalali->year < 0)
         return text.toString();
     QString out;
     out.reserve(10);
-    out += QString::number(jalali->year);
+    appendPersianNumber(out, jalali->year, 1);
     out += u'/';
-    appendPadded(out, jalali->month);
+    appendPersianNumber(out, jalali->month, 2);
     out += u'/';
-    appendPadded(out, jalali->day);
-    return persianDigits(out);
+    appendPersianNumber(out, jalali->day, 2);
+    return out;
 }
 
 QString DateHelper::toPersianDateFromIso(const Json &value)

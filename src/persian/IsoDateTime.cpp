@@ -173,12 +173,24 @@ std::optional<std::int64_t> IsoDateTime::epochMicros() const
     const std::int64_t wallDays = floorDiv(wall, kMicrosPerDay);
     const std::int64_t inDay = wall - wallDays * kMicrosPerDay;
     const CivilDate c = civilFromDays(wallDays);
-    const int ms = int(inDay / 1000);
-    const QDateTime local(QDate(int(c.year), c.month, c.day), QTime::fromMSecsSinceStartOfDay(ms),
-                          Qt::LocalTime);
-    if (!local.isValid())
+    const auto ms = localWallClockToEpochMs(QDate(int(c.year), c.month, c.day), int(inDay / 1000));
+    if (!ms)
         return std::nullopt;
-    return local.toMSecsSinceEpoch() * 1000 + (inDay % 1000);
+    return *ms * 1000 + (inDay % 1000);
+}
+
+std::optional<std::int64_t> localWallClockToEpochMs(const QDate &date, int msOfDay)
+{
+    const QTime time = QTime::fromMSecsSinceStartOfDay(msOfDay);
+    const QDateTime local(date, time, Qt::LocalTime);
+    if (local.isValid())
+        return local.toMSecsSinceEpoch();
+    // In a gap: use the offset of the day before.
+    const QDateTime before(date.addDays(-1), time, Qt::LocalTime);
+    if (!before.isValid() || !date.isValid())
+        return std::nullopt;
+    const std::int64_t wallAsUtc = QDateTime(date, time, Qt::UTC).toMSecsSinceEpoch();
+    return wallAsUtc - std::int64_t(before.offsetFromUtc()) * 1000;
 }
 
 std::optional<QDateTime> IsoDateTime::toLocal() const

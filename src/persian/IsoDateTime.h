@@ -33,6 +33,11 @@ struct IsoDateTime
     std::optional<QDateTime> toLocal() const;
 };
 
+// Milliseconds since the epoch of a wall-clock time in the device's zone. A time that a clock
+// change skips (a spring-forward gap) is read with the offset in force before the change, so it
+// lands just after the gap, as clocks do.
+std::optional<std::int64_t> localWallClockToEpochMs(const QDate &date, int msOfDay);
+
 // "2026-12-16T09:19:17.123456Z" for a moment given in microseconds since the epoch.
 QString formatUtcMicros(std::int64_t epochMicros);
 
