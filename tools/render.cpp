@@ -1,8 +1,10 @@
 // Renders a screen of the client with the demo portal's sample data to a PNG, without a display.
-//   zefamo-render --screen login|shell [--width 420] [--height 820] [--toast TEXT] --out FILE.png
+//   zefamo-render --screen login|home|mycourses|catalogue|history|classes|classes-history|menu
+//                 [--width 420] [--height 820] [--toast TEXT] --out FILE.png
 
 #include "DemoPortal.h"
 #include "app/AppConfig.h"
+#include "app/Navigator.h"
 #include "app/QmlPlugins.h"
 #include "app/Startup.h"
 #include "frame/ShowToastError.h"
@@ -95,7 +97,10 @@ int main(int argc, char *argv[])
 
     QCommandLineParser parser;
     parser.addHelpOption();
-    QCommandLineOption screenOption(QStringLiteral("screen"), QStringLiteral("login or shell"), QStringLiteral("name"),
+    QCommandLineOption screenOption(QStringLiteral("screen"),
+                                    QStringLiteral("login, home, mycourses, catalogue, history, classes, "
+                                                   "classes-history or menu"),
+                                    QStringLiteral("name"),
                                     QStringLiteral("login"));
     QCommandLineOption widthOption(QStringLiteral("width"), QStringLiteral("window width"), QStringLiteral("px"),
                                    QStringLiteral("420"));
@@ -119,8 +124,12 @@ int main(int argc, char *argv[])
     zefamo::AppConfig::setApiBaseUrl(QStringLiteral("http://127.0.0.1:%1").arg(port));
 
     const QString screen = parser.value(screenOption);
+    const QStringList shellScreens = {QStringLiteral("shell"),   QStringLiteral("home"),
+                                      QStringLiteral("mycourses"), QStringLiteral("catalogue"),
+                                      QStringLiteral("history"), QStringLiteral("classes"),
+                                      QStringLiteral("classes-history"), QStringLiteral("menu")};
     QString target = QStringLiteral("loginScreen");
-    if (screen == QLatin1String("shell")) {
+    if (shellScreens.contains(screen)) {
         if (!signIn(QStringLiteral("sara")))
             return 1;
         target = QStringLiteral("studentShell");
@@ -144,6 +153,27 @@ int main(int argc, char *argv[])
     if (!findItem(window->contentItem(), target)) {
         qWarning("screen %s did not appear", qPrintable(target));
         return 1;
+    }
+    QQuickItem *shell = findItem(window->contentItem(), QStringLiteral("studentShell"));
+    if (shell) {
+        QObject *logic = shell->property("logic").value<QObject *>();
+        const QMap<QString, int> tabs = {{QStringLiteral("mycourses"), 1},
+                                         {QStringLiteral("catalogue"), 2},
+                                         {QStringLiteral("history"), 3}};
+        if (logic && tabs.contains(screen))
+            logic->setProperty("currentIndex", tabs.value(screen));
+        if (screen.startsWith(QLatin1String("classes"))) {
+            zefamo::StudentApp::studentNavigatorKey().push(QStringLiteral("ClassesPage"));
+            wait(300);
+            if (screen == QLatin1String("classes-history")) {
+                if (QQuickItem *page = findItem(window->contentItem(), QStringLiteral("classesPage")))
+                    QMetaObject::invokeMethod(page->property("logic").value<QObject *>(), "select", Q_ARG(bool, true));
+            }
+        }
+        if (screen == QLatin1String("menu")) {
+            if (QQuickItem *bar = findItem(window->contentItem(), QStringLiteral("shellAppBar")))
+                QMetaObject::invokeMethod(bar, "menu");
+        }
     }
     if (parser.isSet(toastOption)) {
         QObject anchor;

@@ -24,7 +24,7 @@ void Navigator::detach()
 
 void Navigator::push(const QString &route, const QVariantMap &properties)
 {
-    if (!m_live)
+    if (!m_live || (!m_known.isEmpty() && !m_known.contains(route)))
         return;
     m_routes.append(route);
     Q_EMIT routesChanged();

@@ -26,6 +26,9 @@ public:
     bool isLive() const { return m_live; }
 
     Q_INVOKABLE void attach(const QString &firstRoute);
+    // The routes the attached stack view can open.
+    Q_INVOKABLE void setKnownRoutes(const QStringList &routes) { m_known = routes; }
+    Q_INVOKABLE bool canOpen(const QString &route) const { return m_known.contains(route); }
     Q_INVOKABLE void detach();
 
     Q_INVOKABLE void push(const QString &route, const QVariantMap &properties = {});
@@ -41,6 +44,7 @@ Q_SIGNALS:
 
 private:
     QStringList m_routes;
+    QStringList m_known;
     bool m_live = false;
 };
 

@@ -16,33 +16,46 @@ Item {
     readonly property var routes: ({
         "Bootstrap": bootstrapRoute,
         "LoginScreen": loginRoute,
-        "StudentShell": shellRoute
+        "StudentShell": shellRoute,
+        "ClassesPage": classesRoute,
+        "ClassDetailPage": classDetailRoute
     })
 
     Component { id: bootstrapRoute; Bootstrap {} }
     Component { id: loginRoute; LoginScreen {} }
     Component { id: shellRoute; StudentShell {} }
+    Component { id: classesRoute; ClassesPage {} }
+    Component { id: classDetailRoute; ClassDetailPage {} }
 
-    StackView {
-        id: navigator
-        objectName: "navigator"
+    ResponsiveLayout {
+        id: frame
         anchors.fill: parent
-        initialItem: bootstrapRoute
 
-        Component.onCompleted: Core.StudentApp.navigator.attach("Bootstrap")
-        Component.onDestruction: Core.StudentApp.navigator.detach()
+        StackView {
+            id: navigator
+            objectName: "navigator"
+            anchors.fill: parent
+            initialItem: bootstrapRoute
+            focus: true
 
-        Connections {
-            target: Core.StudentApp.navigator
-            function onPushRequested(route, properties) {
-                navigator.push(root.routes[route], properties)
+            Component.onCompleted: {
+                Core.StudentApp.navigator.setKnownRoutes(Object.keys(root.routes))
+                Core.StudentApp.navigator.attach("Bootstrap")
             }
-            function onReplaceAllRequested(route) {
-                navigator.clear()
-                navigator.push(root.routes[route], {}, StackView.Immediate)
-            }
-            function onPopRequested() {
-                navigator.pop()
+            Component.onDestruction: Core.StudentApp.navigator.detach()
+
+            Connections {
+                target: Core.StudentApp.navigator
+                function onPushRequested(route, properties) {
+                    navigator.push(root.routes[route], properties)
+                }
+                function onReplaceAllRequested(route) {
+                    navigator.clear()
+                    navigator.push(root.routes[route], {}, StackView.Immediate)
+                }
+                function onPopRequested() {
+                    navigator.pop()
+                }
             }
         }
     }

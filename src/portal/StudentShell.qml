@@ -1,13 +1,236 @@
 import QtQuick
-import Zefamo.Ui
 import QtQuick.Controls
+import QtQuick.Layouts
+import Zefamo.Ui
+import Zefamo.Core as Core
 
-// The signed-in home of the client.
+// The signed-in home of the client: four tabs, the side rail or the bottom bar, and the menu.
 Page {
     id: shell
     objectName: "studentShell"
+    property alias logic: logic
+    readonly property bool wide: Core.ResponsiveLayout.isWide(ApplicationWindow.window ? ApplicationWindow.window.width : width)
     background: Rectangle { color: Theme.pageBackground }
+
+    Core.StudentShell {
+        id: logic
+        Component.onCompleted: start()
+    }
+
     header: LogoAppBar {
         objectName: "shellAppBar"
+        onProfile: logic.openProfile()
+        onMenu: menu.open()
+    }
+
+    RowLayout {
+        anchors.fill: parent
+        spacing: 0
+
+        Rectangle {
+            id: rail
+            objectName: "sideRail"
+            visible: shell.wide
+            Layout.fillHeight: true
+            Layout.preferredWidth: 236
+            color: "white"
+
+            Column {
+                anchors.fill: parent
+                spacing: 4
+                Text {
+                    width: parent.width
+                    leftPadding: 24
+                    rightPadding: 24
+                    topPadding: 24
+                    bottomPadding: 16
+                    horizontalAlignment: Text.AlignLeft
+                    text: logic.productName
+                    color: Theme.primary
+                    font.family: Theme.fontFamily
+                    font.pixelSize: 24
+                    font.bold: true
+                }
+                Repeater {
+                    model: logic.railLabels
+                    ItemDelegate {
+                        id: destination
+                        objectName: "rail" + index
+                        readonly property bool selected: index === logic.currentIndex
+                        anchors.left: parent.left
+                        anchors.leftMargin: 12
+                        width: rail.width - 24
+                        height: 48
+                        Accessible.role: Accessible.PageTab
+                        Accessible.name: modelData
+                        Accessible.checked: selected
+                        onClicked: logic.select(index)
+                        background: Rectangle {
+                            radius: 24
+                            color: destination.selected ? "#EDE8FF" : (destination.hovered ? "#F6F4FC" : "transparent")
+                            Behavior on color { ColorAnimation { duration: 180 } }
+                        }
+                        contentItem: Row {
+                            spacing: 12
+                            leftPadding: 8
+                            Icon {
+                                anchors.verticalCenter: parent.verticalCenter
+                                name: logic.railIcons[index]
+                                size: 22
+                                color: destination.selected ? Theme.primary : "#5F5B6E"
+                            }
+                            Text {
+                                anchors.verticalCenter: parent.verticalCenter
+                                text: modelData
+                                font.family: Theme.fontFamily
+                                font.pixelSize: 14
+                                font.bold: destination.selected
+                                color: destination.selected ? Theme.primary : "#3A3747"
+                            }
+                        }
+                    }
+                }
+                Item { width: 1; height: 24 }
+                Button {
+                    objectName: "railAccount"
+                    anchors.left: parent.left
+                    anchors.leftMargin: 12
+                    flat: true
+                    Accessible.name: logic.accountText
+                    onClicked: logic.openProfile()
+                    contentItem: Row {
+                        spacing: 8
+                        Icon { name: "person"; size: 20; color: Theme.primary }
+                        Text {
+                            text: logic.accountText
+                            color: Theme.primary
+                            font.family: Theme.fontFamily
+                            font.pixelSize: 14
+                            anchors.verticalCenter: parent.verticalCenter
+                        }
+                    }
+                }
+            }
+        }
+
+        Rectangle {
+            visible: shell.wide
+            Layout.fillHeight: true
+            Layout.preferredWidth: 1
+            color: "#E8E5F2"
+        }
+
+        ColumnLayout {
+            Layout.fillWidth: true
+            Layout.fillHeight: true
+            spacing: 0
+
+            // All four pages stay built; only the current one is shown and takes input.
+            StackLayout {
+                id: pages
+                objectName: "shellPages"
+                Layout.fillWidth: true
+                Layout.fillHeight: true
+                currentIndex: logic.currentIndex
+
+                HomePage {
+                    objectName: "homeTab"
+                    onSeeAllClasses: logic.openClasses()
+                    onSeeAllCourses: logic.seeAllCourses()
+                }
+                StudentCoursesPage {
+                    objectName: "myCoursesTab"
+                    myCourses: true
+                }
+                StudentCoursesPage {
+                    objectName: "catalogueTab"
+                    myCourses: false
+                }
+                StudentHistoryPage {
+                    objectName: "historyTab"
+                }
+            }
+
+            ZefaTabBar {
+                id: tabBar
+                visible: !shell.wide
+                Layout.fillWidth: true
+                currentIndex: logic.currentIndex
+                labels: logic.barLabels
+                icons: logic.barIcons
+                onSelect: (index) => logic.select(index)
+            }
+        }
+    }
+
+    Popup {
+        id: menu
+        objectName: "menuSheet"
+        parent: shell
+        width: shell.width
+        y: shell.height - height
+        modal: true
+        focus: true
+        padding: 0
+        topPadding: 12
+        bottomPadding: 16
+        closePolicy: Popup.CloseOnEscape | Popup.CloseOnPressOutside
+        background: Rectangle {
+            color: "white"
+            radius: 20
+            Rectangle {
+                anchors.bottom: parent.bottom
+                width: parent.width
+                height: 20
+                color: "white"
+            }
+            Rectangle {
+                width: 40
+                height: 4
+                radius: 2
+                color: "#D9D5E6"
+                anchors.horizontalCenter: parent.horizontalCenter
+                y: 6
+            }
+        }
+        enter: Transition { NumberAnimation { property: "opacity"; from: 0; to: 1; duration: 150 } }
+        exit: Transition { NumberAnimation { property: "opacity"; from: 1; to: 0; duration: 120 } }
+        contentHeight: logic.menuRows.length * 52
+        contentItem: Column {
+            id: rows
+            LayoutMirroring.enabled: true
+            LayoutMirroring.childrenInherit: true
+            Repeater {
+                model: logic.menuRows
+                ItemDelegate {
+                    objectName: "menuRow" + index
+                    width: menu.width
+                    height: 52
+                    enabled: modelData.available
+                    Accessible.name: modelData.title
+                    onClicked: {
+                        menu.close()
+                        logic.openMenuRow(index)
+                    }
+                    contentItem: Row {
+                        spacing: 14
+                        leftPadding: 12
+                        Icon {
+                            anchors.verticalCenter: parent.verticalCenter
+                            name: modelData.icon
+                            size: 22
+                            color: modelData.available ? Theme.primary : "#B8B4C6"
+                        }
+                        Text {
+                            anchors.verticalCenter: parent.verticalCenter
+                            text: modelData.title
+                            font.family: Theme.fontFamily
+                            font.pixelSize: 15
+                            color: modelData.available ? Theme.text : "#9C98AB"
+                        }
+                    }
+                }
+            }
+        }
     }
 }

@@ -1,0 +1,29 @@
+import QtQuick
+import Zefamo.Ui
+
+// Heading block at the top of a page, aligned to the start (right-hand) side.
+Column {
+    property string title
+    property string subtitle
+    spacing: 4
+    Text {
+        width: parent.width
+        text: parent.title
+        font.family: Theme.fontFamily
+        font.pixelSize: 22
+        font.bold: true
+        color: Theme.text
+        horizontalAlignment: Text.AlignLeft
+        Accessible.role: Accessible.Heading
+        Accessible.name: text
+    }
+    Text {
+        width: parent.width
+        text: parent.subtitle
+        font.family: Theme.fontFamily
+        font.pixelSize: 13
+        color: Theme.mutedText
+        horizontalAlignment: Text.AlignLeft
+        wrapMode: Text.Wrap
+    }
+}

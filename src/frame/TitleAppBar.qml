@@ -1,0 +1,52 @@
+import QtQuick
+import QtQuick.Controls
+import Zefamo.Ui
+import Zefamo.Core as Core
+
+// The app bar of every page but the shell, laid out left to right: back, centred title, action.
+Rectangle {
+    id: bar
+    property string title
+    property Component action: null
+    signal back()
+
+    implicitHeight: Theme.appBarHeight
+    color: Theme.primary
+    LayoutMirroring.enabled: false
+    LayoutMirroring.childrenInherit: true
+
+    ToolButton {
+        id: backButton
+        objectName: "backButton"
+        anchors.left: parent.left
+        anchors.verticalCenter: parent.verticalCenter
+        width: 48
+        Accessible.name: Core.AppBarTexts.backName
+        contentItem: Icon { name: "chevron_left"; size: 28; color: Theme.appBarForeground }
+        onClicked: bar.back()
+    }
+
+    Text {
+        objectName: "appBarTitle"
+        anchors.centerIn: parent
+        width: parent.width - 2 * 56
+        text: bar.title
+        horizontalAlignment: Text.AlignHCenter
+        elide: Text.ElideRight
+        color: Theme.appBarForeground
+        font.family: Theme.fontFamily
+        font.pixelSize: 16
+        font.bold: true
+        LayoutMirroring.enabled: true
+        Accessible.role: Accessible.Heading
+        Accessible.name: text
+    }
+
+    Loader {
+        anchors.right: parent.right
+        anchors.verticalCenter: parent.verticalCenter
+        width: 48
+        height: 48
+        sourceComponent: bar.action
+    }
+}

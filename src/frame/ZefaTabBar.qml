@@ -1,0 +1,91 @@
+import QtQuick
+import QtQuick.Controls
+import Zefamo.Ui
+
+// The shell's bottom tab bar on narrow windows.
+Item {
+    id: bar
+    objectName: "zefaTabBar"
+    property int currentIndex: 0
+    property var labels: []
+    property var icons: []
+    signal select(int index)
+
+    implicitHeight: 6 + 5 + 58 + 5 + 12
+
+    // Soft shadow (0x18000000, 4 down, blur 12).
+    Repeater {
+        model: 3
+        Rectangle {
+            x: box.x - index * 2
+            y: box.y + 4 - index
+            width: box.width + index * 4
+            height: box.height + index * 2
+            radius: 14 + index * 2
+            color: Qt.rgba(0, 0, 0, 0.035 - index * 0.01)
+        }
+    }
+
+    Rectangle {
+        id: box
+        anchors.fill: parent
+        anchors.leftMargin: 16
+        anchors.rightMargin: 16
+        anchors.topMargin: 6
+        anchors.bottomMargin: 12
+        radius: 14
+        color: "white"
+
+        Row {
+            anchors.fill: parent
+            anchors.leftMargin: 4
+            anchors.rightMargin: 4
+            anchors.topMargin: 5
+            anchors.bottomMargin: 5
+
+            Repeater {
+                model: bar.labels.length
+                AbstractButton {
+                    id: cell
+                    objectName: "tab" + index
+                    readonly property bool selected: index === bar.currentIndex
+                    width: parent.width / bar.labels.length
+                    height: parent.height
+                    Accessible.role: Accessible.PageTab
+                    Accessible.name: bar.labels[index]
+                    Accessible.checked: selected
+                    onClicked: bar.select(index)
+
+                    background: Rectangle {
+                        radius: 12
+                        color: cell.selected ? "#EDE8FF" : (cell.down ? "#F3F0FB" : "transparent")
+                        Behavior on color { ColorAnimation { duration: 180 } }
+                    }
+                    contentItem: Column {
+                        topPadding: 7
+                        bottomPadding: 7
+                        spacing: 3
+                        Icon {
+                            anchors.horizontalCenter: parent.horizontalCenter
+                            name: bar.icons[index]
+                            size: 20
+                            color: cell.selected ? Theme.primary : "#777777"
+                        }
+                        Text {
+                            width: cell.width - 4
+                            anchors.horizontalCenter: parent.horizontalCenter
+                            horizontalAlignment: Text.AlignHCenter
+                            text: bar.labels[index]
+                            font.family: Theme.fontFamily
+                            font.pixelSize: 9
+                            font.bold: cell.selected
+                            color: cell.selected ? Theme.primary : "#777777"
+                            elide: Text.ElideRight
+                            maximumLineCount: 1
+                        }
+                    }
+                }
+            }
+        }
+    }
+}

@@ -1,0 +1,123 @@
+import QtQuick
+import QtQuick.Controls
+import Zefamo.Ui
+import Zefamo.Core as Core
+
+// The student's classes: running now or finished.
+Page {
+    id: page
+    objectName: "classesPage"
+    property alias logic: logic
+    background: Rectangle { color: Theme.pageBackground }
+
+    Core.ClassesPage {
+        id: logic
+        Component.onCompleted: start()
+    }
+
+    header: TitleAppBar {
+        title: logic.title
+        onBack: Core.StudentApp.navigator.pop()
+    }
+
+    Keys.onEscapePressed: Core.StudentApp.navigator.pop()
+
+    Rectangle {
+        id: segments
+        objectName: "segments"
+        anchors.top: parent.top
+        anchors.topMargin: 12
+        anchors.horizontalCenter: parent.horizontalCenter
+        width: Math.min(parent.width - 32, 420)
+        height: 44
+        radius: 22
+        color: "white"
+        border.color: "#E6E0FA"
+
+        Row {
+            anchors.fill: parent
+            anchors.margins: 3
+            Repeater {
+                model: [
+                    { history: false, icon: "play_circle_outline", label: logic.runningText },
+                    { history: true, icon: "history", label: logic.historyText }
+                ]
+                AbstractButton {
+                    id: segment
+                    objectName: modelData.history ? "historySegment" : "runningSegment"
+                    readonly property bool selected: logic.history === modelData.history
+                    width: parent.width / 2
+                    height: parent.height
+                    focusPolicy: Qt.StrongFocus
+                    Accessible.role: Accessible.RadioButton
+                    Accessible.name: modelData.label
+                    Accessible.checked: selected
+                    onClicked: logic.select(modelData.history)
+                    background: Rectangle {
+                        radius: height / 2
+                        color: segment.selected ? "#EDE8FF" : "transparent"
+                        border.width: segment.visualFocus ? 2 : 0
+                        border.color: Theme.primary
+                        Behavior on color { ColorAnimation { duration: 150 } }
+                    }
+                    contentItem: Item {
+                      Row {
+                        spacing: 6
+                        anchors.centerIn: parent
+                        Icon {
+                            name: modelData.icon
+                            size: 18
+                            color: segment.selected ? Theme.primary : Theme.mutedText
+                        }
+                        Text {
+                            text: modelData.label
+                            font.family: Theme.fontFamily
+                            font.pixelSize: 13
+                            font.bold: segment.selected
+                            color: segment.selected ? Theme.primary : Theme.mutedText
+                            anchors.verticalCenter: parent.verticalCenter
+                        }
+                      }
+                    }
+                }
+            }
+        }
+    }
+
+    Item {
+        id: area
+        anchors.top: segments.bottom
+        anchors.topMargin: 4
+        anchors.left: parent.left
+        anchors.right: parent.right
+        anchors.bottom: parent.bottom
+
+        BusyIndicator {
+            anchors.centerIn: parent
+            visible: logic.state === Core.Load.Loading
+            running: visible
+            Accessible.name: Core.StudentWidgets.loadingName
+        }
+        ErrorState {
+            anchors.fill: parent
+            visible: logic.state === Core.Load.Failed
+            message: logic.errorText
+            onRetry: logic.refresh()
+        }
+        EmptyState {
+            objectName: "emptyClasses"
+            anchors.fill: parent
+            visible: logic.state === Core.Load.Ready && logic.classes.length === 0
+            message: logic.emptyText
+        }
+        ClassList {
+            objectName: "classList"
+            anchors.fill: parent
+            visible: logic.state === Core.Load.Ready && logic.classes.length > 0
+            classes: logic.classes
+            refreshable: true
+            onOpen: (index) => logic.openClass(index)
+            onRefresh: logic.refresh()
+        }
+    }
+}

@@ -1,0 +1,132 @@
+import QtQuick
+import QtQuick.Controls
+import Zefamo.Ui
+import Zefamo.Core as Core
+
+// The first tab: current classes and chosen courses.
+Item {
+    id: page
+    objectName: "homePage"
+    signal seeAllClasses()
+    signal seeAllCourses()
+    property alias logic: logic
+
+    Core.HomePage {
+        id: logic
+        Component.onCompleted: start()
+    }
+
+    BusyIndicator {
+        anchors.centerIn: parent
+        visible: logic.state === Core.Load.Loading
+        running: visible
+        Accessible.name: Core.StudentWidgets.loadingName
+    }
+
+    ErrorState {
+        objectName: "homeError"
+        anchors.fill: parent
+        visible: logic.state === Core.Load.Failed
+        message: logic.errorText
+        onRetry: logic.reload()
+    }
+
+    Flickable {
+        id: list
+        objectName: "homeList"
+        anchors.fill: parent
+        visible: logic.state === Core.Load.Ready
+        contentWidth: width
+        contentHeight: content.implicitHeight + 32
+        boundsBehavior: Flickable.DragOverBounds
+        ScrollBar.vertical: ScrollBar {}
+
+        PullToRefresh {
+            list: list
+            onRefresh: logic.reload()
+        }
+
+        Column {
+            id: content
+            x: 16
+            y: 12
+            width: list.width - 32
+            spacing: 6
+
+            SectionTitle {
+                width: parent.width
+                title: logic.classesTitle
+                onSeeAll: page.seeAllClasses()
+            }
+
+            EmptyState {
+                objectName: "noClasses"
+                width: parent.width
+                height: 160
+                visible: logic.classes.length === 0
+                message: logic.noClassesText
+            }
+
+            ListView {
+                objectName: "classStrip"
+                width: parent.width
+                height: 210
+                visible: logic.classes.length > 0
+                orientation: ListView.Horizontal
+                spacing: 12
+                clip: true
+                model: logic.classes
+                boundsBehavior: Flickable.StopAtBounds
+                delegate: ClassCard {
+                    width: 300
+                    card: modelData
+                    tappable: true
+                    onTapped: logic.openClass(index)
+                }
+            }
+
+            Item { width: 1; height: 12 }
+
+            SectionTitle {
+                width: parent.width
+                title: logic.coursesTitle
+                onSeeAll: page.seeAllCourses()
+            }
+
+            Item {
+                width: parent.width
+                height: 160
+                visible: logic.coursesLoading
+                BusyIndicator {
+                    anchors.centerIn: parent
+                    running: parent.visible
+                    Accessible.name: Core.StudentWidgets.loadingName
+                }
+            }
+
+            EmptyState {
+                objectName: "noCourses"
+                width: parent.width
+                height: 160
+                visible: !logic.coursesLoading && logic.courses.length === 0
+                message: logic.noCoursesText
+            }
+
+            ListView {
+                objectName: "courseStrip"
+                width: parent.width
+                height: 180
+                visible: !logic.coursesLoading && logic.courses.length > 0
+                orientation: ListView.Horizontal
+                spacing: 12
+                clip: true
+                model: logic.courses
+                boundsBehavior: Flickable.StopAtBounds
+                delegate: CoursePreview {
+                    height: 180
+                    course: modelData
+                }
+            }
+        }
+    }
+}

@@ -1,0 +1,39 @@
+import QtQuick
+import QtQuick.Controls
+import QtQuick.Controls.Material
+import Zefamo.Ui
+import Zefamo.Core as Core
+
+// A dashboard section heading with its see-all button.
+Item {
+    id: root
+    property string title
+    signal seeAll()
+    implicitHeight: 44
+
+    Text {
+        anchors.left: parent.left
+        anchors.right: button.left
+        anchors.verticalCenter: parent.verticalCenter
+        text: root.title
+        font.family: Theme.fontFamily
+        font.pixelSize: 17
+        font.bold: true
+        color: "#3A3747"
+        horizontalAlignment: Text.AlignLeft
+        Accessible.role: Accessible.Heading
+        Accessible.name: text
+    }
+    Button {
+        id: button
+        objectName: "seeAllButton"
+        anchors.right: parent.right
+        anchors.verticalCenter: parent.verticalCenter
+        flat: true
+        text: Core.StudentWidgets.seeAllText
+        font.family: Theme.fontFamily
+        Material.foreground: Theme.primary
+        Accessible.name: root.title + "، " + text
+        onClicked: root.seeAll()
+    }
+}

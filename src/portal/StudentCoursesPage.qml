@@ -1,0 +1,208 @@
+import QtQuick
+import QtQuick.Controls
+import QtQuick.Controls.Material
+import QtQuick.Layouts
+import Zefamo.Ui
+import Zefamo.Core as Core
+
+// The branch's courses: the student's own (myCourses) or the whole catalogue.
+Item {
+    id: page
+    property bool myCourses: false
+    property alias logic: logic
+
+    Core.StudentCoursesPage {
+        id: logic
+        myCourses: page.myCourses
+        Component.onCompleted: start()
+        onRemovalQuestion: removal.open()
+    }
+
+    BusyIndicator {
+        anchors.centerIn: parent
+        visible: logic.state === Core.Load.Loading
+        running: visible
+        Accessible.name: Core.StudentWidgets.loadingName
+    }
+    ErrorState {
+        anchors.fill: parent
+        visible: logic.state === Core.Load.Failed
+        message: logic.errorText
+        onRetry: logic.reload()
+    }
+
+    ListView {
+        id: list
+        objectName: "courseList"
+        anchors.fill: parent
+        visible: logic.state === Core.Load.Ready
+        model: logic.courses
+        clip: true
+        topMargin: 12
+        bottomMargin: 12
+        spacing: 12
+        // Always pullable, even when short.
+        boundsBehavior: Flickable.DragOverBounds
+        ScrollBar.vertical: ScrollBar {}
+
+        header: Column {
+            width: list.width
+            bottomPadding: 8
+            Text {
+                x: 16
+                width: parent.width - 32
+                height: 36
+                verticalAlignment: Text.AlignVCenter
+                text: logic.heading
+                font.family: Theme.fontFamily
+                font.pixelSize: 18
+                font.bold: true
+                color: Theme.text
+                horizontalAlignment: Text.AlignLeft
+                Accessible.role: Accessible.Heading
+                Accessible.name: text
+            }
+            EmptyState {
+                objectName: "emptyCourses"
+                width: parent.width
+                height: 220
+                visible: logic.courses.length === 0
+                message: logic.emptyText
+            }
+        }
+
+        delegate: AbstractButton {
+            id: card
+            objectName: "courseCard"
+            x: 16
+            width: list.width - 32
+            padding: 14
+            implicitHeight: implicitContentHeight + topPadding + bottomPadding
+            Accessible.role: Accessible.Grouping
+            Accessible.name: modelData.title
+            onClicked: logic.openDetails(modelData.id)
+            background: Rectangle {
+                radius: 16
+                color: card.down && modelData.selected ? "#F6F3FF" : "white"
+                border.width: 1
+                border.color: "#E6E0FA"
+            }
+            contentItem: ColumnLayout {
+                id: body
+                spacing: 6
+                Text {
+                    Layout.fillWidth: true
+                    text: modelData.title
+                    font.family: Theme.fontFamily
+                    font.pixelSize: 16
+                    font.bold: true
+                    color: Theme.text
+                    wrapMode: Text.Wrap
+                    horizontalAlignment: Text.AlignLeft
+                }
+                Text {
+                    Layout.fillWidth: true
+                    visible: text.length > 0
+                    text: modelData.description
+                    font.family: Theme.fontFamily
+                    font.pixelSize: 13
+                    color: Theme.mutedText
+                    wrapMode: Text.Wrap
+                    horizontalAlignment: Text.AlignLeft
+                }
+                Button {
+                    objectName: "detailsButton"
+                    visible: modelData.selected
+                    enabled: logic.detailsAvailable
+                    flat: true
+                    Material.foreground: Theme.primary
+                    Accessible.name: logic.detailsText
+                    onClicked: logic.openDetails(modelData.id)
+                    contentItem: Row {
+                        spacing: 6
+                        Icon { name: "menu_book"; size: 18; color: Theme.primary }
+                        Text {
+                            text: logic.detailsText
+                            color: Theme.primary
+                            font.family: Theme.fontFamily
+                            font.pixelSize: 13
+                            anchors.verticalCenter: parent.verticalCenter
+                        }
+                    }
+                }
+                Button {
+                    id: action
+                    objectName: "courseAction"
+                    // The end side: the left edge in this right-to-left layout.
+                    Layout.alignment: Qt.AlignRight
+                    enabled: !modelData.busy
+                    text: modelData.actionText
+                    Accessible.name: modelData.title + "، " + text
+                    onClicked: logic.toggle(modelData.id)
+                    leftPadding: 18
+                    rightPadding: 18
+                    background: Rectangle {
+                        implicitHeight: 38
+                        radius: 12
+                        color: modelData.busy ? "#ECE9F5" : modelData.selected ? "#FDECEC" : Theme.primary
+                        opacity: action.down ? 0.85 : 1
+                    }
+                    contentItem: Text {
+                        text: action.text
+                        font.family: Theme.fontFamily
+                        font.pixelSize: 13
+                        font.weight: Font.DemiBold
+                        color: modelData.busy ? Theme.mutedText : modelData.selected ? "#B42318" : "white"
+                        horizontalAlignment: Text.AlignHCenter
+                        verticalAlignment: Text.AlignVCenter
+                    }
+                }
+            }
+        }
+
+        PullToRefresh {
+            list: list
+            onRefresh: logic.reload()
+        }
+    }
+
+    Dialog {
+        id: removal
+        objectName: "removalDialog"
+        parent: page
+        anchors.centerIn: parent
+        modal: true
+        width: Math.min(page.width - 48, 380)
+        contentHeight: 60
+        title: logic.removeTitle
+        property bool answered: false
+        onOpened: answered = false
+        onClosed: if (!answered) logic.answerRemoval(false)
+        Text {
+            width: removal.availableWidth
+            text: logic.removeText
+            wrapMode: Text.Wrap
+            font.family: Theme.fontFamily
+            font.pixelSize: 14
+            color: Theme.text
+            horizontalAlignment: Text.AlignLeft
+        }
+        footer: DialogButtonBox {
+            Button {
+                objectName: "cancelRemoval"
+                flat: true
+                text: logic.cancelText
+                Accessible.name: text
+                onClicked: { removal.answered = true; logic.answerRemoval(false); removal.close() }
+            }
+            Button {
+                objectName: "confirmRemoval"
+                flat: true
+                text: logic.removeConfirmText
+                Material.foreground: "#B42318"
+                Accessible.name: text
+                onClicked: { removal.answered = true; logic.answerRemoval(true); removal.close() }
+            }
+        }
+    }
+}

@@ -1,0 +1,43 @@
+import QtQuick
+import QtQuick.Controls
+import Zefamo.Ui
+import Zefamo.Core as Core
+
+// The fourth tab: finished classes with their scores.
+Item {
+    id: page
+    objectName: "historyPage"
+    property alias logic: logic
+
+    Core.StudentHistoryPage {
+        id: logic
+        Component.onCompleted: start()
+    }
+
+    BusyIndicator {
+        anchors.centerIn: parent
+        visible: logic.state === Core.Load.Loading
+        running: visible
+        Accessible.name: Core.StudentWidgets.loadingName
+    }
+    ErrorState {
+        anchors.fill: parent
+        visible: logic.state === Core.Load.Failed
+        message: logic.errorText
+        onRetry: logic.retry()
+    }
+    EmptyState {
+        objectName: "emptyHistory"
+        anchors.fill: parent
+        visible: logic.state === Core.Load.Ready && logic.classes.length === 0
+        message: logic.emptyText
+    }
+    ClassList {
+        objectName: "historyList"
+        anchors.fill: parent
+        visible: logic.state === Core.Load.Ready && logic.classes.length > 0
+        classes: logic.classes
+        heading: logic.heading
+        onOpen: (index) => logic.openClass(index)
+    }
+}

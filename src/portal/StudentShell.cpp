@@ -1,0 +1,117 @@
+#include "StudentShell.h"
+
+#include "app/Clock.h"
+#include "app/Logging.h"
+#include "app/Navigator.h"
+#include "server/ApiClient.h"
+#include "server/Failures.h"
+
+namespace zefamo {
+
+namespace {
+struct MenuRow
+{
+    const char16_t *title;
+    const char *icon;
+    const char *route;
+};
+const MenuRow kMenuRows[] = {
+    {u"گفتوگوها", "chat_bubble_outline", "ChatsPage"},
+    {u"پیام خصوصی", "mark_chat_unread", "DirectChatsPage"},
+    {u"پروفایل", "person_outline", "ProfilePage"},
+    {u"حضور و غیاب من", "fact_check", "StudentAttendancePage"},
+    {u"اعلانها", "notifications_none", "StudentNotificationsPage"},
+};
+} // namespace
+
+void StudentShell::setCurrentIndex(int index)
+{
+    if (index < 0 || index > 3 || index == m_currentIndex)
+        return;
+    m_currentIndex = index;
+    Q_EMIT currentIndexChanged();
+}
+
+QStringList StudentShell::railLabels() const
+{
+    return {QStringLiteral("خانه"), QStringLiteral("کلاس و دورههای من"), QStringLiteral("انتخاب دوره"),
+            QStringLiteral("تاریخچه")};
+}
+
+QStringList StudentShell::railIcons() const
+{
+    return {QStringLiteral("home"), QStringLiteral("school"), QStringLiteral("menu_book"), QStringLiteral("history")};
+}
+
+QStringList StudentShell::barLabels() const
+{
+    return {QStringLiteral("کلاسها"), QStringLiteral("دورههای من"), QStringLiteral("دورههای جدید"),
+            QStringLiteral("تاریخچه من")};
+}
+
+QStringList StudentShell::barIcons() const
+{
+    return {QStringLiteral("school"), QStringLiteral("bookmark_border"), QStringLiteral("auto_stories"),
+            QStringLiteral("history")};
+}
+
+QVariantList StudentShell::menuRows() const
+{
+    const Navigator &navigator = StudentApp::studentNavigatorKey();
+    QVariantList rows;
+    for (const MenuRow &row : kMenuRows) {
+        const QString route = QString::fromLatin1(row.route);
+        rows.append(QVariantMap{{QStringLiteral("title"), QString::fromUtf16(row.title)},
+                                {QStringLiteral("icon"), QString::fromLatin1(row.icon)},
+                                {QStringLiteral("route"), route},
+                                {QStringLiteral("available"), navigator.canOpen(route)}});
+    }
+    return rows;
+}
+
+void StudentShell::start()
+{
+    if (m_timer)
+        return;
+    refreshUnread();
+    m_timer = Clock::current().start(std::chrono::seconds(kPollSeconds), true, this, [this] { refreshUnread(); });
+}
+
+void StudentShell::openProfile()
+{
+    StudentApp::studentNavigatorKey().push(QStringLiteral("ProfilePage"));
+}
+
+void StudentShell::openMenuRow(int row)
+{
+    if (row < 0 || row >= int(std::size(kMenuRows)))
+        return;
+    StudentApp::studentNavigatorKey().push(QString::fromLatin1(kMenuRows[row].route));
+}
+
+void StudentShell::openClasses()
+{
+    StudentApp::studentNavigatorKey().push(QStringLiteral("ClassesPage"));
+}
+
+void StudentShell::refreshUnread()
+{
+    poll();
+}
+
+QCoro::Task<> StudentShell::poll()
+{
+    QPointer<StudentShell> self(this);
+    try {
+        co_await ApiClient().conversations();
+    } catch (const std::exception &e) {
+        qCDebug(lcApp).noquote() << "conversation poll failed:" << failureText(e);
+        co_return;
+    }
+    if (!self)
+        co_return;
+    ++m_pollCount;
+    Q_EMIT polled();
+}
+
+} // namespace zefamo

@@ -1,0 +1,68 @@
+#pragma once
+
+#include <QCoroTask>
+#include <QObject>
+#include <QPointer>
+#include <QVariantList>
+#include <QtQml/qqmlregistration.h>
+
+namespace zefamo {
+
+class ClockTimer;
+
+// The signed-in home: four tabs kept alive, the menu of secondary pages, and the conversation poll.
+class StudentShell : public QObject
+{
+    Q_OBJECT
+    QML_ELEMENT
+    Q_PROPERTY(int currentIndex READ currentIndex WRITE setCurrentIndex NOTIFY currentIndexChanged)
+    Q_PROPERTY(int pollCount READ pollCount NOTIFY polled)
+    Q_PROPERTY(QStringList railLabels READ railLabels CONSTANT)
+    Q_PROPERTY(QStringList railIcons READ railIcons CONSTANT)
+    Q_PROPERTY(QStringList barLabels READ barLabels CONSTANT)
+    Q_PROPERTY(QStringList barIcons READ barIcons CONSTANT)
+    Q_PROPERTY(QVariantList menuRows READ menuRows NOTIFY menuRowsChanged)
+    Q_PROPERTY(QString productName READ productName CONSTANT)
+    Q_PROPERTY(QString accountText READ accountText CONSTANT)
+public:
+    static constexpr int kPollSeconds = 25;
+
+    using QObject::QObject;
+
+    int currentIndex() const { return m_currentIndex; }
+    void setCurrentIndex(int index);
+    int pollCount() const { return m_pollCount; }
+
+    QStringList railLabels() const;
+    QStringList railIcons() const;
+    QStringList barLabels() const;
+    QStringList barIcons() const;
+    // title, icon, route, available (false while the page does not exist in this build)
+    QVariantList menuRows() const;
+    QString productName() const { return QStringLiteral("زفامو"); }
+    QString accountText() const { return QStringLiteral("حساب کاربری"); }
+
+    // Runs the first poll and starts the 25-second timer; later calls do nothing.
+    Q_INVOKABLE void start();
+    Q_INVOKABLE void select(int index) { setCurrentIndex(index); }
+    Q_INVOKABLE void openProfile();
+    Q_INVOKABLE void openMenuRow(int row);
+    Q_INVOKABLE void openClasses();
+    Q_INVOKABLE void seeAllCourses() { setCurrentIndex(2); }
+    // The poll: asks for the class conversations and ignores every failure.
+    Q_INVOKABLE void refreshUnread();
+
+Q_SIGNALS:
+    void currentIndexChanged();
+    void polled();
+    void menuRowsChanged();
+
+private:
+    QCoro::Task<> poll();
+
+    int m_currentIndex = 0;
+    int m_pollCount = 0;
+    QPointer<ClockTimer> m_timer;
+};
+
+} // namespace zefamo
