@@ -168,7 +168,8 @@ Page {
         objectName: "menuSheet"
         parent: shell
         width: shell.width
-        y: shell.height - height
+        y: shell.height - implicitHeight
+        height: implicitHeight
         modal: true
         focus: true
         padding: 0

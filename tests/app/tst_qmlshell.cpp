@@ -1,0 +1,178 @@
+#include "DemoPortal.h"
+#include "TestEnv.h"
+
+#include "app/AppConfig.h"
+#include "app/Navigator.h"
+#include "app/QmlPlugins.h"
+#include "app/Startup.h"
+#include "server/ApiClient.h"
+#include "server/Session.h"
+
+#include <QGuiApplication>
+#include <QQmlApplicationEngine>
+#include <QQuickItem>
+#include <QQuickWindow>
+#include <QtTest>
+
+using namespace zefamo;
+
+namespace {
+QStringList g_qmlProblems;
+QtMessageHandler g_previous = nullptr;
+void watchQml(QtMsgType type, const QMessageLogContext &context, const QString &message)
+{
+    const QByteArray category = context.category ? QByteArray(context.category) : QByteArray();
+    if (type != QtDebugMsg && type != QtInfoMsg && !category.startsWith("zefamo.")
+        && !message.contains(QLatin1String("XDG_RUNTIME_DIR")) && !message.contains(QLatin1String("GL context")))
+        g_qmlProblems.append(message);
+    if (g_previous)
+        g_previous(type, context, message);
+}
+
+QQuickItem *findItem(QQuickItem *item, const QString &name)
+{
+    if (item->objectName() == name && item->isVisible())
+        return item;
+    for (QQuickItem *child : item->childItems()) {
+        if (QQuickItem *found = findItem(child, name))
+            return found;
+    }
+    return nullptr;
+}
+} // namespace
+
+// The signed-in shell and its pages, loaded offscreen against the demo portal's sample institute.
+class QmlShellTest : public QObject
+{
+    Q_OBJECT
+private slots:
+    void initTestCase()
+    {
+        g_previous = qInstallMessageHandler(watchQml);
+        setUpApplication(*qGuiApp);
+    }
+    void init()
+    {
+        g_qmlProblems.clear();
+        env = std::make_unique<TestEnv>();
+        port = portal.listen(0);
+        QVERIFY(port);
+        AppConfig::setApiBaseUrl(QStringLiteral("http://127.0.0.1:%1").arg(port));
+        const Json answer = runTask(ApiClient().login(QStringLiteral("sara"), QStringLiteral("zefa1234")));
+        runTask(Session::save(jsonTextOr(answer["token"]), answer["user"]));
+        engine = std::make_unique<QQmlApplicationEngine>();
+        setUpEngine(*engine);
+        engine->load(QUrl(QStringLiteral("qrc:/Zefamo/Ui/app/Main.qml")));
+        QVERIFY(!engine->rootObjects().isEmpty());
+        window = qobject_cast<QQuickWindow *>(engine->rootObjects().constFirst());
+        QTRY_VERIFY(find("studentShell"));
+    }
+    void cleanup()
+    {
+        engine.reset();
+        env.reset();
+        QVERIFY2(g_qmlProblems.isEmpty(), qPrintable(g_qmlProblems.join('\n')));
+    }
+
+    void everyPageLoadsWithoutQmlProblems();
+    void narrowingKeepsTheTab();
+    void tabsKeepTheirPages();
+
+private:
+    QQuickItem *find(const char *name) { return findItem(window->contentItem(), QString::fromLatin1(name)); }
+    QObject *logicOf(const char *name)
+    {
+        QQuickItem *item = find(name);
+        return item ? item->property("logic").value<QObject *>() : nullptr;
+    }
+
+    DemoPortal portal;
+    quint16 port = 0;
+    std::unique_ptr<TestEnv> env;
+    std::unique_ptr<QQmlApplicationEngine> engine;
+    QQuickWindow *window = nullptr;
+};
+
+void QmlShellTest::everyPageLoadsWithoutQmlProblems()
+{
+    window->resize(420, 820);
+    QObject *shell = logicOf("studentShell");
+    QVERIFY(shell);
+    // Home: the sample classes and chosen courses arrive.
+    QTRY_VERIFY(find("classStrip"));
+    QTRY_VERIFY(find("courseStrip"));
+    for (int tab : {1, 2, 3, 0}) {
+        shell->setProperty("currentIndex", tab);
+        QCoreApplication::processEvents();
+    }
+    shell->setProperty("currentIndex", 3);
+    QTRY_VERIFY(find("historyList"));
+    shell->setProperty("currentIndex", 2);
+    QTRY_VERIFY(find("courseList"));
+
+    // The classes list, both views, and a class.
+    StudentApp::studentNavigatorKey().push(QStringLiteral("ClassesPage"));
+    QTRY_VERIFY(find("classList"));
+    QMetaObject::invokeMethod(logicOf("classesPage"), "select", Q_ARG(bool, true));
+    QTRY_VERIFY(find("classList"));
+    QMetaObject::invokeMethod(logicOf("classesPage"), "openClass", Q_ARG(int, 0));
+    QTRY_VERIFY(find("classDetailPage"));
+    QCOMPARE(StudentApp::studentNavigatorKey().routes(),
+             (QStringList{"Bootstrap", "ClassesPage", "ClassDetailPage"}));
+    StudentApp::studentNavigatorKey().pop();
+    StudentApp::studentNavigatorKey().pop();
+    QTRY_VERIFY(!find("classesPage"));
+
+    // The menu sheet opens over the shell.
+    QQuickItem *bar = find("shellAppBar");
+    QVERIFY(bar);
+    QMetaObject::invokeMethod(bar, "menu");
+    QTRY_VERIFY(find("menuRow0"));
+    window->resize(1280, 800);
+    QTRY_VERIFY(find("sideRail"));
+}
+
+void QmlShellTest::narrowingKeepsTheTab()
+{
+    window->resize(1000, 760);
+    window->show();
+    QTRY_VERIFY(find("sideRail"));
+    QVERIFY(!find("zefaTabBar"));
+    logicOf("studentShell")->setProperty("currentIndex", 3);
+    QTRY_VERIFY(find("historyTab"));
+    window->resize(800, 760);
+    QTRY_VERIFY(!find("sideRail"));
+    QVERIFY(find("zefaTabBar"));
+    QCOMPARE(logicOf("studentShell")->property("currentIndex").toInt(), 3);
+    QVERIFY(find("historyTab"));
+    QVERIFY(!find("homeTab"));
+    // The tab bar's cell for tab 3 is the selected one.
+    QVERIFY(find("tab3")->property("selected").toBool());
+}
+
+void QmlShellTest::tabsKeepTheirPages()
+{
+    QObject *shell = logicOf("studentShell");
+    QTRY_VERIFY(find("classStrip"));
+    QQuickItem *home = find("homeTab");
+    QVERIFY(home);
+    const int requestsBefore = 0;
+    Q_UNUSED(requestsBefore);
+    shell->setProperty("currentIndex", 3);
+    QTRY_VERIFY(find("historyTab"));
+    shell->setProperty("currentIndex", 0);
+    QTRY_VERIFY(find("homeTab"));
+    // The same page object, not a new one, and it did not reload.
+    QCOMPARE(find("homeTab"), home);
+    QCOMPARE(home->property("logic").value<QObject *>()->property("state").toInt(), 2 /* Ready */);
+}
+
+int main(int argc, char **argv)
+{
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    QGuiApplication app(argc, argv);
+    QmlShellTest test;
+    return QTest::qExec(&test, argc, argv);
+}
+
+#include "tst_qmlshell.moc"
