@@ -6,6 +6,7 @@ import Zefamo.Core as Core
 // The shell's app bar, laid out left to right: profile, the centred logo and name, the menu.
 Rectangle {
     id: bar
+    property bool profileEnabled: true
     signal profile()
     signal menu()
 
@@ -16,6 +17,8 @@ Rectangle {
 
     ToolButton {
         objectName: "profileButton"
+        enabled: bar.profileEnabled
+        opacity: enabled ? 1 : 0.45
         anchors.left: parent.left
         anchors.verticalCenter: parent.verticalCenter
         Accessible.name: Core.AppBarTexts.profileName

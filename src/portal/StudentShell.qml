@@ -17,8 +17,11 @@ Page {
         Component.onCompleted: start()
     }
 
+    readonly property bool profileAvailable: Core.StudentApp.navigator.canOpen("ProfilePage")
+
     header: LogoAppBar {
         objectName: "shellAppBar"
+        profileEnabled: shell.profileAvailable
         onProfile: logic.openProfile()
         onMenu: menu.open()
     }
@@ -93,6 +96,7 @@ Page {
                 Item { width: 1; height: 24 }
                 Button {
                     objectName: "railAccount"
+                    enabled: shell.profileAvailable
                     anchors.left: parent.left
                     anchors.leftMargin: 12
                     flat: true
