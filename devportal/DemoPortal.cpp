@@ -1,22 +1,14 @@
 #include "DemoPortal.h"
 
 #include <QHostAddress>
+#include <QHttpServerRequest>
 #include <QRandomGenerator>
+#include <QTimer>
+#include <QUrlQuery>
 
 using nlohmann::json;
 
 namespace {
-
-QHttpServerResponse jsonResponse(const json &body, QHttpServerResponse::StatusCode status)
-{
-    return QHttpServerResponse(QByteArrayLiteral("application/json; charset=utf-8"),
-                               QByteArray::fromStdString(body.dump()), status);
-}
-
-QHttpServerResponse messageResponse(const char *message, QHttpServerResponse::StatusCode status)
-{
-    return jsonResponse(json{{"message", message}}, status);
-}
 
 QByteArray newToken()
 {
@@ -26,179 +18,131 @@ QByteArray newToken()
     return bytes.toBase64(QByteArray::Base64UrlEncoding | QByteArray::OmitTrailingEquals);
 }
 
+QByteArray reason(int status)
+{
+    switch (status) {
+    case 200: return "OK";
+    case 400: return "Bad Request";
+    case 401: return "Unauthorized";
+    case 403: return "Forbidden";
+    case 404: return "Not Found";
+    case 405: return "Method Not Allowed";
+    case 413: return "Payload Too Large";
+    case 429: return "Too Many Requests";
+    case 500: return "Internal Server Error";
+    case 502: return "Bad Gateway";
+    case 503: return "Service Unavailable";
+    default: return "Status";
+    }
+}
+
+// Splits "/api/a/12/b" into segments; a pattern segment "#" takes a number, "*" any text.
+bool match(const QStringList &path, const QStringList &pattern, QList<qint64> *numbers = nullptr,
+           QStringList *texts = nullptr)
+{
+    if (path.size() != pattern.size())
+        return false;
+    for (qsizetype i = 0; i < path.size(); ++i) {
+        if (pattern[i] == u"#") {
+            bool ok = false;
+            const qint64 n = path[i].toLongLong(&ok);
+            if (!ok || path[i].isEmpty() || !path[i].front().isDigit())
+                return false;
+            if (numbers)
+                numbers->append(n);
+        } else if (pattern[i] == u"*") {
+            if (path[i].isEmpty())
+                return false;
+            if (texts)
+                texts->append(path[i]);
+        } else if (pattern[i] != path[i]) {
+            return false;
+        }
+    }
+    return true;
+}
+
+QStringList split(const QString &pattern)
+{
+    return pattern.split(u'/', Qt::SkipEmptyParts);
+}
+
+json bodyJson(const QHttpServerRequest &request)
+{
+    return json::parse(request.body().toStdString(), nullptr, false);
+}
+
+// The one file part of a multipart form: name, content type and bytes.
+struct FilePart
+{
+    QString fileName;
+    QByteArray contentType;
+    QByteArray content;
+    bool found = false;
+};
+
+FilePart filePart(const QHttpServerRequest &request)
+{
+    FilePart part;
+    const QByteArray type = request.value("Content-Type");
+    const qsizetype at = type.indexOf("boundary=");
+    if (!type.startsWith("multipart/form-data") || at < 0)
+        return part;
+    QByteArray boundary = type.mid(at + 9);
+    if (boundary.startsWith('"'))
+        boundary = boundary.mid(1, boundary.indexOf('"', 1) - 1);
+    const QByteArray delimiter = "--" + boundary;
+    const QByteArray body = request.body();
+    qsizetype pos = body.indexOf(delimiter);
+    while (pos >= 0) {
+        const qsizetype headStart = pos + delimiter.size() + 2;
+        const qsizetype headEnd = body.indexOf("\r\n\r\n", headStart);
+        if (headEnd < 0)
+            break;
+        const qsizetype next = body.indexOf("\r\n" + delimiter, headEnd);
+        if (next < 0)
+            break;
+        const QByteArray head = body.mid(headStart, headEnd - headStart);
+        if (head.contains("name=\"file\"")) {
+            const qsizetype f = head.indexOf("filename=\"");
+            if (f >= 0) {
+                const qsizetype end = head.indexOf('"', f + 10);
+                part.fileName = QString::fromUtf8(head.mid(f + 10, end - f - 10));
+            }
+            for (const QByteArray &line : head.split('\n')) {
+                if (line.toLower().startsWith("content-type:"))
+                    part.contentType = line.mid(13).trimmed();
+            }
+            part.content = body.mid(headEnd + 4, next - headEnd - 4);
+            part.found = true;
+            return part;
+        }
+        pos = next + 2;
+    }
+    return part;
+}
+
+std::optional<qint64> beforeId(const QHttpServerRequest &request)
+{
+    const QString value = request.query().queryItemValue(QStringLiteral("beforeId"));
+    bool ok = false;
+    const qint64 id = value.toLongLong(&ok);
+    return ok ? std::optional<qint64>(id) : std::nullopt;
+}
+
 } // namespace
 
-DemoPortal::DemoPortal()
+DemoPortal::DemoPortal(DemoInstitute::Settings settings, QObject *parent)
+    : QAbstractHttpServer(parent), m_institute(QDate::currentDate(), settings)
 {
-    const QString password = QStringLiteral("zefa1234");
-    m_accounts = {
-        {QStringLiteral("sara"), password, QStringLiteral("Student"), 101, 5001, QStringLiteral("سارا"),
-         QStringLiteral("محمدی")},
-        {QStringLiteral("reza"), password, QStringLiteral("Student"), 102, 5002, QStringLiteral("رضا"),
-         QStringLiteral("کریمی")},
-        {QStringLiteral("teacher"), password, QStringLiteral("Teacher"), 201, 0, QStringLiteral("مریم"),
-         QStringLiteral("احمدی")},
-    };
-
-    seed();
-
-    using Method = QHttpServerRequest::Method;
-    using Status = QHttpServerResponse::StatusCode;
-    m_server.route(QStringLiteral("/api/auth/login"), Method::Post,
-                   [this](const QHttpServerRequest &request) { return login(request); });
-
-    m_server.route(QStringLiteral("/api/portal/dashboard"), Method::Get, [this](const QHttpServerRequest &request) {
-        const Account *account = authorised(request);
-        if (!account)
-            return messageResponse("توکن معتبر نیست", Status::Unauthorized);
-        json upcoming = json::array();
-        for (const ClassRecord &c : m_classes) {
-            if (c.status == QLatin1String("Active") || c.status == QLatin1String("Pending"))
-                upcoming.push_back(classJson(c));
-        }
-        return jsonResponse(json{{"studentName", (account->name + u' ' + account->lastName).toStdString()},
-                                 {"branchName", m_branchName.toStdString()},
-                                 {"upcomingClasses", upcoming}},
-                            Status::Ok);
-    });
-
-    m_server.route(QStringLiteral("/api/portal/classes"), Method::Get, [this](const QHttpServerRequest &request) {
-        if (!authorised(request))
-            return messageResponse("توکن معتبر نیست", Status::Unauthorized);
-        const bool history = request.query().queryItemValue(QStringLiteral("history")) == QLatin1String("true");
-        json items = json::array();
-        for (const ClassRecord &c : m_classes) {
-            const bool finished = c.status == QLatin1String("Finish") || c.status == QLatin1String("Cancel");
-            if (finished == history)
-                items.push_back(classJson(c));
-        }
-        return jsonResponse(json{{"items", items}}, Status::Ok);
-    });
-
-    m_server.route(QStringLiteral("/api/portal/courses"), Method::Get, [this](const QHttpServerRequest &request) {
-        const Account *account = authorised(request);
-        if (!account)
-            return messageResponse("توکن معتبر نیست", Status::Unauthorized);
-        return jsonResponse(json{{"items", coursesFor(*account)}}, Status::Ok);
-    });
-
-    m_server.route(QStringLiteral("/api/portal/courses/select"), Method::Post,
-                   [this](const QHttpServerRequest &request) {
-                       const Account *account = authorised(request);
-                       if (!account)
-                           return messageResponse("توکن معتبر نیست", Status::Unauthorized);
-                       const json body = json::parse(request.body().toStdString(), nullptr, false);
-                       if (!body.is_object() || !body.contains("instituteBranchCourseId")
-                           || !body["instituteBranchCourseId"].is_number_integer())
-                           return messageResponse("شناسه دوره معتبر نیست", Status::BadRequest);
-                       const qint64 id = body["instituteBranchCourseId"].get<qint64>();
-                       for (const Course &course : m_courses) {
-                           if (course.id == id) {
-                               m_selected[account->userId].insert(id);
-                               return jsonResponse(json{{"message", "دوره به دوره‌های شما افزوده شد"}}, Status::Ok);
-                           }
-                       }
-                       return messageResponse("دوره پیدا نشد", Status::NotFound);
-                   });
-
-    m_server.route(QStringLiteral("/api/portal/courses/<arg>/select"), Method::Delete,
-                   [this](qint64 id, const QHttpServerRequest &request) {
-                       const Account *account = authorised(request);
-                       if (!account)
-                           return messageResponse("توکن معتبر نیست", Status::Unauthorized);
-                       if (!m_selected[account->userId].remove(id))
-                           return messageResponse("این دوره در دوره‌های شما نیست", Status::NotFound);
-                       return jsonResponse(json{{"message", "دوره حذف شد"}}, Status::Ok);
-                   });
-
-    m_server.route(QStringLiteral("/api/chat/classes"), Method::Get, [this](const QHttpServerRequest &request) {
-        if (!authorised(request))
-            return messageResponse("توکن معتبر نیست", Status::Unauthorized);
-        json items = json::array();
-        for (const ClassRecord &c : m_classes) {
-            if (c.status == QLatin1String("Active"))
-                items.push_back(json{{"classId", c.id}, {"className", c.name.toStdString()}, {"unreadCount", 0}});
-        }
-        return jsonResponse(json{{"items", items}}, Status::Ok);
-    });
-
-    m_server.route(QStringLiteral("/api/<arg>"), [this](const QUrl &, const QHttpServerRequest &request) {
-        if (!authorised(request))
-            return messageResponse("توکن معتبر نیست", QHttpServerResponse::StatusCode::Unauthorized);
-        return messageResponse("این بخش هنوز در پرتال نمایشی نیست", QHttpServerResponse::StatusCode::NotFound);
-    });
-}
-
-void DemoPortal::seed()
-{
-    m_branchName = QStringLiteral("شعبه مرکزی تهران");
-    m_courses = {
-        {31, QStringLiteral("برنامه‌نویسی پایتون مقدماتی"),
-         QStringLiteral("آشنایی با مبانی برنامه‌نویسی، متغیرها، حلقه‌ها و توابع با پروژه‌های کوچک و کاربردی.")},
-        {32, QStringLiteral("طراحی وب با HTML و CSS"),
-         QStringLiteral("ساخت صفحه‌های وب واکنش‌گرا از صفر، با تمرین‌های هفتگی و یک پروژهٔ پایانی.")},
-        {33, QStringLiteral("ریاضیات گسسته"), QStringLiteral("منطق، مجموعه‌ها، ترکیبیات و نظریهٔ گراف برای برنامه‌نویسان.")},
-        {34, QStringLiteral("زبان انگلیسی تخصصی"), QStringLiteral("واژگان و متون تخصصی فناوری اطلاعات.")},
-        {35, QStringLiteral("مبانی شبکه"), QString()},
-    };
-    m_classes = {
-        {501, QStringLiteral("پایتون مقدماتی — گروه الف"), QStringLiteral("مریم احمدی"), QStringLiteral("Active"),
-         QStringLiteral("2026-10-01T00:00:00"), QStringLiteral("2027-01-20T00:00:00"),
-         QStringLiteral("شنبه و دوشنبه ۱۶:۰۰ تا ۱۷:۳۰"), json{{"mark", nullptr}, {"final", nullptr}, {"quiz", 17.5},
-                                                            {"homework", 18}, {"activity", nullptr}}},
-        {502, QStringLiteral("طراحی وب — گروه ب"), QStringLiteral("علی رضایی"), QStringLiteral("Active"),
-         QStringLiteral("2026-11-05T00:00:00"), QStringLiteral("2027-02-15T00:00:00"),
-         QStringLiteral("سه‌شنبه ۱۸:۰۰ تا ۲۰:۰۰"), json{{"mark", nullptr}, {"final", nullptr}, {"quiz", 19},
-                                                      {"homework", nullptr}, {"activity", 20}}},
-        {503, QStringLiteral("ریاضیات گسسته"), QStringLiteral("نرگس کاظمی"), QStringLiteral("Pending"),
-         QStringLiteral("2027-01-10T00:00:00"), QStringLiteral("2027-04-10T00:00:00"), QString(), json::object()},
-        {401, QStringLiteral("مبانی کامپیوتر"), QStringLiteral("مریم احمدی"), QStringLiteral("Finish"),
-         QStringLiteral("2026-03-01T00:00:00"), QStringLiteral("2026-06-15T00:00:00"),
-         QStringLiteral("یکشنبه ۱۰:۰۰ تا ۱۲:۰۰"),
-         json{{"mark", 18.25}, {"final", 17}, {"quiz", 19}, {"homework", 20}, {"activity", 18}}},
-        {402, QStringLiteral("زبان انگلیسی عمومی"), QStringLiteral("سارا نوری"), QStringLiteral("Finish"),
-         QStringLiteral("2025-09-20T00:00:00"), QStringLiteral("2026-01-10T00:00:00"), QString(),
-         json{{"mark", 0}, {"final", 12}, {"quiz", nullptr}, {"homework", 15.5}, {"activity", nullptr}}},
-    };
-    // The first student has chosen two courses.
-    m_selected[101] = {31, 32};
-}
-
-json DemoPortal::classJson(const ClassRecord &c) const
-{
-    json record{{"classId", c.id},
-                {"name", c.name.toStdString()},
-                {"teacherName", c.teacher.toStdString()},
-                {"branchName", m_branchName.toStdString()},
-                {"statusTitle", c.status.toStdString()},
-                {"startDate", c.startDate.toStdString()},
-                {"endDate", c.endDate.toStdString()}};
-    record["schedule"] = c.schedule.isEmpty() ? json(nullptr) : json(c.schedule.toStdString());
-    for (const char *key : {"mark", "final", "quiz", "homework", "activity"})
-        record[key] = c.scores.contains(key) ? c.scores[key] : json(nullptr);
-    return record;
-}
-
-json DemoPortal::coursesFor(const Account &account) const
-{
-    json items = json::array();
-    const QSet<qint64> selected = m_selected.value(account.userId);
-    for (const Course &course : m_courses) {
-        json record{{"instituteBranchCourseId", course.id},
-                    {"title", course.title.toStdString()},
-                    {"selected", selected.contains(course.id)}};
-        record["description"] = course.description.isEmpty() ? json(nullptr) : json(course.description.toStdString());
-        items.push_back(record);
-    }
-    return items;
 }
 
 quint16 DemoPortal::listen(quint16 port)
 {
-    return m_server.listen(QHostAddress::LocalHost, port);
+    return QAbstractHttpServer::listen(QHostAddress::LocalHost, port);
 }
 
-const DemoPortal::Account *DemoPortal::authorised(const QHttpServerRequest &request) const
+const DemoInstitute::Account *DemoPortal::authorised(const QHttpServerRequest &request) const
 {
     const QByteArray header = request.value("Authorization");
     if (!header.startsWith("Bearer "))
@@ -206,37 +150,229 @@ const DemoPortal::Account *DemoPortal::authorised(const QHttpServerRequest &requ
     const auto it = m_tokens.constFind(header.mid(7));
     if (it == m_tokens.constEnd())
         return nullptr;
-    for (const Account &account : m_accounts) {
-        if (account.userId == it.value())
-            return &account;
-    }
-    return nullptr;
+    return m_institute.account(it.value());
 }
 
-QHttpServerResponse DemoPortal::login(const QHttpServerRequest &request)
+void DemoPortal::missingHandler(const QHttpServerRequest &, QTcpSocket *socket)
 {
-    const json body = json::parse(request.body().toStdString(), nullptr, false);
-    if (!body.is_object() || !body.contains("userName") || !body["userName"].is_string()
-        || !body.contains("password") || !body["password"].is_string())
-        return messageResponse("درخواست ورود معتبر نیست", QHttpServerResponse::StatusCode::BadRequest);
-    const QString userName = QString::fromStdString(body["userName"].get<std::string>());
-    const QString password = QString::fromStdString(body["password"].get<std::string>());
-    for (const Account &account : m_accounts) {
-        if (account.userName.compare(userName, Qt::CaseInsensitive) != 0 || account.password != password)
-            continue;
-        const QByteArray token = newToken();
-        m_tokens.insert(token, account.userId);
-        json user{{"id", account.userId},
-                  {"userName", account.userName.toStdString()},
-                  {"role", account.role.toStdString()},
-                  {"name", account.name.toStdString()},
-                  {"lastName", account.lastName.toStdString()},
-                  {"instituteBranchId", m_branchId}};
-        if (account.studentId)
-            user["studentId"] = account.studentId;
-        else
-            user["studentId"] = nullptr;
-        return jsonResponse(json{{"token", token.toStdString()}, {"user", user}}, QHttpServerResponse::StatusCode::Ok);
+    write(socket, DemoAnswer::message(404, QStringLiteral("مسیر پیدا نشد")));
+}
+
+bool DemoPortal::handleRequest(const QHttpServerRequest &request, QTcpSocket *socket)
+{
+    const QString path = request.url().path();
+    for (const QString &prefix : std::as_const(m_faults.drops)) {
+        if (path.startsWith(prefix)) {
+            socket->abort();
+            return true;
+        }
     }
-    return messageResponse("نام کاربری یا رمز عبور اشتباه است", QHttpServerResponse::StatusCode::Unauthorized);
+    DemoAnswer answer;
+    bool failed = false;
+    for (auto it = m_faults.failures.constBegin(); it != m_faults.failures.constEnd(); ++it) {
+        if (path.startsWith(it.key()) && !path.startsWith(QLatin1String("/__admin"))) {
+            answer = DemoAnswer::message(it.value(), QStringLiteral("خطای ساختگی پرتال نمایشی"));
+            failed = true;
+        }
+    }
+    if (!failed)
+        answer = path.startsWith(QLatin1String("/__admin/")) ? admin(request) : route(request);
+
+    if (m_faults.delayMs > 0 && !path.startsWith(QLatin1String("/__admin"))) {
+        QPointer<QTcpSocket> guard(socket);
+        QTimer::singleShot(m_faults.delayMs, this, [this, guard, answer] {
+            if (guard)
+                write(guard, answer);
+        });
+    } else {
+        write(socket, answer);
+    }
+    return true;
+}
+
+void DemoPortal::write(QTcpSocket *socket, const DemoAnswer &answer)
+{
+    const QByteArray body = answer.raw ? *answer.raw : QByteArray::fromStdString(answer.body.dump());
+    QByteArray head = "HTTP/1.1 " + QByteArray::number(answer.status) + ' ' + reason(answer.status) + "\r\n";
+    head += "Content-Type: " + answer.contentType + "\r\n";
+    head += "Content-Length: " + QByteArray::number(body.size()) + "\r\n";
+    for (const auto &header : answer.headers)
+        head += header.first + ": " + header.second + "\r\n";
+    head += "Connection: keep-alive\r\n\r\n";
+    socket->write(head);
+    socket->write(body);
+}
+
+DemoAnswer DemoPortal::admin(const QHttpServerRequest &request)
+{
+    const QStringList path = split(request.url().path());
+    const json body = bodyJson(request);
+    if (match(path, split(QStringLiteral("/__admin/expire-tokens")))) {
+        expireAllTokens();
+        return DemoAnswer::ok(json{{"message", "all tokens expired"}});
+    }
+    if (match(path, split(QStringLiteral("/__admin/faults")))) {
+        if (request.method() == QHttpServerRequest::Method::Post) {
+            if (!body.is_object())
+                return DemoAnswer::message(400, QStringLiteral("a JSON object is expected"));
+            m_faults = Faults();
+            if (body.contains("delayMs") && body["delayMs"].is_number_integer())
+                m_faults.delayMs = body["delayMs"].get<int>();
+            if (body.contains("fail") && body["fail"].is_object()) {
+                for (auto it = body["fail"].begin(); it != body["fail"].end(); ++it) {
+                    if (it.value().is_number_integer())
+                        m_faults.failures.insert(QString::fromStdString(it.key()), it.value().get<int>());
+                }
+            }
+            if (body.contains("drop") && body["drop"].is_array()) {
+                for (const json &prefix : body["drop"]) {
+                    if (prefix.is_string())
+                        m_faults.drops << QString::fromStdString(prefix.get<std::string>());
+                }
+            }
+        }
+        json fail = json::object();
+        for (auto it = m_faults.failures.constBegin(); it != m_faults.failures.constEnd(); ++it)
+            fail[it.key().toStdString()] = it.value();
+        json drop = json::array();
+        for (const QString &prefix : std::as_const(m_faults.drops))
+            drop.push_back(prefix.toStdString());
+        return DemoAnswer::ok(json{{"delayMs", m_faults.delayMs}, {"fail", fail}, {"drop", drop}});
+    }
+    if (match(path, split(QStringLiteral("/__admin/recovery-code"))))
+        return DemoAnswer::ok(json{{"code", m_institute.lastRecoveryCode().toStdString()}});
+    return DemoAnswer::message(404, QStringLiteral("unknown admin call"));
+}
+
+DemoAnswer DemoPortal::route(const QHttpServerRequest &request)
+{
+    using Method = QHttpServerRequest::Method;
+    const Method method = request.method();
+    const QStringList path = split(request.url().path());
+    QList<qint64> n;
+    QStringList t;
+
+    // Without a sign-in.
+    if (match(path, split(QStringLiteral("/api/auth/login")))) {
+        if (method != Method::Post)
+            return DemoAnswer::message(405, QStringLiteral("روش درخواست پشتیبانی نمی‌شود"));
+        const json body = bodyJson(request);
+        if (!body.is_object() || !body.contains("userName") || !body["userName"].is_string()
+            || !body.contains("password") || !body["password"].is_string())
+            return DemoAnswer::message(400, QStringLiteral("درخواست ورود معتبر نیست"));
+        const DemoInstitute::Account *a = m_institute.signIn(QString::fromStdString(body["userName"].get<std::string>()),
+                                                              QString::fromStdString(body["password"].get<std::string>()));
+        if (!a)
+            return DemoAnswer::message(401, QStringLiteral("نام کاربری یا رمز عبور اشتباه است"));
+        const QByteArray token = newToken();
+        m_tokens.insert(token, a->userId);
+        json user{{"id", a->userId},
+                  {"userName", a->userName.toStdString()},
+                  {"role", a->role.toStdString()},
+                  {"name", a->name.toStdString()},
+                  {"lastName", a->lastName.toStdString()},
+                  {"instituteBranchId", 12}};
+        user["studentId"] = a->studentId ? json(a->studentId) : json(nullptr);
+        return DemoAnswer::ok(json{{"token", token.toStdString()}, {"user", user}});
+    }
+    if (path.size() == 4 && path[0] == u"api" && path[1] == u"auth" && path[2] == u"password-recovery") {
+        if (method != Method::Post)
+            return DemoAnswer::message(405, QStringLiteral("روش درخواست پشتیبانی نمی‌شود"));
+        const json body = bodyJson(request);
+        if (path[3] == u"send-code")
+            return m_institute.sendRecoveryCode(body);
+        if (path[3] == u"verify-code")
+            return m_institute.verifyRecoveryCode(body);
+        if (path[3] == u"reset")
+            return m_institute.resetPassword(body);
+        return DemoAnswer::message(404, QStringLiteral("مسیر پیدا نشد"));
+    }
+    if (match(path, split(QStringLiteral("/api/app-updates/check")))) {
+        const QUrlQuery q = request.query();
+        return m_institute.updateCheck(q.queryItemValue(QStringLiteral("app")), q.queryItemValue(QStringLiteral("platform")),
+                                       q.queryItemValue(QStringLiteral("channel")),
+                                       q.queryItemValue(QStringLiteral("buildNumber")).toInt());
+    }
+
+    const DemoInstitute::Account *a = authorised(request);
+    if (!a)
+        return DemoAnswer::message(401, QStringLiteral("توکن معتبر نیست"));
+    const DemoInstitute::Account &me = *a;
+    const bool get = method == Method::Get;
+    const bool post = method == Method::Post;
+
+    if (post && match(path, split(QStringLiteral("/api/auth/change-password"))))
+        return m_institute.changePassword(me, bodyJson(request));
+    if (get && match(path, split(QStringLiteral("/api/portal/dashboard"))))
+        return m_institute.dashboard(me);
+    if (get && match(path, split(QStringLiteral("/api/portal/classes"))))
+        return m_institute.classes(request.query().queryItemValue(QStringLiteral("history")) == u"true");
+    if (get && match(path, split(QStringLiteral("/api/portal/classes/#/files")), &n))
+        return m_institute.classFiles(n[0]);
+    if (get && match(path, split(QStringLiteral("/api/portal/classes/#/files/#/download")), &n))
+        return m_institute.classFile(n[0], n[1]);
+    if (get && match(path, split(QStringLiteral("/api/portal/courses"))))
+        return m_institute.courses(me);
+    if (post && match(path, split(QStringLiteral("/api/portal/courses/select"))))
+        return m_institute.selectCourse(me, bodyJson(request));
+    if (get && match(path, split(QStringLiteral("/api/portal/courses/#")), &n))
+        return m_institute.courseDetails(me, n[0]);
+    if (method == Method::Delete && match(path, split(QStringLiteral("/api/portal/courses/#/select")), &n))
+        return m_institute.unselectCourse(me, n[0]);
+    if (get && match(path, split(QStringLiteral("/api/portal/courses/#/files/#/download")), &n))
+        return m_institute.courseFile(me, n[0], n[1]);
+    if (get && match(path, split(QStringLiteral("/api/attendance/me"))))
+        return m_institute.attendance(me);
+    if (get && match(path, split(QStringLiteral("/api/notifications"))))
+        return m_institute.notifications(me);
+    if (post && match(path, split(QStringLiteral("/api/notifications/#/read")), &n))
+        return m_institute.markNotificationRead(me, n[0]);
+
+    if (get && match(path, split(QStringLiteral("/api/learning/classes/#/sessions")), &n))
+        return m_institute.sessions(n[0]);
+    if (get && match(path, split(QStringLiteral("/api/learning/classes/#/sessions/*")), &n, &t))
+        return m_institute.sessionDetail(me, n[0], t[0]);
+    if (get && match(path, split(QStringLiteral("/api/learning/classes/#/tasks/#/download")), &n))
+        return m_institute.taskFile(n[0], n[1]);
+
+    if (get && match(path, split(QStringLiteral("/api/chat/classes"))))
+        return m_institute.conversations(me);
+    if (match(path, split(QStringLiteral("/api/chat/classes/#/messages")), &n)) {
+        if (get)
+            return m_institute.classMessages(me, n[0], beforeId(request));
+        if (post)
+            return m_institute.postClassText(me, n[0], bodyJson(request));
+    }
+    if (post && match(path, split(QStringLiteral("/api/chat/classes/#/messages/attachment")), &n)) {
+        if (request.body().size() > DemoInstitute::kMaxUpload + 64 * 1024)
+            return DemoAnswer{413, json{{"title", "حداکثر حجم فایل ۲۰ مگابایت است."}}, {}, "application/json; charset=utf-8", {}};
+        const FilePart part = filePart(request);
+        if (!part.found)
+            return DemoAnswer::message(400, QStringLiteral("فایلی فرستاده نشد"));
+        return m_institute.postClassFile(me, n[0], part.fileName, part.contentType, part.content);
+    }
+    if (post && match(path, split(QStringLiteral("/api/chat/classes/#/read")), &n))
+        return m_institute.markClassRead(me, n[0]);
+    if (get && match(path, split(QStringLiteral("/api/chat/classes/#/members")), &n))
+        return m_institute.members(n[0]);
+    if (get && match(path, split(QStringLiteral("/api/chat/recipients"))))
+        return m_institute.recipients(me);
+    if (match(path, split(QStringLiteral("/api/chat/direct/*/#/messages")), &n, &t)) {
+        if (get)
+            return m_institute.directMessages(me, t[0], n[0], beforeId(request));
+        if (post)
+            return m_institute.postDirectText(me, t[0], n[0], bodyJson(request));
+    }
+    if (post && match(path, split(QStringLiteral("/api/chat/direct/*/#/messages/attachment")), &n, &t)) {
+        if (request.body().size() > DemoInstitute::kMaxUpload + 64 * 1024)
+            return DemoAnswer{413, json{{"title", "حداکثر حجم فایل ۲۰ مگابایت است."}}, {}, "application/json; charset=utf-8", {}};
+        const FilePart part = filePart(request);
+        if (!part.found)
+            return DemoAnswer::message(400, QStringLiteral("فایلی فرستاده نشد"));
+        return m_institute.postDirectFile(me, t[0], n[0], part.fileName, part.contentType, part.content);
+    }
+    if (get && match(path, split(QStringLiteral("/api/chat/attachments/#/download")), &n))
+        return m_institute.attachment(me, n[0]);
+
+    return DemoAnswer::message(404, QStringLiteral("مسیر پیدا نشد"));
 }

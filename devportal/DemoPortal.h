@@ -1,65 +1,48 @@
 #pragma once
 
-#include <QByteArray>
-#include <QHash>
-#include <QSet>
-#include <QHttpServer>
-#include <QString>
-#include <nlohmann/json.hpp>
-#include <vector>
+#include "DemoInstitute.h"
 
-// A stand-in for the institute's portal on loopback, with a Persian sample institute.
-class DemoPortal
+#include <QAbstractHttpServer>
+#include <QHash>
+#include <QPointer>
+#include <QSet>
+#include <QStringList>
+#include <QTcpSocket>
+
+// A stand-in for the institute's portal on loopback, serving every endpoint the client calls,
+// with fault switches for trying the client by hand.
+class DemoPortal : public QAbstractHttpServer
 {
+    Q_OBJECT
 public:
-    struct Account
+    struct Faults
     {
-        QString userName;
-        QString password;
-        QString role;
-        qint64 userId;
-        qint64 studentId; // 0 for staff
-        QString name;
-        QString lastName;
+        int delayMs = 0;                  // every answer waits this long
+        QHash<QString, int> failures;     // path prefix -> status answered instead
+        QStringList drops;                // path prefixes whose connections are dropped unanswered
     };
 
-    DemoPortal();
-    // Listens on 127.0.0.1; port 0 picks a free one. Returns the port, or 0 on failure.
+    explicit DemoPortal(DemoInstitute::Settings settings = {}, QObject *parent = nullptr);
+
+    // Listens on 127.0.0.1 only; port 0 picks a free one. Returns the port, or 0 on failure.
     quint16 listen(quint16 port);
-    const std::vector<Account> &accounts() const { return m_accounts; }
+    const std::vector<DemoInstitute::Account> &accounts() const { return m_institute.accounts(); }
+    DemoInstitute &institute() { return m_institute; }
+    Faults &faults() { return m_faults; }
+    // Every issued token stops working.
+    void expireAllTokens() { m_tokens.clear(); }
+
+protected:
+    bool handleRequest(const QHttpServerRequest &request, QTcpSocket *socket) override;
+    void missingHandler(const QHttpServerRequest &request, QTcpSocket *socket) override;
 
 private:
-    struct Course
-    {
-        qint64 id;
-        QString title;
-        QString description;
-    };
-    struct ClassRecord
-    {
-        qint64 id;
-        QString name;
-        QString teacher;
-        QString status; // Active, Pending, Finish, Cancel
-        QString startDate;
-        QString endDate;
-        QString schedule;
-        nlohmann::json scores; // mark, final, quiz, homework, activity (may hold nulls)
-    };
+    DemoAnswer route(const QHttpServerRequest &request);
+    DemoAnswer admin(const QHttpServerRequest &request);
+    const DemoInstitute::Account *authorised(const QHttpServerRequest &request) const;
+    void write(QTcpSocket *socket, const DemoAnswer &answer);
 
-    void seed();
-    nlohmann::json classJson(const ClassRecord &record) const;
-    nlohmann::json coursesFor(const Account &account) const;
-    QHttpServerResponse login(const QHttpServerRequest &request);
-    // The account a bearer token belongs to, or nullptr.
-    const Account *authorised(const QHttpServerRequest &request) const;
-
-    QHttpServer m_server;
-    std::vector<Account> m_accounts;
+    DemoInstitute m_institute;
+    Faults m_faults;
     QHash<QByteArray, qint64> m_tokens; // token -> user id
-    qint64 m_branchId = 12;
-    QString m_branchName;
-    std::vector<Course> m_courses;
-    std::vector<ClassRecord> m_classes;
-    QHash<qint64, QSet<qint64>> m_selected; // user id -> selected course ids
 };

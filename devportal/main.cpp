@@ -2,11 +2,15 @@
 
 #include <QCommandLineParser>
 #include <QCoreApplication>
+#include <QGuiApplication>
 #include <QTextStream>
 
 int main(int argc, char *argv[])
 {
-    QCoreApplication app(argc, argv);
+    // The sample image is drawn with Qt's painter, which needs a GUI application (no window is shown).
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QGuiApplication app(argc, argv);
     QCoreApplication::setApplicationName(QStringLiteral("zefamo-devportal"));
 
     QCommandLineParser parser;
@@ -14,10 +18,42 @@ int main(int argc, char *argv[])
     parser.addHelpOption();
     QCommandLineOption portOption(QStringLiteral("port"), QStringLiteral("Port on 127.0.0.1 (0 picks a free one)."),
                                   QStringLiteral("port"), QStringLiteral("8787"));
-    parser.addOption(portOption);
+    QCommandLineOption delayOption(QStringLiteral("delay-ms"), QStringLiteral("Delay every answer."),
+                                   QStringLiteral("ms"), QStringLiteral("0"));
+    QCommandLineOption failOption(QStringLiteral("fail"),
+                                  QStringLiteral("Answer PATH (a prefix) with STATUS, e.g. /api/portal/dashboard=500. "
+                                                 "Repeatable."),
+                                  QStringLiteral("PATH=STATUS"));
+    QCommandLineOption dropOption(QStringLiteral("drop"),
+                                  QStringLiteral("Drop connections to PATH (a prefix) unanswered. Repeatable."),
+                                  QStringLiteral("PATH"));
+    QCommandLineOption latestOption(QStringLiteral("latest-build"), QStringLiteral("Latest build of the client."),
+                                    QStringLiteral("n"), QStringLiteral("1"));
+    QCommandLineOption minimumOption(QStringLiteral("min-build"), QStringLiteral("Oldest supported build."),
+                                     QStringLiteral("n"), QStringLiteral("1"));
+    QCommandLineOption codeOption(QStringLiteral("code-lifetime"), QStringLiteral("Recovery code lifetime in seconds."),
+                                  QStringLiteral("s"), QStringLiteral("300"));
+    QCommandLineOption resendOption(QStringLiteral("resend-after"),
+                                    QStringLiteral("Seconds before another recovery code may be sent."),
+                                    QStringLiteral("s"), QStringLiteral("60"));
+    parser.addOptions({portOption, delayOption, failOption, dropOption, latestOption, minimumOption, codeOption,
+                       resendOption});
     parser.process(app);
 
-    DemoPortal portal;
+    DemoInstitute::Settings settings;
+    settings.latestBuild = parser.value(latestOption).toInt();
+    settings.minSupportedBuild = parser.value(minimumOption).toInt();
+    settings.codeLifetimeSeconds = parser.value(codeOption).toInt();
+    settings.resendAfterSeconds = parser.value(resendOption).toInt();
+    DemoPortal portal(settings);
+    portal.faults().delayMs = parser.value(delayOption).toInt();
+    for (const QString &fail : parser.values(failOption)) {
+        const qsizetype eq = fail.lastIndexOf(u'=');
+        if (eq > 0)
+            portal.faults().failures.insert(fail.left(eq), fail.mid(eq + 1).toInt());
+    }
+    portal.faults().drops = parser.values(dropOption);
+
     const quint16 port = portal.listen(quint16(parser.value(portOption).toUInt()));
     QTextStream out(stdout);
     if (port == 0) {
@@ -25,9 +61,15 @@ int main(int argc, char *argv[])
         return 1;
     }
     out << "Zefamo demo portal listening on http://127.0.0.1:" << port << " (loopback only)\n";
-    out << "Sample accounts (user name / password / role):\n";
-    for (const auto &account : portal.accounts())
-        out << "  " << account.userName << " / " << account.password << " / " << account.role << "\n";
+    out << "Sample accounts (user name / password / role / mobile for recovery):\n";
+    for (const auto &account : portal.accounts()) {
+        if (!account.userName.isEmpty())
+            out << "  " << account.userName << " / " << account.password << " / " << account.role << " / "
+                << account.mobile << "\n";
+    }
+    out << "Recovery codes are printed here when they are sent.\n";
+    out << "Admin on loopback: POST /__admin/expire-tokens, GET|POST /__admin/faults "
+           "{\"delayMs\":0,\"fail\":{\"/api/...\":500},\"drop\":[\"/api/...\"]}\n";
     out.flush();
     return app.exec();
 }

@@ -1,0 +1,329 @@
+#include "DemoPortal.h"
+#include "TestEnv.h"
+
+#include "server/HttpExchange.h"
+
+#include <QHttpMultiPart>
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
+#include <QtTest>
+
+using nlohmann::json;
+using zefamo::HttpLimits;
+using zefamo::HttpResponse;
+
+// The demo portal walked over HTTP as the client walks it.
+class DemoPortalTest : public QObject
+{
+    Q_OBJECT
+private slots:
+    void init()
+    {
+        portal = std::make_unique<DemoPortal>(DemoSettings{5, 3, 300, 60});
+        port = portal->listen(0);
+        QVERIFY(port);
+    }
+
+    void everyProtectedEndpointWantsAToken_data();
+    void everyProtectedEndpointWantsAToken();
+    void signInRefusesWrongPasswords();
+    void dashboardClassesAndCourseSelection();
+    void sessionsDetailAndDownloads();
+    void chatSendPageUploadAndRead();
+    void notificationsStayRead();
+    void passwordRecoveryWithThePrintedCode();
+    void updateCheckAnswersByBuild();
+    void faultSwitches();
+
+private:
+    HttpResponse call(const QByteArray &verb, const QString &path, const json &body = nullptr,
+                      const QByteArray &token = {})
+    {
+        QNetworkRequest request(QUrl(QStringLiteral("http://127.0.0.1:%1").arg(port) + path));
+        request.setRawHeader("Content-Type", "application/json");
+        if (!token.isEmpty())
+            request.setRawHeader("Authorization", "Bearer " + token);
+        std::optional<QByteArray> payload;
+        if (!body.is_null())
+            payload = QByteArray::fromStdString(body.dump());
+        return runTask(zefamo::httpExchange(request, verb, payload, HttpLimits{std::chrono::seconds(10), {}}));
+    }
+    static json parsed(const HttpResponse &r) { return json::parse(r.body.toStdString(), nullptr, false); }
+    QByteArray signIn(const char *user = "sara", const char *password = "zefa1234")
+    {
+        const HttpResponse r = call("POST", QStringLiteral("/api/auth/login"), json{{"userName", user}, {"password", password}});
+        if (r.status != 200)
+            return {};
+        return QByteArray::fromStdString(parsed(r)["token"].get<std::string>());
+    }
+
+    std::unique_ptr<DemoPortal> portal;
+    quint16 port = 0;
+};
+
+void DemoPortalTest::everyProtectedEndpointWantsAToken_data()
+{
+    QTest::addColumn<QByteArray>("verb");
+    QTest::addColumn<QString>("path");
+    const QList<QPair<QByteArray, QString>> endpoints = {
+        {"GET", "/api/portal/dashboard"},           {"GET", "/api/portal/courses"},
+        {"GET", "/api/portal/courses/31"},          {"POST", "/api/portal/courses/select"},
+        {"DELETE", "/api/portal/courses/31/select"}, {"GET", "/api/portal/classes?history=false"},
+        {"GET", "/api/portal/classes/501/files"},   {"GET", "/api/portal/classes/501/files/1/download"},
+        {"GET", "/api/portal/courses/31/files/1/download"}, {"GET", "/api/attendance/me"},
+        {"GET", "/api/notifications"},              {"POST", "/api/notifications/1/read"},
+        {"GET", "/api/chat/classes"},               {"POST", "/api/auth/change-password"},
+        {"GET", "/api/learning/classes/501/sessions"}, {"GET", "/api/learning/classes/501/sessions/2026-01-01"},
+        {"GET", "/api/learning/classes/501/tasks/1/download"}, {"GET", "/api/chat/classes/501/messages"},
+        {"POST", "/api/chat/classes/501/messages"}, {"POST", "/api/chat/classes/501/read"},
+        {"GET", "/api/chat/classes/501/members"},   {"GET", "/api/chat/recipients"},
+        {"GET", "/api/chat/direct/teacher/201/messages"}, {"GET", "/api/chat/attachments/1/download"},
+    };
+    for (const auto &e : endpoints)
+        QTest::newRow(qPrintable(e.first + ' ' + e.second.toLatin1())) << e.first << e.second;
+}
+
+void DemoPortalTest::everyProtectedEndpointWantsAToken()
+{
+    QFETCH(QByteArray, verb);
+    QFETCH(QString, path);
+    QCOMPARE(call(verb, path).status, 401);
+    QCOMPARE(call(verb, path, nullptr, "not-a-token").status, 401);
+    const QByteArray token = signIn();
+    QVERIFY(call(verb, path, json::object(), token).status != 401);
+}
+
+void DemoPortalTest::signInRefusesWrongPasswords()
+{
+    const HttpResponse wrong = call("POST", QStringLiteral("/api/auth/login"), json{{"userName", "sara"}, {"password", "x"}});
+    QCOMPARE(wrong.status, 401);
+    QVERIFY(parsed(wrong)["message"].is_string());
+    const HttpResponse teacher = call("POST", QStringLiteral("/api/auth/login"),
+                                      json{{"userName", "teacher"}, {"password", "zefa1234"}});
+    QCOMPARE(teacher.status, 200);
+    QCOMPARE(parsed(teacher)["user"]["role"], json("Teacher"));
+}
+
+void DemoPortalTest::dashboardClassesAndCourseSelection()
+{
+    const QByteArray token = signIn();
+    const json dashboard = parsed(call("GET", QStringLiteral("/api/portal/dashboard"), nullptr, token));
+    QVERIFY(dashboard["upcomingClasses"].size() >= 2);
+    for (const char *key : {"name", "teacherName", "statusTitle", "startDate", "endDate", "mark", "classId"})
+        QVERIFY2(dashboard["upcomingClasses"][0].contains(key), key);
+    const json history = parsed(call("GET", QStringLiteral("/api/portal/classes?history=true"), nullptr, token));
+    QVERIFY(!history["items"].empty());
+    for (const json &c : history["items"])
+        QCOMPARE(c["statusTitle"], json("Finish"));
+
+    auto selectedOf = [&](qint64 id) {
+        const json answer = parsed(call("GET", QStringLiteral("/api/portal/courses"), nullptr, token));
+        for (const json &c : answer["items"]) {
+            if (c["instituteBranchCourseId"] == id)
+                return c["selected"].get<bool>();
+        }
+        return false;
+    };
+    QVERIFY(!selectedOf(33));
+    QCOMPARE(call("POST", QStringLiteral("/api/portal/courses/select"), json{{"instituteBranchCourseId", 33}}, token).status, 200);
+    QVERIFY(selectedOf(33));
+    const json details = parsed(call("GET", QStringLiteral("/api/portal/courses/33"), nullptr, token));
+    QCOMPARE(details["title"], json("ریاضیات گسسته"));
+    QCOMPARE(call("DELETE", QStringLiteral("/api/portal/courses/33/select"), nullptr, token).status, 200);
+    QVERIFY(!selectedOf(33));
+    // Another student's choices are their own.
+    QVERIFY(!parsed(call("GET", QStringLiteral("/api/portal/courses"), nullptr, signIn("reza")))["items"][0]["selected"].get<bool>());
+}
+
+void DemoPortalTest::sessionsDetailAndDownloads()
+{
+    const QByteArray token = signIn();
+    const json schedule = parsed(call("GET", QStringLiteral("/api/learning/classes/501/sessions"), nullptr, token));
+    QVERIFY(schedule["items"].size() > 5);
+    const std::string today = QDate::currentDate().toString(Qt::ISODate).toStdString() + "T00:00:00";
+    QCOMPARE(schedule["defaultSessionDate"], json(today));
+    bool past = false, future = false;
+    for (const json &s : schedule["items"]) {
+        past = past || s["sessionDate"].get<std::string>() < today;
+        future = future || s["sessionDate"].get<std::string>() > today;
+    }
+    QVERIFY(past && future);
+    const std::string first = schedule["items"][0]["sessionDate"].get<std::string>().substr(0, 10);
+    const json detail = parsed(call("GET", QStringLiteral("/api/learning/classes/501/sessions/") + QString::fromStdString(first),
+                                    nullptr, token));
+    QVERIFY(!detail["tasks"].empty());
+    QVERIFY(detail["tasks"][1]["isHomework"].get<bool>());
+    QVERIFY(detail["tasks"][1]["grades"][0]["score"].is_number());
+    QVERIFY(detail["attendance"].is_array());
+
+    const HttpResponse pdf = call("GET", QStringLiteral("/api/portal/classes/501/files/1/download"), nullptr, token);
+    QCOMPARE(pdf.status, 200);
+    QVERIFY(pdf.body.startsWith("%PDF-"));
+    const HttpResponse png = call("GET", QStringLiteral("/api/portal/classes/501/files/2/download"), nullptr, token);
+    QVERIFY(png.body.startsWith("\x89PNG"));
+    const std::string taskFile = detail["tasks"][0]["file"].get<std::string>();
+    QCOMPARE(call("GET", QString::fromStdString(taskFile), nullptr, token).status, 200);
+    QCOMPARE(call("GET", QStringLiteral("/api/portal/classes/501/files/9/download"), nullptr, token).status, 404);
+}
+
+void DemoPortalTest::chatSendPageUploadAndRead()
+{
+    const QByteArray token = signIn();
+    json rows = parsed(call("GET", QStringLiteral("/api/chat/classes"), nullptr, token))["items"];
+    QCOMPARE(rows[0]["classId"], json(501));
+    QVERIFY(rows[0]["unreadCount"].get<int>() > 0);
+
+    // Paging back through more than 200 messages.
+    json page = parsed(call("GET", QStringLiteral("/api/chat/classes/501/messages"), nullptr, token))["items"];
+    int total = int(page.size());
+    while (!page.empty()) {
+        const qint64 smallest = page[0]["messageId"].get<qint64>();
+        page = parsed(call("GET", QStringLiteral("/api/chat/classes/501/messages?beforeId=%1").arg(smallest), nullptr,
+                           token))["items"];
+        for (const json &m : page)
+            QVERIFY(m["messageId"].get<qint64>() < smallest);
+        total += int(page.size());
+    }
+    QVERIFY(total > 200);
+
+    QCOMPARE(call("POST", QStringLiteral("/api/chat/classes/501/messages"), json{{"text", "سلام از آزمون"}}, token).status, 200);
+    json latest = parsed(call("GET", QStringLiteral("/api/chat/classes/501/messages"), nullptr, token))["items"].back();
+    QCOMPARE(latest["text"], json("سلام از آزمون"));
+    QVERIFY(latest["isMine"].get<bool>());
+
+    // Upload through a real multipart form.
+    QNetworkAccessManager nam;
+    auto upload = [&](const QByteArray &content) -> int {
+        auto *form = new QHttpMultiPart(QHttpMultiPart::FormDataType);
+        QHttpPart part;
+        part.setHeader(QNetworkRequest::ContentDispositionHeader, R"(form-data; name="file"; filename="notes.txt")");
+        part.setHeader(QNetworkRequest::ContentTypeHeader, "text/plain");
+        part.setBody(content);
+        form->append(part);
+        QNetworkRequest request(QUrl(QStringLiteral("http://127.0.0.1:%1/api/chat/classes/501/messages/attachment").arg(port)));
+        request.setRawHeader("Authorization", "Bearer " + token);
+        QNetworkReply *reply = nam.post(request, form);
+        form->setParent(reply);
+        QDeadlineTimer deadline(30000);
+        while (!reply->isFinished() && !deadline.hasExpired())
+            QTest::qWait(10);
+        const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
+        reply->deleteLater();
+        return status;
+    };
+    QCOMPARE(upload("first line\nsecond line\n"), 200);
+    latest = parsed(call("GET", QStringLiteral("/api/chat/classes/501/messages"), nullptr, token))["items"].back();
+    QCOMPARE(latest["attachment"]["fileName"], json("notes.txt"));
+    const HttpResponse content = call("GET", QString::fromStdString(latest["attachment"]["downloadPath"].get<std::string>()),
+                                      nullptr, token);
+    QCOMPARE(content.body, QByteArray("first line\nsecond line\n"));
+    QCOMPARE(upload(QByteArray(21 * 1024 * 1024, 'x')), 413);
+
+    QCOMPARE(call("POST", QStringLiteral("/api/chat/classes/501/read"), nullptr, token).status, 200);
+    rows = parsed(call("GET", QStringLiteral("/api/chat/classes"), nullptr, token))["items"];
+    QCOMPARE(rows[0]["unreadCount"], json(0));
+
+    // A direct conversation with a teacher of the student's class, and none with a stranger.
+    const json recipients = parsed(call("GET", QStringLiteral("/api/chat/recipients"), nullptr, token))["items"];
+    QVERIFY(!recipients.empty());
+    QCOMPARE(call("GET", QStringLiteral("/api/chat/direct/teacher/201/messages"), nullptr, token).status, 200);
+    QCOMPARE(call("GET", QStringLiteral("/api/chat/direct/teacher/999/messages"), nullptr, token).status, 403);
+}
+
+void DemoPortalTest::notificationsStayRead()
+{
+    const QByteArray token = signIn();
+    auto isRead = [&](int id) {
+        const json answer = parsed(call("GET", QStringLiteral("/api/notifications"), nullptr, token));
+        for (const json &n : answer["items"]) {
+            if (n["appNotificationId"] == id)
+                return n["isRead"].get<bool>();
+        }
+        return false;
+    };
+    QVERIFY(!isRead(1));
+    QCOMPARE(call("POST", QStringLiteral("/api/notifications/1/read"), nullptr, token).status, 200);
+    QVERIFY(isRead(1));
+    QCOMPARE(call("POST", QStringLiteral("/api/notifications/99/read"), nullptr, token).status, 404);
+}
+
+void DemoPortalTest::passwordRecoveryWithThePrintedCode()
+{
+    const QString base = QStringLiteral("/api/auth/password-recovery/");
+    const json account{{"accountType", "student"}, {"userName", "sara"}, {"mobile", "09121234567"}};
+    QCOMPARE(call("POST", base + "send-code", json{{"accountType", "student"}, {"userName", "sara"}, {"mobile", "09120000000"}}).status,
+             404);
+    const HttpResponse sent = call("POST", base + "send-code", account);
+    QCOMPARE(sent.status, 200);
+    const json answer = parsed(sent);
+    QCOMPARE(answer["expiresInSeconds"], json(300));
+    QVERIFY(answer["maskedMobile"].get<std::string>().find("***") != std::string::npos);
+    const std::string code = portal->institute().lastRecoveryCode().toStdString();
+    QCOMPARE(code.size(), std::size_t(6));
+
+    // A second code too soon waits.
+    const HttpResponse again = call("POST", base + "send-code", account);
+    QCOMPARE(again.status, 429);
+    QVERIFY(parsed(again)["retryAfterSeconds"].get<int>() > 0);
+
+    json challenge = account;
+    challenge["challengeId"] = answer["challengeId"];
+    json wrong = challenge;
+    wrong["code"] = code == "000000" ? "111111" : "000000";
+    QCOMPARE(call("POST", base + "verify-code", wrong).status, 400);
+    json right = challenge;
+    right["code"] = code;
+    QCOMPARE(call("POST", base + "verify-code", right).status, 200);
+    json reset = right;
+    reset["newPassword"] = "short";
+    QCOMPARE(call("POST", base + "reset", reset).status, 400);
+    reset["newPassword"] = "new-pass-2026";
+    QCOMPARE(call("POST", base + "reset", reset).status, 200);
+    QVERIFY(signIn("sara", "zefa1234").isEmpty());
+    QVERIFY(!signIn("sara", "new-pass-2026").isEmpty());
+
+    // The change-password endpoint checks the current password.
+    const QByteArray token = signIn("sara", "new-pass-2026");
+    QCOMPARE(call("POST", QStringLiteral("/api/auth/change-password"),
+                  json{{"currentPassword", "wrong"}, {"newPassword", "another-1"}}, token).status, 400);
+    const HttpResponse changed = call("POST", QStringLiteral("/api/auth/change-password"),
+                                      json{{"currentPassword", "new-pass-2026"}, {"newPassword", "another-1"}}, token);
+    QCOMPARE(changed.status, 200);
+    QVERIFY(parsed(changed)["message"].is_string());
+}
+
+void DemoPortalTest::updateCheckAnswersByBuild()
+{
+    const json old = parsed(call("GET", QStringLiteral("/api/app-updates/check?app=student&platform=windows&channel=website&buildNumber=2")));
+    QCOMPARE(old["hasUpdate"], json(true));
+    QCOMPARE(old["latestBuildNumber"], json(5));
+    QCOMPARE(old["minSupportedBuildNumber"], json(3));
+    QCOMPARE(old["app"], json("student"));
+    const json current = parsed(call("GET", QStringLiteral("/api/app-updates/check?app=student&platform=windows&channel=website&buildNumber=5")));
+    QCOMPARE(current["hasUpdate"], json(false));
+}
+
+void DemoPortalTest::faultSwitches()
+{
+    const QByteArray token = signIn();
+    QCOMPARE(call("POST", QStringLiteral("/__admin/faults"), json{{"fail", {{"/api/portal/dashboard", 503}}}}).status, 200);
+    QCOMPARE(call("GET", QStringLiteral("/api/portal/dashboard"), nullptr, token).status, 503);
+    QCOMPARE(call("GET", QStringLiteral("/api/portal/courses"), nullptr, token).status, 200);
+
+    QCOMPARE(call("POST", QStringLiteral("/__admin/faults"), json{{"drop", {"/api/portal/courses"}}}).status, 200);
+    QVERIFY_THROWS_EXCEPTION(zefamo::TransportFailure, call("GET", QStringLiteral("/api/portal/courses"), nullptr, token));
+    QCOMPARE(call("GET", QStringLiteral("/api/portal/dashboard"), nullptr, token).status, 200);
+
+    QCOMPARE(call("POST", QStringLiteral("/__admin/faults"), json{{"delayMs", 300}}).status, 200);
+    QElapsedTimer timer;
+    timer.start();
+    QCOMPARE(call("GET", QStringLiteral("/api/portal/dashboard"), nullptr, token).status, 200);
+    QVERIFY(timer.elapsed() >= 250);
+
+    QCOMPARE(call("POST", QStringLiteral("/__admin/faults"), json::object()).status, 200);
+    QCOMPARE(call("POST", QStringLiteral("/__admin/expire-tokens")).status, 200);
+    QCOMPARE(call("GET", QStringLiteral("/api/portal/dashboard"), nullptr, token).status, 401);
+}
+
+QTEST_GUILESS_MAIN(DemoPortalTest)
+#include "tst_devportal.moc"
