@@ -7,6 +7,7 @@ import Zefamo.Core as Core
 Rectangle {
     id: bar
     property bool profileEnabled: true
+    property url logoSource: "qrc:/assets/images/zefa_logo.png"
     signal profile()
     signal menu()
 
@@ -36,12 +37,14 @@ Rectangle {
             Image {
                 id: logo
                 anchors.fill: parent
-                source: "qrc:/assets/images/zefa_logo.png"
+                objectName: "appBarLogo"
+                source: bar.logoSource
                 sourceSize: Qt.size(60, 60)
                 fillMode: Image.PreserveAspectFit
                 smooth: true
             }
             Icon {
+                objectName: "logoFallback"
                 anchors.centerIn: parent
                 visible: logo.status === Image.Error
                 name: "school"

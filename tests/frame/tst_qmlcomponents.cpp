@@ -1,0 +1,193 @@
+#include "app/QmlPlugins.h"
+#include "app/Startup.h"
+
+#include <QGuiApplication>
+#include <QQmlComponent>
+#include <QQmlEngine>
+#include <QQuickItem>
+#include <QQuickWindow>
+#include <QSignalSpy>
+#include <QtTest>
+
+namespace {
+QStringList g_problems;
+QtMessageHandler g_previous = nullptr;
+void watch(QtMsgType type, const QMessageLogContext &context, const QString &message)
+{
+    const QByteArray category = context.category ? QByteArray(context.category) : QByteArray();
+    if (type != QtDebugMsg && type != QtInfoMsg && !category.startsWith("zefamo.")
+        && !message.contains(QLatin1String("XDG_RUNTIME_DIR")) && !message.contains(QLatin1String("GL context")))
+        g_problems.append(message);
+    if (g_previous)
+        g_previous(type, context, message);
+}
+
+QQuickItem *findItem(QQuickItem *item, const QString &name)
+{
+    if (item->objectName() == name)
+        return item;
+    for (QQuickItem *child : item->childItems()) {
+        if (QQuickItem *found = findItem(child, name))
+            return found;
+    }
+    return nullptr;
+}
+} // namespace
+
+// The shared components on their own, in a window, offscreen.
+class QmlComponentsTest : public QObject
+{
+    Q_OBJECT
+private slots:
+    void initTestCase()
+    {
+        g_previous = qInstallMessageHandler(watch);
+        zefamo::setUpApplication(*qGuiApp);
+        zefamo::setUpEngine(engine);
+    }
+    void init() { g_problems.clear(); }
+    void cleanup()
+    {
+        window.reset();
+        QVERIFY2(g_problems.isEmpty(), qPrintable(g_problems.join('\n')));
+    }
+
+    void everyComponentLoads();
+    void titleStaysCentredWithoutAction();
+    void refreshDisabledWithoutRefresh();
+    void missingLogoShowsTheCap();
+    void tabBarSelectsEvenTheCurrentTab();
+    void frameOnWideWindows_data();
+    void frameOnWideWindows();
+
+private:
+    QQuickItem *show(const QByteArray &qml, int width = 420, int height = 600)
+    {
+        QQmlComponent component(&engine);
+        component.setData("import QtQuick\nimport QtQuick.Controls\nimport Zefamo.Ui\n" + qml, QUrl(QStringLiteral("qrc:/test.qml")));
+        if (component.isError())
+            qFatal("%s", qPrintable(component.errorString()));
+        window = std::make_unique<QQuickWindow>();
+        window->resize(width, height);
+        QQuickItem *item = qobject_cast<QQuickItem *>(component.create());
+        if (!item)
+            qFatal("not an item");
+        item->setParentItem(window->contentItem());
+        item->setSize(QSizeF(width, height));
+        window->show();
+        if (!QTest::qWaitForWindowExposed(window.get()))
+            qWarning("window not exposed");
+        return item;
+    }
+    QQuickItem *find(const char *name) { return findItem(window->contentItem(), QString::fromLatin1(name)); }
+
+    QQmlEngine engine;
+    std::unique_ptr<QQuickWindow> window;
+};
+
+void QmlComponentsTest::everyComponentLoads()
+{
+    show(R"(Column {
+        width: 420
+        TitleAppBar { width: parent.width; title: "عنوان" }
+        SessionPageAppBar { width: parent.width; title: "جلسه‌ها"; canRefresh: false }
+        LogoAppBar { width: parent.width }
+        ZefaTabBar { width: parent.width; labels: ["a","b","c","d"]; icons: ["home","home","home","home"] }
+        EmptyState { width: parent.width; height: 120; message: "خالی" }
+        ErrorState { width: parent.width; height: 160; message: "خطا" }
+        PageHeader { width: parent.width; title: "گفتوگوی کلاسها"; subtitle: "ارتباط امن با استاد و شعبه" }
+        ScoreChip { text: "کل: 0" }
+        ClassCard { width: parent.width; showScores: true; card: ({ name: "ک", teacher: "ا", scores: ["کل: —"] }) }
+        CoursePreview { height: 180; course: ({ title: "د", description: "", selected: true }) }
+        SectionTitle { width: parent.width; title: "کلاسهای من" }
+    })");
+    QTest::qWait(50);
+}
+
+void QmlComponentsTest::titleStaysCentredWithoutAction()
+{
+    QQuickItem *bar = show(R"(TitleAppBar { title: "کلاسهای من" })");
+    QQuickItem *title = find("appBarTitle");
+    QVERIFY(title);
+    const QPointF centre = title->mapToItem(bar, QPointF(title->width() / 2, 0));
+    QCOMPARE(centre.x(), bar->width() / 2);
+    QSignalSpy back(bar, SIGNAL(back()));
+    QQuickItem *backButton = find("backButton");
+    QVERIFY(backButton->mapToItem(bar, QPointF(0, 0)).x() < 1.0); // at the left edge
+    QTest::mouseClick(window.get(), Qt::LeftButton, {},
+                      backButton->mapToScene(QPointF(backButton->width() / 2, backButton->height() / 2)).toPoint());
+    QCOMPARE(back.count(), 1);
+}
+
+void QmlComponentsTest::refreshDisabledWithoutRefresh()
+{
+    show(R"(SessionPageAppBar { title: "جلسه‌ها"; canRefresh: false })");
+    QTRY_VERIFY(find("refreshButton"));
+    QVERIFY(!find("refreshButton")->isEnabled());
+    QVERIFY(find("backButton")->isEnabled());
+}
+
+void QmlComponentsTest::missingLogoShowsTheCap()
+{
+    show(R"(LogoAppBar { logoSource: "qrc:/no/such/logo.png" })");
+    QTRY_VERIFY(find("logoFallback") && find("logoFallback")->isVisible());
+    g_problems.removeIf([](const QString &m) { return m.contains(QLatin1String("no/such/logo.png")); });
+}
+
+void QmlComponentsTest::tabBarSelectsEvenTheCurrentTab()
+{
+    show(R"(Item {
+        LayoutMirroring.enabled: true
+        LayoutMirroring.childrenInherit: true
+        ZefaTabBar {
+            objectName: "bar"
+            anchors.fill: parent
+            labels: ["کلاسها","دورههای من","دورههای جدید","تاریخچه من"]
+            icons: ["school","bookmark_border","auto_stories","history"]
+            currentIndex: 1
+        }
+    })", 420, 100);
+    QSignalSpy selected(find("bar"), SIGNAL(select(int)));
+    for (int i : {1, 3}) {
+        QQuickItem *cell = find(qPrintable(QStringLiteral("tab%1").arg(i)));
+        QVERIFY(cell);
+        QTest::mouseClick(window.get(), Qt::LeftButton, {}, cell->mapToScene(QPointF(cell->width() / 2, cell->height() / 2)).toPoint());
+    }
+    QCOMPARE(selected.count(), 2);
+    QCOMPARE(selected.at(0).at(0).toInt(), 1);
+    QCOMPARE(selected.at(1).at(0).toInt(), 3);
+    // Right to left: index 0 is the rightmost cell.
+    QVERIFY(find("tab0")->mapToScene(QPointF(0, 0)).x() > find("tab3")->mapToScene(QPointF(0, 0)).x());
+    QVERIFY(find("tab1")->property("selected").toBool());
+}
+
+void QmlComponentsTest::frameOnWideWindows_data()
+{
+    QTest::addColumn<int>("width");
+    QTest::addColumn<qreal>("cardWidth");
+    QTest::newRow("narrow") << 800 << qreal(800);
+    QTest::newRow("1200 wide") << 1200 << qreal(1160);
+    QTest::newRow("2000 wide") << 2000 << qreal(1440);
+}
+
+void QmlComponentsTest::frameOnWideWindows()
+{
+    QFETCH(int, width);
+    QFETCH(qreal, cardWidth);
+    show(R"(ResponsiveLayout { Rectangle { objectName: "child"; anchors.fill: parent } })", width, 700);
+    QQuickItem *card = find("frameCard");
+    QVERIFY(card);
+    QCOMPARE(card->width(), cardWidth);
+    QCOMPARE(card->x(), (width - cardWidth) / 2);
+    QCOMPARE(find("child")->width(), cardWidth);
+}
+
+int main(int argc, char **argv)
+{
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    QGuiApplication app(argc, argv);
+    QmlComponentsTest test;
+    return QTest::qExec(&test, argc, argv);
+}
+
+#include "tst_qmlcomponents.moc"
