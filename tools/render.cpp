@@ -6,6 +6,7 @@
 #include "app/AppConfig.h"
 #include "app/Navigator.h"
 #include "app/QmlPlugins.h"
+#include "app/QuickItems.h"
 #include "app/Startup.h"
 #include "frame/ShowToastError.h"
 #include "server/ApiClient.h"
@@ -49,17 +50,6 @@ public:
 private:
     QMap<QString, QString> m_values;
 };
-
-QQuickItem *findItem(QQuickItem *item, const QString &name)
-{
-    if (item->objectName() == name)
-        return item;
-    for (QQuickItem *child : item->childItems()) {
-        if (QQuickItem *found = findItem(child, name))
-            return found;
-    }
-    return nullptr;
-}
 
 void wait(int ms)
 {
@@ -148,13 +138,13 @@ int main(int argc, char *argv[])
     window->resize(parser.value(widthOption).toInt(), parser.value(heightOption).toInt());
     window->show();
 
-    for (int i = 0; i < 250 && !findItem(window->contentItem(), target); ++i)
+    for (int i = 0; i < 250 && !zefamo::findQuickItem(window->contentItem(), target); ++i)
         wait(20);
-    if (!findItem(window->contentItem(), target)) {
+    if (!zefamo::findQuickItem(window->contentItem(), target)) {
         qWarning("screen %s did not appear", qPrintable(target));
         return 1;
     }
-    QQuickItem *shell = findItem(window->contentItem(), QStringLiteral("studentShell"));
+    QQuickItem *shell = zefamo::findQuickItem(window->contentItem(), QStringLiteral("studentShell"));
     if (shell) {
         QObject *logic = shell->property("logic").value<QObject *>();
         const QMap<QString, int> tabs = {{QStringLiteral("mycourses"), 1},
@@ -166,12 +156,12 @@ int main(int argc, char *argv[])
             zefamo::StudentApp::studentNavigatorKey().push(QStringLiteral("ClassesPage"));
             wait(300);
             if (screen == QLatin1String("classes-history")) {
-                if (QQuickItem *page = findItem(window->contentItem(), QStringLiteral("classesPage")))
+                if (QQuickItem *page = zefamo::findQuickItem(window->contentItem(), QStringLiteral("classesPage")))
                     QMetaObject::invokeMethod(page->property("logic").value<QObject *>(), "select", Q_ARG(bool, true));
             }
         }
         if (screen == QLatin1String("menu")) {
-            if (QQuickItem *bar = findItem(window->contentItem(), QStringLiteral("shellAppBar")))
+            if (QQuickItem *bar = zefamo::findQuickItem(window->contentItem(), QStringLiteral("shellAppBar")))
                 QMetaObject::invokeMethod(bar, "menu");
         }
     }

@@ -19,6 +19,15 @@ QString ClassDetailPage::title() const
     return m_card.value(QStringLiteral("name"), ClassCard::missingName).toString();
 }
 
+void ClassDetailPage::open(const QVariantList &cards, int index)
+{
+    if (index < 0 || index >= cards.size())
+        return;
+    StudentApp::studentNavigatorKey().push(
+        QStringLiteral("ClassDetailPage"),
+        {{QStringLiteral("recordJson"), cards[index].toMap().value(QStringLiteral("record"))}});
+}
+
 void ClassDetailPage::close()
 {
     StudentApp::studentNavigatorKey().pop();

@@ -23,6 +23,8 @@ public:
     QString title() const;
 
     Q_INVOKABLE void close();
+    // Opens the class that a card of a list shows.
+    static void open(const QVariantList &cards, int index);
 
 Q_SIGNALS:
     void changed();

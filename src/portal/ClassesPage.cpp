@@ -1,6 +1,6 @@
 #include "ClassesPage.h"
 
-#include "app/Navigator.h"
+#include "ClassDetailPage.h"
 #include "frame/StudentWidgets.h"
 #include "server/ApiClient.h"
 #include "server/Failures.h"
@@ -39,11 +39,7 @@ void ClassesPage::select(bool history)
 
 void ClassesPage::openClass(int index)
 {
-    if (index < 0 || index >= m_classes.size())
-        return;
-    StudentApp::studentNavigatorKey().push(
-        QStringLiteral("ClassDetailPage"),
-        {{QStringLiteral("recordJson"), m_classes[index].toMap().value(QStringLiteral("record"))}});
+    ClassDetailPage::open(m_classes, index);
 }
 
 QCoro::Task<> ClassesPage::load(bool history, int generation)

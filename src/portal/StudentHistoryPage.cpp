@@ -1,6 +1,6 @@
 #include "StudentHistoryPage.h"
 
-#include "app/Navigator.h"
+#include "ClassDetailPage.h"
 #include "frame/StudentWidgets.h"
 #include "server/ApiClient.h"
 #include "server/Failures.h"
@@ -26,11 +26,7 @@ void StudentHistoryPage::retry()
 
 void StudentHistoryPage::openClass(int index)
 {
-    if (index < 0 || index >= m_classes.size())
-        return;
-    StudentApp::studentNavigatorKey().push(
-        QStringLiteral("ClassDetailPage"),
-        {{QStringLiteral("recordJson"), m_classes[index].toMap().value(QStringLiteral("record"))}});
+    ClassDetailPage::open(m_classes, index);
 }
 
 QCoro::Task<> StudentHistoryPage::load()

@@ -1,7 +1,9 @@
 #include "TestEnv.h"
 
 #include "app/Navigator.h"
+#include "QmlWatch.h"
 #include "app/QmlPlugins.h"
+#include "app/QuickItems.h"
 #include "app/Startup.h"
 #include "frame/ToastHost.h"
 #include "server/Session.h"
@@ -13,7 +15,6 @@
 #include <QtTest>
 
 using namespace zefamo;
-using Reply = RecordingServer::Reply;
 
 namespace {
 void typeInto(QWindow *window, const QString &text)
@@ -21,20 +22,9 @@ void typeInto(QWindow *window, const QString &text)
     for (QChar c : text)
         QTest::keyClick(window, c.toLatin1());
 }
-
-QStringList g_qmlProblems;
-QtMessageHandler g_previous = nullptr;
-void watchQml(QtMsgType type, const QMessageLogContext &context, const QString &message)
-{
-    const bool fromQml = context.category
-                         && (QByteArray(context.category).startsWith("qml") || QByteArray(context.category) == "js"
-                             || QByteArray(context.category) == "default");
-    if (type != QtDebugMsg && type != QtInfoMsg && fromQml)
-        g_qmlProblems.append(message);
-    if (g_previous)
-        g_previous(type, context, message);
-}
 } // namespace
+using Reply = RecordingServer::Reply;
+
 
 // The whole application loaded offscreen: start-up, login and the return to login.
 class QmlAppTest : public QObject
@@ -43,11 +33,11 @@ class QmlAppTest : public QObject
 private slots:
     void initTestCase()
     {
-        g_previous = qInstallMessageHandler(watchQml);
+        QmlWatch::install();
         setUpApplication(*qGuiApp);
     }
-    void init() { g_qmlProblems.clear(); }
-    void cleanup() { QVERIFY2(g_qmlProblems.isEmpty(), qPrintable(g_qmlProblems.join('\n'))); }
+    void init() { QmlWatch::problems().clear(); }
+    void cleanup() { QVERIFY2(QmlWatch::problems().isEmpty(), qPrintable(QmlWatch::problems().join('\n'))); }
 
     void noSessionShowsLoginRightToLeft();
     void validSessionShowsShellWithoutLogin();
@@ -75,21 +65,10 @@ QQuickWindow *QmlAppTest::window(QQmlApplicationEngine &engine)
     return qobject_cast<QQuickWindow *>(engine.rootObjects().constFirst());
 }
 
-static QQuickItem *findItem(QQuickItem *item, const QString &name)
-{
-    if (item->objectName() == name)
-        return item;
-    for (QQuickItem *child : item->childItems()) {
-        if (QQuickItem *found = findItem(child, name))
-            return found;
-    }
-    return nullptr;
-}
-
 // Searches the visual tree, where the stack view and loaders place their pages.
 QQuickItem *QmlAppTest::find(QQmlApplicationEngine &engine, const char *name)
 {
-    return findItem(window(engine)->contentItem(), QString::fromLatin1(name));
+    return findQuickItem(window(engine)->contentItem(), QString::fromLatin1(name));
 }
 
 void QmlAppTest::noSessionShowsLoginRightToLeft()

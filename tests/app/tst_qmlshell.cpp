@@ -3,7 +3,9 @@
 
 #include "app/AppConfig.h"
 #include "app/Navigator.h"
+#include "QmlWatch.h"
 #include "app/QmlPlugins.h"
+#include "app/QuickItems.h"
 #include "app/Startup.h"
 #include "server/ApiClient.h"
 #include "server/Session.h"
@@ -16,30 +18,6 @@
 
 using namespace zefamo;
 
-namespace {
-QStringList g_qmlProblems;
-QtMessageHandler g_previous = nullptr;
-void watchQml(QtMsgType type, const QMessageLogContext &context, const QString &message)
-{
-    const QByteArray category = context.category ? QByteArray(context.category) : QByteArray();
-    if (type != QtDebugMsg && type != QtInfoMsg && !category.startsWith("zefamo.")
-        && !message.contains(QLatin1String("XDG_RUNTIME_DIR")) && !message.contains(QLatin1String("GL context")))
-        g_qmlProblems.append(message);
-    if (g_previous)
-        g_previous(type, context, message);
-}
-
-QQuickItem *findItem(QQuickItem *item, const QString &name)
-{
-    if (item->objectName() == name && item->isVisible())
-        return item;
-    for (QQuickItem *child : item->childItems()) {
-        if (QQuickItem *found = findItem(child, name))
-            return found;
-    }
-    return nullptr;
-}
-} // namespace
 
 // The signed-in shell and its pages, loaded offscreen against the demo portal's sample institute.
 class QmlShellTest : public QObject
@@ -48,12 +26,12 @@ class QmlShellTest : public QObject
 private slots:
     void initTestCase()
     {
-        g_previous = qInstallMessageHandler(watchQml);
+        QmlWatch::install();
         setUpApplication(*qGuiApp);
     }
     void init()
     {
-        g_qmlProblems.clear();
+        QmlWatch::problems().clear();
         env = std::make_unique<TestEnv>();
         port = portal.listen(0);
         QVERIFY(port);
@@ -71,7 +49,7 @@ private slots:
     {
         engine.reset();
         env.reset();
-        QVERIFY2(g_qmlProblems.isEmpty(), qPrintable(g_qmlProblems.join('\n')));
+        QVERIFY2(QmlWatch::problems().isEmpty(), qPrintable(QmlWatch::problems().join('\n')));
     }
 
     void everyPageLoadsWithoutQmlProblems();
@@ -79,7 +57,7 @@ private slots:
     void tabsKeepTheirPages();
 
 private:
-    QQuickItem *find(const char *name) { return findItem(window->contentItem(), QString::fromLatin1(name)); }
+    QQuickItem *find(const char *name) { return findQuickItem(window->contentItem(), QString::fromLatin1(name), true); }
     QObject *logicOf(const char *name)
     {
         QQuickItem *item = find(name);

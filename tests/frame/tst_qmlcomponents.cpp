@@ -1,5 +1,9 @@
+#include "QmlWatch.h"
 #include "app/QmlPlugins.h"
+#include "app/QuickItems.h"
 #include "app/Startup.h"
+
+using zefamo::findQuickItem;
 
 #include <QGuiApplication>
 #include <QQmlComponent>
@@ -9,30 +13,6 @@
 #include <QSignalSpy>
 #include <QtTest>
 
-namespace {
-QStringList g_problems;
-QtMessageHandler g_previous = nullptr;
-void watch(QtMsgType type, const QMessageLogContext &context, const QString &message)
-{
-    const QByteArray category = context.category ? QByteArray(context.category) : QByteArray();
-    if (type != QtDebugMsg && type != QtInfoMsg && !category.startsWith("zefamo.")
-        && !message.contains(QLatin1String("XDG_RUNTIME_DIR")) && !message.contains(QLatin1String("GL context")))
-        g_problems.append(message);
-    if (g_previous)
-        g_previous(type, context, message);
-}
-
-QQuickItem *findItem(QQuickItem *item, const QString &name)
-{
-    if (item->objectName() == name)
-        return item;
-    for (QQuickItem *child : item->childItems()) {
-        if (QQuickItem *found = findItem(child, name))
-            return found;
-    }
-    return nullptr;
-}
-} // namespace
 
 // The shared components on their own, in a window, offscreen.
 class QmlComponentsTest : public QObject
@@ -41,15 +21,15 @@ class QmlComponentsTest : public QObject
 private slots:
     void initTestCase()
     {
-        g_previous = qInstallMessageHandler(watch);
+        QmlWatch::install();
         zefamo::setUpApplication(*qGuiApp);
         zefamo::setUpEngine(engine);
     }
-    void init() { g_problems.clear(); }
+    void init() { QmlWatch::problems().clear(); }
     void cleanup()
     {
         window.reset();
-        QVERIFY2(g_problems.isEmpty(), qPrintable(g_problems.join('\n')));
+        QVERIFY2(QmlWatch::problems().isEmpty(), qPrintable(QmlWatch::problems().join('\n')));
     }
 
     void everyComponentLoads();
@@ -79,7 +59,7 @@ private:
             qWarning("window not exposed");
         return item;
     }
-    QQuickItem *find(const char *name) { return findItem(window->contentItem(), QString::fromLatin1(name)); }
+    QQuickItem *find(const char *name) { return findQuickItem(window->contentItem(), QString::fromLatin1(name)); }
 
     QQmlEngine engine;
     std::unique_ptr<QQuickWindow> window;
@@ -131,7 +111,7 @@ void QmlComponentsTest::missingLogoShowsTheCap()
 {
     show(R"(LogoAppBar { logoSource: "qrc:/no/such/logo.png" })");
     QTRY_VERIFY(find("logoFallback") && find("logoFallback")->isVisible());
-    g_problems.removeIf([](const QString &m) { return m.contains(QLatin1String("no/such/logo.png")); });
+    QmlWatch::problems().removeIf([](const QString &m) { return m.contains(QLatin1String("no/such/logo.png")); });
 }
 
 void QmlComponentsTest::tabBarSelectsEvenTheCurrentTab()

@@ -1,0 +1,21 @@
+#include "QuickItems.h"
+
+#include <QQuickItem>
+
+namespace zefamo {
+
+QQuickItem *findQuickItem(QQuickItem *root, const QString &name, bool visibleOnly)
+{
+    if (!root || (visibleOnly && !root->isVisible()))
+        return nullptr;
+    if (root->objectName() == name)
+        return root;
+    const QList<QQuickItem *> children = root->childItems();
+    for (QQuickItem *child : children) {
+        if (QQuickItem *found = findQuickItem(child, name, visibleOnly))
+            return found;
+    }
+    return nullptr;
+}
+
+} // namespace zefamo
