@@ -97,6 +97,7 @@ Page {
                 Button {
                     objectName: "railAccount"
                     enabled: shell.profileAvailable
+                    opacity: enabled ? 1 : 0.45
                     anchors.left: parent.left
                     anchors.leftMargin: 12
                     flat: true
