@@ -86,6 +86,8 @@ void ApiClientTest::errorStatusesBecomeMessages_data()
     QTest::newRow("403 server text") << 403 << QByteArray(R"({"message":"دسترسی ندارید"})") << "دسترسی ندارید";
     QTest::newRow("304 redirect-like") << 304 << QByteArray() << "خطای سرور (304)";
     QTest::newRow("302 with body still generic") << 302 << QByteArray(R"({"message":"moved"})") << "خطای سرور (302)";
+    QTest::newRow("500 with a 5 MB page") << 500 << QByteArray(5 * 1024 * 1024, 'z') << QString(800, u'z');
+    QTest::newRow("400 JSON with a wrong-typed message") << 400 << QByteArray(R"({"message":{"a":1}})") << R"({"a":1})";
 }
 
 void ApiClientTest::errorStatusesBecomeMessages()
@@ -137,6 +139,10 @@ void ApiClientTest::successBodiesDecode_data()
     QTest::newRow("string") << QByteArray("\"hi\"") << QByteArray("{}");
     QTest::newRow("not json") << QByteArray("<html>ok</html>") << QByteArray(R"({"message":"<html>ok</html>"})");
     QTest::newRow("object keeps float") << QByteArray(R"({"score":45.0,"n":45})") << QByteArray(R"({"n":45,"score":45.0})");
+    QTest::newRow("deeply nested array") << (QByteArray(100000, '[') + QByteArray(100000, ']')) << QByteArray("{}");
+    QTest::newRow("unbalanced nesting") << QByteArray(100000, '[')
+                                        << QByteArray("{\"message\":\"") + QByteArray(100000, '[') + "\"}";
+    QTest::newRow("invalid utf-8 text") << QByteArray("\xff\xfe oops") << QByteArray("{\"message\":\"\xef\xbf\xbd\xef\xbf\xbd oops\"}");
 }
 
 void ApiClientTest::successBodiesDecode()
