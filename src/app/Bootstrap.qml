@@ -11,7 +11,8 @@ Page {
 
     Core.Bootstrap {
         id: logic
-        Component.onCompleted: start()
+        // On the next turn of the event loop, once the navigator around this page is live.
+        Component.onCompleted: Qt.callLater(start)
     }
 
     BusyIndicator {

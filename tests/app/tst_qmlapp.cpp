@@ -41,6 +41,7 @@ private slots:
 
     void noSessionShowsLoginRightToLeft();
     void validSessionShowsShellWithoutLogin();
+    void staleSessionLeavesOnlyTheLoginRoute();
     void signingInThroughTheWindow();
     void expiryLeavesOnlyALoginScreen();
 
@@ -102,6 +103,19 @@ void QmlAppTest::validSessionShowsShellWithoutLogin()
     QTRY_VERIFY(find(*engine, "studentShell"));
     QVERIFY(!find(*engine, "loginScreen"));
     QVERIFY(find(*engine, "shellAppBar"));
+}
+
+void QmlAppTest::staleSessionLeavesOnlyTheLoginRoute()
+{
+    TestEnv env;
+    env.signIn(QStringLiteral("old"), std::chrono::hours(72));
+    StudentApp::installExpiryHook();
+    auto engine = load();
+    QTRY_VERIFY(find(*engine, "loginScreen"));
+    QCOMPARE(StudentApp::studentNavigatorKey().routes(), QStringList{QStringLiteral("LoginScreen")});
+    QCOMPARE(find(*engine, "navigator")->property("depth").toInt(), 1);
+    QVERIFY(!find(*engine, "bootstrapProgress") || !find(*engine, "bootstrapProgress")->isVisible());
+    QVERIFY(!env.store.values.contains(Session::tokenKey));
 }
 
 void QmlAppTest::signingInThroughTheWindow()
