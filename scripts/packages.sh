@@ -6,7 +6,6 @@ ZEFAMO_PACKAGES=(
   qml6-module-qtqml qml6-module-qtqml-workerscript qml6-module-qtquick qml6-module-qtquick-controls
   qml6-module-qtquick-layouts qml6-module-qtquick-templates qml6-module-qtquick-window
   qml6-module-qtquick-dialogs qml6-module-qttest qml6-module-qtmultimedia
-  qml6-module-qt5compat-graphicaleffects
   qcoro-qt6-dev nlohmann-json3-dev qtkeychain-qt6-dev libgl-dev
   gnome-keyring dbus dbus-x11 xvfb xauth libbenchmark-dev openssl
 )
