@@ -1,5 +1,5 @@
 // Renders a screen of the client with the demo portal's sample data to a PNG, without a display.
-//   zefamo-render --screen login|home|mycourses|catalogue|history|classes|classes-history|menu
+//   zefamo-render --screen login|home|mycourses|catalogue|history|classes|classes-history|class|course|menu
 //                 [--width 420] [--height 820] [--toast TEXT] --out FILE.png
 
 #include "DemoPortal.h"
@@ -89,7 +89,7 @@ int main(int argc, char *argv[])
     parser.addHelpOption();
     QCommandLineOption screenOption(QStringLiteral("screen"),
                                     QStringLiteral("login, home, mycourses, catalogue, history, classes, "
-                                                   "classes-history or menu"),
+                                                   "classes-history, class, course or menu"),
                                     QStringLiteral("name"),
                                     QStringLiteral("login"));
     QCommandLineOption widthOption(QStringLiteral("width"), QStringLiteral("window width"), QStringLiteral("px"),
@@ -117,7 +117,8 @@ int main(int argc, char *argv[])
     const QStringList shellScreens = {QStringLiteral("shell"),   QStringLiteral("home"),
                                       QStringLiteral("mycourses"), QStringLiteral("catalogue"),
                                       QStringLiteral("history"), QStringLiteral("classes"),
-                                      QStringLiteral("classes-history"), QStringLiteral("menu")};
+                                      QStringLiteral("classes-history"), QStringLiteral("menu"),
+                                      QStringLiteral("class"), QStringLiteral("course")};
     QString target = QStringLiteral("loginScreen");
     if (shellScreens.contains(screen)) {
         if (!signIn(QStringLiteral("sara")))
@@ -160,6 +161,18 @@ int main(int argc, char *argv[])
                     QMetaObject::invokeMethod(page->property("logic").value<QObject *>(), "select", Q_ARG(bool, true));
             }
         }
+        if (screen == QLatin1String("class")) {
+            if (QQuickItem *home = zefamo::findQuickItem(window->contentItem(), QStringLiteral("homeTab"))) {
+                QObject *page = home->property("logic").value<QObject *>();
+                for (int i = 0; i < 100 && page->property("classes").toList().isEmpty(); ++i)
+                    wait(20);
+                QMetaObject::invokeMethod(page, "openClass", Q_ARG(int, 0));
+            }
+        }
+        if (screen == QLatin1String("course"))
+            zefamo::StudentApp::studentNavigatorKey().push(
+                QStringLiteral("CourseDetailPage"),
+                {{QStringLiteral("courseId"), 31}, {QStringLiteral("courseTitle"), QStringLiteral("برنامه‌نویسی پایتون مقدماتی")}});
         if (screen == QLatin1String("menu")) {
             if (QQuickItem *bar = zefamo::findQuickItem(window->contentItem(), QStringLiteral("shellAppBar")))
                 QMetaObject::invokeMethod(bar, "menu");

@@ -18,7 +18,8 @@ Item {
         "LoginScreen": loginRoute,
         "StudentShell": shellRoute,
         "ClassesPage": classesRoute,
-        "ClassDetailPage": classDetailRoute
+        "ClassDetailPage": classDetailRoute,
+        "CourseDetailPage": courseDetailRoute
     })
 
     Component { id: bootstrapRoute; Bootstrap {} }
@@ -26,6 +27,7 @@ Item {
     Component { id: shellRoute; StudentShell {} }
     Component { id: classesRoute; ClassesPage {} }
     Component { id: classDetailRoute; ClassDetailPage {} }
+    Component { id: courseDetailRoute; CourseDetailPage {} }
 
     ResponsiveLayout {
         id: frame

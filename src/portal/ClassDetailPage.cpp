@@ -2,21 +2,98 @@
 
 #include "app/Navigator.h"
 #include "frame/StudentWidgets.h"
+#include "server/ApiClient.h"
+#include "server/Failures.h"
 #include "server/JsonText.h"
 
+#include <QPointer>
+#include <QRegularExpression>
+
 namespace zefamo {
+
+namespace {
+std::optional<qint64> integerOf(const Json &value)
+{
+    if (value.is_number_integer() || value.is_number_unsigned())
+        return value.get<qint64>();
+    if (value.is_number_float())
+        return qint64(value.get<double>());
+    return std::nullopt;
+}
+
+QStringList recordsAsText(const Json &items)
+{
+    QStringList list;
+    for (const Json &item : items) {
+        if (item.is_object())
+            list.append(toQString(item.dump(-1, ' ', false, Json::error_handler_t::replace)));
+    }
+    return list;
+}
+} // namespace
 
 void ClassDetailPage::setRecordJson(const QString &json)
 {
     m_recordJson = json;
-    const Json record = parseJson(json.toUtf8());
-    m_card = ClassCard::present(record.is_object() ? record : Json::object());
+    Json record = parseJson(json.toUtf8());
+    if (!record.is_object())
+        record = Json::object();
+    m_card = ClassCard::present(record);
+    const auto name = jsonText(jsonMember(record, "name"));
+    m_title = name.value_or(QStringLiteral("جزئیات کلاس"));
+    m_className = name.value_or(ClassCard::missingName);
+    m_classId = integerOf(jsonMember(record, "classId"));
     Q_EMIT changed();
 }
 
-QString ClassDetailPage::title() const
+bool ClassDetailPage::sessionsAvailable() const
 {
-    return m_card.value(QStringLiteral("name"), ClassCard::missingName).toString();
+    return StudentApp::studentNavigatorKey().canOpen(QStringLiteral("ClassSessionsPage"));
+}
+
+void ClassDetailPage::start()
+{
+    if (m_started)
+        return;
+    m_started = true;
+    loadFiles();
+}
+
+void ClassDetailPage::retry()
+{
+    loadFiles();
+}
+
+QCoro::Task<> ClassDetailPage::loadFiles()
+{
+    QPointer<ClassDetailPage> self(this);
+    const int generation = ++m_generation;
+    m_state = Load::Loading;
+    Q_EMIT changed();
+    try {
+        if (!m_classId)
+            throw PlainFailure(QStringLiteral("شمارهٔ کلاس در اطلاعات کلاس نیست."));
+        const Json items = co_await ApiClient().classFiles(*m_classId);
+        if (!self || generation != m_generation)
+            co_return;
+        m_files = recordsAsText(items);
+        m_state = Load::Ready;
+    } catch (const std::exception &e) {
+        if (!self || generation != m_generation)
+            co_return;
+        m_errorText = failureText(e).remove(QRegularExpression(QStringLiteral("^Exception: ")));
+        m_state = Load::Failed;
+    }
+    Q_EMIT changed();
+}
+
+void ClassDetailPage::openSessions()
+{
+    if (!m_classId)
+        return;
+    StudentApp::studentNavigatorKey().push(QStringLiteral("ClassSessionsPage"),
+                                           {{QStringLiteral("classId"), *m_classId},
+                                            {QStringLiteral("className"), m_className}});
 }
 
 void ClassDetailPage::open(const QVariantList &cards, int index)

@@ -1,12 +1,15 @@
 #pragma once
 
+#include "frame/LoadState.h"
+
+#include <QCoroTask>
 #include <QObject>
 #include <QVariantMap>
 #include <QtQml/qqmlregistration.h>
 
 namespace zefamo {
 
-// A class opened from a list: its card with the scores.
+// One class: its card with the scores, the way to its sessions, and its files.
 class ClassDetailPage : public QObject
 {
     Q_OBJECT
@@ -14,14 +17,33 @@ class ClassDetailPage : public QObject
     Q_PROPERTY(QString recordJson READ recordJson WRITE setRecordJson NOTIFY changed)
     Q_PROPERTY(QVariantMap card READ card NOTIFY changed)
     Q_PROPERTY(QString title READ title NOTIFY changed)
+    Q_PROPERTY(zefamo::Load::State state READ state NOTIFY changed)
+    Q_PROPERTY(QString errorText READ errorText NOTIFY changed)
+    Q_PROPERTY(QStringList files READ files NOTIFY changed)
+    Q_PROPERTY(bool sessionsAvailable READ sessionsAvailable CONSTANT)
+    Q_PROPERTY(QString sessionsText READ sessionsText CONSTANT)
+    Q_PROPERTY(QString filesHeading READ filesHeading CONSTANT)
+    Q_PROPERTY(QString emptyText READ emptyText CONSTANT)
 public:
     using QObject::QObject;
 
     QString recordJson() const { return m_recordJson; }
     void setRecordJson(const QString &json);
     QVariantMap card() const { return m_card; }
-    QString title() const;
+    QString title() const { return m_title; }
+    Load::State state() const { return m_state; }
+    QString errorText() const { return m_errorText; }
+    // Each file record as JSON text, for its row.
+    QStringList files() const { return m_files; }
+    bool sessionsAvailable() const;
+    QString sessionsText() const { return QStringLiteral("جلسهها، تکالیف و حضور و غیاب"); }
+    QString filesHeading() const { return QStringLiteral("فایلهای عمومی و قبلی کلاس"); }
+    QString emptyText() const { return QStringLiteral("هنوز فایلی برای این کلاس ثبت نشده است."); }
 
+    // First showing: the file load, once.
+    Q_INVOKABLE void start();
+    Q_INVOKABLE void retry();
+    Q_INVOKABLE void openSessions();
     Q_INVOKABLE void close();
     // Opens the class that a card of a list shows.
     static void open(const QVariantList &cards, int index);
@@ -30,8 +52,18 @@ Q_SIGNALS:
     void changed();
 
 private:
+    QCoro::Task<> loadFiles();
+
     QString m_recordJson;
     QVariantMap m_card;
+    QString m_title;
+    QString m_className;
+    std::optional<qint64> m_classId;
+    bool m_started = false;
+    int m_generation = 0;
+    Load::State m_state = Load::Loading;
+    QString m_errorText;
+    QStringList m_files;
 };
 
 } // namespace zefamo

@@ -3,34 +3,122 @@ import QtQuick.Controls
 import Zefamo.Ui
 import Zefamo.Core as Core
 
-// A class opened from a list.
+// One class: its card, the way to its sessions, and its files.
 Page {
     id: page
     objectName: "classDetailPage"
     property string recordJson
+    property alias logic: logic
     background: Rectangle { color: Theme.pageBackground }
 
     Core.ClassDetailPage {
         id: logic
         recordJson: page.recordJson
+        Component.onCompleted: start()
     }
 
     header: TitleAppBar {
         title: logic.title
         onBack: logic.close()
+        action: Component {
+            Icon { name: "menu_book"; color: Theme.appBarForeground; Accessible.ignored: true }
+        }
     }
     Keys.onEscapePressed: logic.close()
 
     Flickable {
+        id: scroller
         anchors.fill: parent
-        contentHeight: card.implicitHeight + 32
-        ClassCard {
-            id: card
+        contentHeight: content.implicitHeight + 32
+        boundsBehavior: Flickable.StopAtBounds
+        ScrollBar.vertical: ScrollBar {}
+
+        Column {
+            id: content
             x: 16
             y: 16
-            width: parent.width - 32
-            card: logic.card
-            showScores: true
+            width: scroller.width - 32
+            spacing: 12
+
+            ClassCard {
+                width: parent.width
+                card: logic.card
+                showScores: true
+            }
+
+            Button {
+                objectName: "sessionsButton"
+                width: parent.width
+                height: 48
+                enabled: logic.sessionsAvailable
+                Accessible.name: logic.sessionsText
+                onClicked: logic.openSessions()
+                background: Rectangle {
+                    radius: 14
+                    color: parent.enabled ? Theme.primary : "#B9AEEA"
+                }
+                contentItem: Item {
+                    Row {
+                        anchors.centerIn: parent
+                        spacing: 8
+                        Icon { name: "event_note"; size: 20; color: "white" }
+                        Text {
+                            text: logic.sessionsText
+                            color: "white"
+                            font.family: Theme.fontFamily
+                            font.pixelSize: 14
+                            font.weight: Font.DemiBold
+                            anchors.verticalCenter: parent.verticalCenter
+                        }
+                    }
+                }
+            }
+
+            Text {
+                width: parent.width
+                topPadding: 6
+                text: logic.filesHeading
+                font.family: Theme.fontFamily
+                font.pixelSize: 17
+                font.bold: true
+                color: Theme.text
+                horizontalAlignment: Text.AlignLeft
+                Accessible.role: Accessible.Heading
+                Accessible.name: text
+            }
+
+            Item {
+                width: parent.width
+                height: 120
+                visible: logic.state === Core.Load.Loading
+                BusyIndicator {
+                    anchors.centerIn: parent
+                    running: parent.visible
+                    Accessible.name: Core.StudentWidgets.loadingName
+                }
+            }
+            ErrorState {
+                objectName: "filesError"
+                width: parent.width
+                height: 200
+                visible: logic.state === Core.Load.Failed
+                message: logic.errorText
+                onRetry: logic.retry()
+            }
+            EmptyState {
+                objectName: "noFiles"
+                width: parent.width
+                height: 160
+                visible: logic.state === Core.Load.Ready && logic.files.length === 0
+                message: logic.emptyText
+            }
+            Repeater {
+                model: logic.state === Core.Load.Ready ? logic.files : []
+                LearningFileTile {
+                    width: content.width
+                    recordJson: modelData
+                }
+            }
         }
     }
 }

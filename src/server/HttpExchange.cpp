@@ -30,6 +30,11 @@ bool isTransportError(QNetworkReply::NetworkError error)
 
 } // namespace
 
+bool isTransportFailure(const QNetworkReply &reply)
+{
+    return isTransportError(reply.error()) || !reply.attribute(QNetworkRequest::HttpStatusCodeAttribute).isValid();
+}
+
 QCoro::Task<HttpResponse> httpExchange(QNetworkRequest request, QByteArray verb, std::optional<QByteArray> body,
                                        HttpLimits limits, QNetworkAccessManager *manager)
 {
@@ -72,7 +77,7 @@ QCoro::Task<HttpResponse> httpExchange(QNetworkRequest request, QByteArray verb,
     const QVariant status = raw->attribute(QNetworkRequest::HttpStatusCodeAttribute);
     if (!limitReason.isEmpty())
         throw TransportFailure(limitReason);
-    if (isTransportError(raw->error()) || !status.isValid())
+    if (isTransportFailure(*raw))
         throw TransportFailure(raw->errorString());
 
     HttpResponse response;

@@ -10,6 +10,7 @@
 #include <optional>
 
 class QNetworkAccessManager;
+class QNetworkReply;
 
 namespace zefamo {
 
@@ -41,6 +42,10 @@ struct HttpLimits
 // to get a complete answer raises (TransportFailure).
 QCoro::Task<HttpResponse> httpExchange(QNetworkRequest request, QByteArray verb, std::optional<QByteArray> body,
                                        HttpLimits limits, QNetworkAccessManager *manager = nullptr);
+
+// Whether a finished reply failed in its transport (connection, TLS, time limit, broken answer)
+// rather than carrying an HTTP status.
+bool isTransportFailure(const QNetworkReply &reply);
 
 // The process-wide network access manager of the user-interface thread.
 QNetworkAccessManager &networkManager();

@@ -1,0 +1,110 @@
+#include "MediaPlatformNative.h"
+
+#include "app/Clock.h"
+#include "server/Failures.h"
+
+#include <QDesktopServices>
+#include <QDir>
+#include <QFile>
+#include <QRegularExpression>
+
+namespace zefamo {
+
+namespace {
+
+class SystemLauncher : public Launcher
+{
+public:
+    bool open(const QUrl &url) override { return QDesktopServices::openUrl(url); }
+};
+
+Launcher *g_launcher = nullptr;
+
+QString microsNow()
+{
+    return QString::number(Clock::current().now().time_since_epoch().count());
+}
+
+QString temporaryDirectory()
+{
+    const QString dir = QDir::tempPath();
+    if (dir.isEmpty())
+        throw PlainFailure(QStringLiteral("پوشهٔ موقت سیستم پیدا نشد."));
+    return dir;
+}
+
+void writeNew(const QString &path, const QByteArray &content)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly | QIODevice::NewOnly))
+        throw PlainFailure(QStringLiteral("نوشتن فایل موقت ممکن نشد: ") + file.errorString());
+    if (file.write(content) != content.size() || !file.flush())
+        throw PlainFailure(QStringLiteral("نوشتن فایل موقت ممکن نشد: ") + file.errorString());
+    file.close();
+}
+
+} // namespace
+
+Launcher &Launcher::current()
+{
+    static SystemLauncher system;
+    return g_launcher ? *g_launcher : system;
+}
+
+void Launcher::setCurrent(Launcher *launcher)
+{
+    g_launcher = launcher;
+}
+
+QString MediaPlatformNative::name(const QString &fileName)
+{
+    static const QRegularExpression separators(QStringLiteral("[/\\\\]"));
+    static const QRegularExpression unsafe(QStringLiteral("[<>:\"|?*]"));
+    QString last = fileName.split(separators).constLast();
+    return last.replace(unsafe, QStringLiteral("_"));
+}
+
+QString MediaPlatformNative::temporaryCopyPath(const QString &fileName)
+{
+    return temporaryDirectory() + QStringLiteral("/chat-") + microsNow() + u'-' + name(fileName);
+}
+
+QCoro::Task<QString> MediaPlatformNative::openMedia(QByteArray content, QString fileName)
+{
+    const QString path = temporaryCopyPath(fileName);
+    writeNew(path, content);
+    if (!Launcher::current().open(QUrl::fromLocalFile(path)))
+        throw PlainFailure(noApplicationMessage);
+    co_return path;
+}
+
+QString MediaPlatformNative::recordingPath()
+{
+    return temporaryDirectory() + QStringLiteral("/voice-") + microsNow() + QStringLiteral(".wav");
+}
+
+QCoro::Task<> MediaPlatformNative::removeRecording(std::optional<QString> path)
+{
+    if (!path || !QFile::exists(*path))
+        co_return;
+    QFile file(*path);
+    if (!file.remove())
+        throw PlainFailure(QStringLiteral("حذف فایل ضبط‌شده ممکن نشد: ") + file.errorString());
+}
+
+QCoro::Task<QByteArray> MediaPlatformNative::readRecording(QString path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        throw PlainFailure(QStringLiteral("خواندن فایل ضبط‌شده ممکن نشد: ") + file.errorString());
+    co_return file.readAll();
+}
+
+QCoro::Task<> MediaPlatformNative::openMicrophoneSettings()
+{
+    if (!Launcher::current().open(QUrl(QStringLiteral("ms-settings:privacy-microphone"))))
+        throw PlainFailure(microphoneSettingsMessage);
+    co_return;
+}
+
+} // namespace zefamo

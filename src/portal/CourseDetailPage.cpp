@@ -1,0 +1,76 @@
+#include "CourseDetailPage.h"
+
+#include "app/Navigator.h"
+#include "server/ApiClient.h"
+#include "server/Failures.h"
+#include "server/JsonText.h"
+
+#include <QPointer>
+
+namespace zefamo {
+
+void CourseDetailPage::setCourseId(qint64 id)
+{
+    m_courseId = id;
+    Q_EMIT changed();
+}
+
+void CourseDetailPage::setCourseTitle(const QString &title)
+{
+    m_courseTitle = title;
+    Q_EMIT changed();
+}
+
+void CourseDetailPage::start()
+{
+    if (m_started)
+        return;
+    m_started = true;
+    load();
+}
+
+void CourseDetailPage::reload()
+{
+    m_refreshing = true;
+    load();
+}
+
+void CourseDetailPage::close()
+{
+    StudentApp::studentNavigatorKey().pop();
+}
+
+QCoro::Task<> CourseDetailPage::load()
+{
+    QPointer<CourseDetailPage> self(this);
+    const int generation = ++m_generation;
+    m_state = Load::Loading;
+    Q_EMIT changed();
+    try {
+        const Json answer = co_await ApiClient().courseDetails(m_courseId);
+        if (!self || generation != m_generation)
+            co_return;
+        m_title = jsonText(jsonMember(answer, "title"));
+        m_teacherLine = QStringLiteral("استاد: ")
+                        + jsonText(jsonMember(answer, "teacherName")).value_or(QStringLiteral("—"));
+        m_description = jsonTextOr(jsonMember(answer, "description"));
+        m_files.clear();
+        const Json &files = jsonMember(answer, "files");
+        if (files.is_array()) {
+            for (const Json &file : files) {
+                if (file.is_object())
+                    m_files.append(toQString(file.dump(-1, ' ', false, Json::error_handler_t::replace)));
+            }
+        }
+        m_state = Load::Ready;
+    } catch (const std::exception &e) {
+        if (!self || generation != m_generation)
+            co_return;
+        m_errorText = failureText(e);
+        m_state = Load::Failed;
+    }
+    m_refreshing = false;
+    Q_EMIT changed();
+}
+
+} // namespace zefamo

@@ -1,0 +1,118 @@
+import QtQuick
+import QtQuick.Controls
+import Zefamo.Ui
+import Zefamo.Core as Core
+
+// One chosen course with its learning files.
+Page {
+    id: page
+    objectName: "courseDetailPage"
+    property var courseId
+    property string courseTitle
+    property alias logic: logic
+    background: Rectangle { color: Theme.pageBackground }
+
+    Core.CourseDetailPage {
+        id: logic
+        courseId: page.courseId
+        courseTitle: page.courseTitle
+        Component.onCompleted: start()
+    }
+
+    header: TitleAppBar {
+        title: page.courseTitle
+        onBack: logic.close()
+    }
+    Keys.onEscapePressed: logic.close()
+
+    BusyIndicator {
+        anchors.centerIn: parent
+        visible: logic.state === Core.Load.Loading && !logic.refreshing
+        running: visible
+        Accessible.name: Core.StudentWidgets.loadingName
+    }
+    ErrorState {
+        anchors.fill: parent
+        visible: logic.state === Core.Load.Failed
+        message: logic.errorText
+        onRetry: logic.reload()
+    }
+
+    Flickable {
+        id: scroller
+        objectName: "courseDetailList"
+        anchors.fill: parent
+        visible: logic.state === Core.Load.Ready || logic.refreshing
+        contentHeight: Math.max(height + 1, content.implicitHeight + 32)
+        boundsBehavior: Flickable.DragOverBounds
+        ScrollBar.vertical: ScrollBar {}
+
+        PullToRefresh {
+            list: scroller
+            onRefresh: logic.reload()
+        }
+
+        Column {
+            id: content
+            x: 16
+            y: 16
+            width: scroller.width - 32
+            spacing: 10
+
+            Text {
+                width: parent.width
+                text: logic.title
+                font.family: Theme.fontFamily
+                font.pixelSize: 22
+                font.bold: true
+                color: Theme.text
+                wrapMode: Text.Wrap
+                horizontalAlignment: Text.AlignLeft
+                Accessible.role: Accessible.Heading
+                Accessible.name: text
+            }
+            Text {
+                width: parent.width
+                text: logic.teacherLine
+                font.family: Theme.fontFamily
+                font.pixelSize: 14
+                color: Theme.mutedText
+                horizontalAlignment: Text.AlignLeft
+            }
+            Text {
+                width: parent.width
+                visible: text.length > 0
+                text: logic.description
+                font.family: Theme.fontFamily
+                font.pixelSize: 14
+                color: Theme.text
+                wrapMode: Text.Wrap
+                horizontalAlignment: Text.AlignLeft
+            }
+            Text {
+                width: parent.width
+                topPadding: 8
+                text: logic.filesHeading
+                font.family: Theme.fontFamily
+                font.pixelSize: 17
+                font.bold: true
+                color: Theme.text
+                horizontalAlignment: Text.AlignLeft
+            }
+            EmptyState {
+                objectName: "noCourseFiles"
+                width: parent.width
+                height: 160
+                visible: logic.files.length === 0
+                message: logic.emptyText
+            }
+            Repeater {
+                model: logic.state === Core.Load.Ready ? logic.files : []
+                LearningFileTile {
+                    width: content.width
+                    recordJson: modelData
+                }
+            }
+        }
+    }
+}

@@ -1,0 +1,70 @@
+#pragma once
+
+#include <QCoroTask>
+#include <QNetworkAccessManager>
+#include <QObject>
+#include <QPointer>
+#include <QtQml/qqmlregistration.h>
+#include <memory>
+
+class QNetworkReply;
+
+namespace zefamo {
+
+// One learning file: downloaded with the student's token from one of the portal's three download
+// routes, then opened with the system's application for its type.
+class LearningFileTile : public QObject
+{
+    Q_OBJECT
+    QML_ELEMENT
+    Q_PROPERTY(QString recordJson READ recordJson WRITE setRecordJson NOTIFY changed)
+    Q_PROPERTY(QString title READ title NOTIFY changed)
+    Q_PROPERTY(QString description READ description NOTIFY changed)
+    Q_PROPERTY(QString dateText READ dateText NOTIFY changed)
+    Q_PROPERTY(bool busy READ busy NOTIFY changed)
+    // 0 to 1, or -1 while the total is unknown.
+    Q_PROPERTY(qreal progress READ progress NOTIFY changed)
+    Q_PROPERTY(QString downloadName READ downloadName CONSTANT)
+public:
+    static inline const QString pathMessage = QStringLiteral("آدرس فایل معتبر نیست؛ نسخه جدید سرور باید نصب شود.");
+    static inline const QString downloadFailedMessage = QStringLiteral("دریافت فایل ممکن نشد.");
+    static inline const QString transferFailedMessage = QStringLiteral("دریافت فایل کامل نشد؛ دوباره تلاش کنید.");
+
+    explicit LearningFileTile(QObject *parent = nullptr);
+    ~LearningFileTile() override;
+
+    QString recordJson() const { return m_recordJson; }
+    void setRecordJson(const QString &json);
+    QString title() const { return m_title; }
+    QString description() const { return m_description; }
+    QString dateText() const { return m_dateText; }
+    bool busy() const { return m_busy; }
+    qreal progress() const { return m_progress; }
+    QString downloadName() const { return QStringLiteral("دانلود و مشاهده"); }
+
+    // Whether a download path is one of the three accepted routes.
+    static bool isAcceptedPath(const QString &path);
+
+    Q_INVOKABLE void open();
+
+Q_SIGNALS:
+    void changed();
+
+private:
+    QCoro::Task<> download();
+    void setBusy(bool busy);
+
+    QString m_recordJson;
+    QString m_file;
+    QString m_fileName;
+    QString m_title;
+    QString m_description;
+    QString m_dateText;
+    bool m_busy = false;
+    qreal m_progress = -1;
+    QNetworkAccessManager m_network;
+    QPointer<QNetworkReply> m_reply;
+    std::shared_ptr<bool> m_alive = std::make_shared<bool>(true);
+};
+
+} // namespace zefamo

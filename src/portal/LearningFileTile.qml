@@ -1,0 +1,91 @@
+import QtQuick
+import QtQuick.Controls
+import QtQuick.Layouts
+import Zefamo.Ui
+import Zefamo.Core as Core
+
+// One learning file; a tap or the download button fetches it and opens it.
+AbstractButton {
+    id: row
+    objectName: "learningFileTile"
+    property alias recordJson: logic.recordJson
+    property alias logic: logic
+
+    Core.LearningFileTile { id: logic }
+
+    enabled: !logic.busy
+    padding: 12
+    implicitHeight: implicitContentHeight + topPadding + bottomPadding
+    Accessible.role: Accessible.Button
+    Accessible.name: logic.title + "، " + logic.downloadName
+    onClicked: logic.open()
+
+    background: Rectangle {
+        radius: 14
+        color: row.down ? "#F6F3FF" : "white"
+        border.width: 1
+        border.color: "#E6E0FA"
+    }
+
+    contentItem: RowLayout {
+        spacing: 12
+        Icon {
+            Layout.alignment: Qt.AlignVCenter
+            name: "attach_file"
+            size: 24
+            color: "#5132B8"
+        }
+        ColumnLayout {
+            Layout.fillWidth: true
+            spacing: 2
+            Text {
+                Layout.fillWidth: true
+                text: logic.title
+                font.family: Theme.fontFamily
+                font.pixelSize: 14
+                font.bold: true
+                color: Theme.text
+                elide: Text.ElideRight
+                horizontalAlignment: Text.AlignLeft
+            }
+            Text {
+                Layout.fillWidth: true
+                text: logic.description + "\n" + logic.dateText
+                font.family: Theme.fontFamily
+                font.pixelSize: 12
+                color: Theme.mutedText
+                wrapMode: Text.Wrap
+                horizontalAlignment: Text.AlignLeft
+            }
+        }
+        Item {
+            Layout.preferredWidth: 40
+            Layout.preferredHeight: 40
+            BusyIndicator {
+                objectName: "fileProgress"
+                anchors.centerIn: parent
+                width: 24
+                height: 24
+                padding: 0
+                visible: logic.busy && logic.progress < 0
+                running: visible
+            }
+            ProgressBar {
+                anchors.centerIn: parent
+                width: 34
+                visible: logic.busy && logic.progress >= 0
+                value: Math.max(0, logic.progress)
+            }
+            ToolButton {
+                objectName: "downloadButton"
+                anchors.fill: parent
+                visible: !logic.busy
+                Accessible.name: logic.downloadName
+                ToolTip.visible: hovered
+                ToolTip.text: logic.downloadName
+                contentItem: Icon { name: "download"; size: 22; color: Theme.primary }
+                onClicked: logic.open()
+            }
+        }
+    }
+}

@@ -1,0 +1,112 @@
+#include "TestEnv.h"
+
+#include "chat/MediaPlatformNative.h"
+#include "server/Failures.h"
+
+#include <QDir>
+#include <QFile>
+#include <QtTest>
+
+using namespace zefamo;
+
+// Records what it is asked to open, and answers as told.
+class RecordingLauncher : public Launcher
+{
+public:
+    RecordingLauncher() { Launcher::setCurrent(this); }
+    ~RecordingLauncher() override { Launcher::setCurrent(nullptr); }
+    bool open(const QUrl &url) override
+    {
+        opened.append(url);
+        return answer;
+    }
+    QList<QUrl> opened;
+    bool answer = true;
+};
+
+class MediaPlatformTest : public QObject
+{
+    Q_OBJECT
+private slots:
+    void safeNames_data()
+    {
+        QTest::addColumn<QString>("input");
+        QTest::addColumn<QString>("name");
+        QTest::newRow("mixed slashes and unsafe characters") << "a/b\\c:d?.pdf" << "c_d_.pdf";
+        QTest::newRow("plain") << "report.pdf" << "report.pdf";
+        QTest::newRow("ends with a slash") << "folder/" << "";
+        QTest::newRow("all seven") << "<>:\"|?*.txt" << "_______.txt";
+        QTest::newRow("climbing out") << "../../etc/passwd" << "passwd";
+        QTest::newRow("persian") << "جزوه/فصل ۲.pdf" << "فصل ۲.pdf";
+    }
+    void safeNames()
+    {
+        QFETCH(QString, input);
+        QFETCH(QString, name);
+        QCOMPARE(MediaPlatformNative::name(input), name);
+    }
+
+    void openMediaWritesANewCopyEachTime()
+    {
+        FakeClock clock;
+        RecordingLauncher launcher;
+        const QString first = runTask(MediaPlatformNative::openMedia("%PDF-1.4 one", QStringLiteral("x/jozve.pdf")));
+        clock.advance(std::chrono::microseconds(1));
+        const QString second = runTask(MediaPlatformNative::openMedia("%PDF-1.4 one", QStringLiteral("x/jozve.pdf")));
+        QVERIFY(first != second);
+        const qint64 micros = clock.now().time_since_epoch().count() - 1;
+        QCOMPARE(first, QDir::tempPath() + QStringLiteral("/chat-%1-jozve.pdf").arg(micros));
+        QCOMPARE(launcher.opened, (QList<QUrl>{QUrl::fromLocalFile(first), QUrl::fromLocalFile(second)}));
+        QFile copy(first);
+        QVERIFY(copy.open(QIODevice::ReadOnly));
+        QCOMPARE(copy.readAll(), QByteArray("%PDF-1.4 one"));
+        QFile::remove(first);
+        QFile::remove(second);
+    }
+
+    void nothingToOpenWithKeepsTheCopy()
+    {
+        FakeClock clock;
+        RecordingLauncher launcher;
+        launcher.answer = false;
+        const QString expected = MediaPlatformNative::temporaryCopyPath(QStringLiteral("a.unknownext"));
+        try {
+            runTask(MediaPlatformNative::openMedia("data", QStringLiteral("a.unknownext")));
+            QFAIL("expected a failure");
+        } catch (const PlainFailure &f) {
+            QCOMPARE(f.text(), QStringLiteral("Exception: برنامهای برای بازکردن این نوع فایل پیدا نشد."));
+        }
+        QVERIFY(QFile::exists(expected));
+        QFile::remove(expected);
+    }
+
+    void recordings()
+    {
+        FakeClock clock;
+        const QString path = MediaPlatformNative::recordingPath();
+        QVERIFY(path.startsWith(QDir::tempPath() + QStringLiteral("/voice-")));
+        QVERIFY(path.endsWith(QStringLiteral(".wav")));
+        QVERIFY(!QFile::exists(path));
+        runTask(MediaPlatformNative::removeRecording(std::nullopt));
+        runTask(MediaPlatformNative::removeRecording(path)); // already gone: nothing
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write("RIFF");
+        file.close();
+        QCOMPARE(runTask(MediaPlatformNative::readRecording(path)), QByteArray("RIFF"));
+        runTask(MediaPlatformNative::removeRecording(path));
+        QVERIFY(!QFile::exists(path));
+    }
+
+    void microphoneSettings()
+    {
+        RecordingLauncher launcher;
+        runTask(MediaPlatformNative::openMicrophoneSettings());
+        QCOMPARE(launcher.opened.constFirst(), QUrl(QStringLiteral("ms-settings:privacy-microphone")));
+        launcher.answer = false;
+        QVERIFY_THROWS_EXCEPTION(PlainFailure, runTask(MediaPlatformNative::openMicrophoneSettings()));
+    }
+};
+
+QTEST_GUILESS_MAIN(MediaPlatformTest)
+#include "tst_mediaplatform.moc"

@@ -1,0 +1,285 @@
+#include "TestEnv.h"
+
+#include "app/Navigator.h"
+#include "chat/MediaPlatformNative.h"
+#include "frame/ToastHost.h"
+#include "portal/ClassDetailPage.h"
+#include "portal/CourseDetailPage.h"
+#include "portal/LearningFileTile.h"
+#include "frame/ShowToastError.h"
+#include "server/Session.h"
+
+#include <QFile>
+#include <QtTest>
+
+using namespace zefamo;
+using Reply = RecordingServer::Reply;
+
+namespace {
+class RecordingLauncher : public Launcher
+{
+public:
+    RecordingLauncher() { Launcher::setCurrent(this); }
+    ~RecordingLauncher() override
+    {
+        Launcher::setCurrent(nullptr);
+        for (const QUrl &url : opened)
+            QFile::remove(url.toLocalFile());
+    }
+    bool open(const QUrl &url) override
+    {
+        opened.append(url);
+        return answer;
+    }
+    QList<QUrl> opened;
+    bool answer = true;
+};
+
+QString record(const QByteArray &json)
+{
+    return QString::fromUtf8(json);
+}
+} // namespace
+
+class LearningFilesTest : public QObject
+{
+    Q_OBJECT
+private slots:
+    void init()
+    {
+        StudentApp::studentNavigatorKey().setKnownRoutes({});
+        StudentApp::studentNavigatorKey().attach(QStringLiteral("StudentShell"));
+    }
+
+    void acceptedPaths_data();
+    void acceptedPaths();
+    void refusedPathSendsNothing();
+    void downloadOpensTheFile();
+    void serverFailuresBecomeToasts_data();
+    void serverFailuresBecomeToasts();
+    void unauthorisedSignsOutWithoutToast();
+    void doublePressStartsOneDownload();
+    void closedRowEndsSilently();
+    void rowTexts();
+
+    void classDetailLoadsFiles();
+    void classDetailWithoutName();
+    void courseDetailFallsBackToThePassedTitle();
+};
+
+void LearningFilesTest::acceptedPaths_data()
+{
+    QTest::addColumn<QString>("path");
+    QTest::addColumn<bool>("accepted");
+    QTest::newRow("class file") << "/api/portal/classes/12/files/7/download" << true;
+    QTest::newRow("course file") << "/api/portal/courses/3/files/44/download" << true;
+    QTest::newRow("task file") << "/api/learning/classes/9/tasks/2/download" << true;
+    QTest::newRow("trailing slash") << "/api/portal/classes/12/files/7/download/" << false;
+    QTest::newRow("chat route") << "/api/chat/files/7/download" << false;
+    QTest::newRow("full address") << "https://evil.example/api/portal/classes/1/files/1/download" << false;
+    QTest::newRow("query") << "/api/portal/classes/1/files/1/download?x=1" << false;
+    QTest::newRow("not digits") << "/api/portal/classes/a/files/1/download" << false;
+    QTest::newRow("persian digits") << "/api/portal/classes/۱/files/1/download" << false;
+    QTest::newRow("upper case") << "/API/portal/classes/1/files/1/download" << false;
+    QTest::newRow("leading blank") << " /api/portal/classes/1/files/1/download" << false;
+    QTest::newRow("empty") << "" << false;
+}
+
+void LearningFilesTest::acceptedPaths()
+{
+    QFETCH(QString, path);
+    QFETCH(bool, accepted);
+    QCOMPARE(LearningFileTile::isAcceptedPath(path), accepted);
+}
+
+void LearningFilesTest::refusedPathSendsNothing()
+{
+    TestEnv env;
+    env.signIn();
+    LearningFileTile tile;
+    tile.setRecordJson(record(R"({"title":"x","file":"/api/chat/files/7/download"})"));
+    tile.open();
+    QTRY_VERIFY(!tile.busy());
+    QCOMPARE(env.server.requestCount(), 0);
+    QCOMPARE(ToastHost::instance().text(), QStringLiteral("آدرس فایل معتبر نیست؛ نسخه جدید سرور باید نصب شود."));
+
+    LearningFileTile missing;
+    missing.setRecordJson(record(R"({"title":"x"})"));
+    ShowToastError::resetMemory();
+    missing.open();
+    QTRY_VERIFY(!missing.busy());
+    QCOMPARE(ToastHost::instance().text(), QStringLiteral("آدرس فایل معتبر نیست؛ نسخه جدید سرور باید نصب شود."));
+}
+
+void LearningFilesTest::downloadOpensTheFile()
+{
+    TestEnv env;
+    env.signIn(QStringLiteral("file-token"));
+    RecordingLauncher launcher;
+    env.server.route("GET", "/api/portal/classes/12/files/7/download", Reply::text(200, "%PDF-1.4 content"));
+    LearningFileTile tile;
+    tile.setRecordJson(record(R"({"title":"جزوه","file":"/api/portal/classes/12/files/7/download"})"));
+    tile.open();
+    QVERIFY(tile.busy());
+    QTRY_VERIFY(!tile.busy());
+    QCOMPARE(env.server.requests().constFirst().header("Authorization"), QByteArray("Bearer file-token"));
+    QCOMPARE(launcher.opened.size(), 1);
+    const QString path = launcher.opened.constFirst().toLocalFile();
+    // Without "fileName" the copy is stored under "file".
+    QVERIFY2(path.endsWith(QStringLiteral("-file")), qPrintable(path));
+    QFile copy(path);
+    QVERIFY(copy.open(QIODevice::ReadOnly));
+    QCOMPARE(copy.readAll(), QByteArray("%PDF-1.4 content"));
+    QVERIFY(!ToastHost::instance().shown());
+}
+
+void LearningFilesTest::serverFailuresBecomeToasts_data()
+{
+    QTest::addColumn<int>("status");
+    QTest::addColumn<QByteArray>("body");
+    QTest::addColumn<QString>("toast");
+    QTest::newRow("404 with message") << 404 << QByteArray(R"({"message":"فایل حذف شده است"})") << "فایل حذف شده است";
+    QTest::newRow("500 html") << 500 << QByteArray("<html>oops</html>") << "دریافت فایل ممکن نشد.";
+    QTest::newRow("204 is not 200") << 204 << QByteArray() << "دریافت فایل ممکن نشد.";
+    QTest::newRow("403 object without message") << 403 << QByteArray(R"({"title":"no"})") << "دریافت فایل ممکن نشد.";
+}
+
+void LearningFilesTest::serverFailuresBecomeToasts()
+{
+    QFETCH(int, status);
+    QFETCH(QByteArray, body);
+    QFETCH(QString, toast);
+    TestEnv env;
+    env.signIn();
+    RecordingLauncher launcher;
+    env.server.route("GET", "/api/learning/classes/9/tasks/2/download", Reply::text(status, body));
+    LearningFileTile tile;
+    tile.setRecordJson(record(R"({"file":"/api/learning/classes/9/tasks/2/download","fileName":"t.pdf"})"));
+    tile.open();
+    QTRY_VERIFY(!tile.busy());
+    QCOMPARE(ToastHost::instance().text(), toast);
+    QVERIFY(launcher.opened.isEmpty());
+}
+
+void LearningFilesTest::unauthorisedSignsOutWithoutToast()
+{
+    TestEnv env;
+    env.signIn();
+    env.server.route("GET", "/api/portal/courses/3/files/1/download", Reply::json(401, R"({"message":"x"})"));
+    LearningFileTile tile;
+    tile.setRecordJson(record(R"({"file":"/api/portal/courses/3/files/1/download"})"));
+    tile.open();
+    QTRY_VERIFY(!tile.busy());
+    QCOMPARE(env.expiredHookRuns, 1);
+    QVERIFY(!ToastHost::instance().shown());
+    QVERIFY(!env.store.values.contains(Session::tokenKey));
+}
+
+void LearningFilesTest::doublePressStartsOneDownload()
+{
+    TestEnv env;
+    env.signIn();
+    RecordingLauncher launcher;
+    Reply slow = Reply::text(200, "abc");
+    slow.delayMs = 150;
+    env.server.route("GET", "/api/portal/classes/1/files/1/download", slow);
+    LearningFileTile tile;
+    tile.setRecordJson(record(R"({"file":"/api/portal/classes/1/files/1/download","fileName":"a.txt"})"));
+    tile.open();
+    tile.open();
+    QTRY_VERIFY(!tile.busy());
+    QCOMPARE(env.server.requestCount(), 1);
+    QCOMPARE(launcher.opened.size(), 1);
+}
+
+void LearningFilesTest::closedRowEndsSilently()
+{
+    TestEnv env;
+    env.signIn();
+    RecordingLauncher launcher;
+    env.server.route("GET", "/api/portal/classes/1/files/1/download", Reply::never());
+    auto *tile = new LearningFileTile;
+    tile->setRecordJson(record(R"({"file":"/api/portal/classes/1/files/1/download"})"));
+    tile->open();
+    QTRY_COMPARE(env.server.requestCount(), 1);
+    delete tile;
+    QTest::qWait(50);
+    QVERIFY(!ToastHost::instance().shown());
+    QVERIFY(launcher.opened.isEmpty());
+}
+
+void LearningFilesTest::rowTexts()
+{
+    LearningFileTile tile;
+    tile.setRecordJson(record(R"({})"));
+    QCOMPARE(tile.title(), QStringLiteral("فایل آموزشی"));
+    QCOMPARE(tile.description(), QString());
+    QCOMPARE(tile.dateText(), QStringLiteral("ثبت نشده"));
+    tile.setRecordJson(record(R"({"title":"ت","description":"د","createDate":"2024-01-05T00:00:00"})"));
+    QCOMPARE(tile.dateText(), QStringLiteral("۱۴۰۲/۱۰/۱۵"));
+}
+
+void LearningFilesTest::classDetailLoadsFiles()
+{
+    TestEnv env;
+    env.signIn();
+    env.server.route("GET", "/api/portal/classes/501/files", Reply::json(500, ""));
+    ClassDetailPage page;
+    page.setRecordJson(record(R"({"classId":501,"name":"پایتون","mark":18})"));
+    QCOMPARE(page.title(), QStringLiteral("پایتون"));
+    page.start();
+    QTRY_COMPARE(page.state(), Load::Failed);
+    QCOMPARE(page.errorText(), QStringLiteral("خطای سرور (500)"));
+    env.server.route("GET", "/api/portal/classes/501/files",
+                     Reply::json(200, R"({"items":[{"title":"الف","file":"/api/portal/classes/501/files/1/download"},3]})"));
+    page.retry();
+    QTRY_COMPARE(page.state(), Load::Ready);
+    QCOMPARE(page.files().size(), 1);
+    env.server.route("GET", "/api/portal/classes/501/files", Reply::json(200, "{}"));
+    page.retry();
+    QTRY_COMPARE(page.state(), Load::Ready);
+    QVERIFY(page.files().isEmpty());
+    QCOMPARE(page.emptyText(), QStringLiteral("هنوز فایلی برای این کلاس ثبت نشده است."));
+    page.start(); // only the retry loads again
+    QTest::qWait(50);
+    QCOMPARE(env.server.requestCount(), 3);
+}
+
+void LearningFilesTest::classDetailWithoutName()
+{
+    TestEnv env;
+    env.signIn();
+    StudentApp::studentNavigatorKey().setKnownRoutes({QStringLiteral("StudentShell"), QStringLiteral("ClassSessionsPage")});
+    ClassDetailPage page;
+    page.setRecordJson(record(R"({"classId":7})"));
+    QCOMPARE(page.title(), QStringLiteral("جزئیات کلاس"));
+    page.openSessions();
+    QCOMPARE(StudentApp::studentNavigatorKey().routes(),
+             (QStringList{QStringLiteral("StudentShell"), QStringLiteral("ClassSessionsPage")}));
+}
+
+void LearningFilesTest::courseDetailFallsBackToThePassedTitle()
+{
+    TestEnv env;
+    env.signIn();
+    env.server.route("GET", "/api/portal/courses/31", Reply::json(200, R"({"teacherName":null,"files":null})"));
+    CourseDetailPage page;
+    page.setCourseId(31);
+    page.setCourseTitle(QStringLiteral("پایتون"));
+    page.start();
+    QTRY_COMPARE(page.state(), Load::Ready);
+    QCOMPARE(page.title(), QStringLiteral("پایتون"));
+    QCOMPARE(page.teacherLine(), QStringLiteral("استاد: —"));
+    QVERIFY(page.files().isEmpty());
+    QCOMPARE(env.server.requests().constFirst().path, QByteArray("/api/portal/courses/31"));
+    env.server.route("GET", "/api/portal/courses/31",
+                     Reply::json(200, R"({"title":"پایتون مقدماتی","teacherName":"مریم","files":[{"title":"ج"}]})"));
+    page.reload();
+    QTRY_COMPARE(page.state(), Load::Ready);
+    QCOMPARE(page.title(), QStringLiteral("پایتون مقدماتی"));
+    QCOMPARE(page.teacherLine(), QStringLiteral("استاد: مریم"));
+    QCOMPARE(page.files().size(), 1);
+}
+
+QTEST_GUILESS_MAIN(LearningFilesTest)
+#include "tst_learningfiles.moc"
