@@ -1,5 +1,5 @@
 // Renders a screen of the client with the demo portal's sample data to a PNG, without a display.
-//   zefamo-render --screen login|home|mycourses|catalogue|history|classes|classes-history|class|course|menu
+//   zefamo-render --screen login|home|mycourses|catalogue|history|classes|classes-history|class|course|notifications|menu
 //                 [--width 420] [--height 820] [--toast TEXT] --out FILE.png
 
 #include "DemoPortal.h"
@@ -89,7 +89,7 @@ int main(int argc, char *argv[])
     parser.addHelpOption();
     QCommandLineOption screenOption(QStringLiteral("screen"),
                                     QStringLiteral("login, home, mycourses, catalogue, history, classes, "
-                                                   "classes-history, class, course or menu"),
+                                                   "classes-history, class, course, notifications or menu"),
                                     QStringLiteral("name"),
                                     QStringLiteral("login"));
     QCommandLineOption widthOption(QStringLiteral("width"), QStringLiteral("window width"), QStringLiteral("px"),
@@ -118,7 +118,8 @@ int main(int argc, char *argv[])
                                       QStringLiteral("mycourses"), QStringLiteral("catalogue"),
                                       QStringLiteral("history"), QStringLiteral("classes"),
                                       QStringLiteral("classes-history"), QStringLiteral("menu"),
-                                      QStringLiteral("class"), QStringLiteral("course")};
+                                      QStringLiteral("class"), QStringLiteral("course"),
+                                      QStringLiteral("notifications")};
     QString target = QStringLiteral("loginScreen");
     if (shellScreens.contains(screen)) {
         if (!signIn(QStringLiteral("sara")))
@@ -173,6 +174,8 @@ int main(int argc, char *argv[])
             zefamo::StudentApp::studentNavigatorKey().push(
                 QStringLiteral("CourseDetailPage"),
                 {{QStringLiteral("courseId"), 31}, {QStringLiteral("courseTitle"), QStringLiteral("برنامه‌نویسی پایتون مقدماتی")}});
+        if (screen == QLatin1String("notifications"))
+            zefamo::StudentApp::studentNavigatorKey().push(QStringLiteral("StudentNotificationsPage"));
         if (screen == QLatin1String("menu")) {
             if (QQuickItem *bar = zefamo::findQuickItem(window->contentItem(), QStringLiteral("shellAppBar")))
                 QMetaObject::invokeMethod(bar, "menu");

@@ -19,7 +19,8 @@ Item {
         "StudentShell": shellRoute,
         "ClassesPage": classesRoute,
         "ClassDetailPage": classDetailRoute,
-        "CourseDetailPage": courseDetailRoute
+        "CourseDetailPage": courseDetailRoute,
+        "StudentNotificationsPage": notificationsRoute
     })
 
     Component { id: bootstrapRoute; Bootstrap {} }
@@ -28,6 +29,7 @@ Item {
     Component { id: classesRoute; ClassesPage {} }
     Component { id: classDetailRoute; ClassDetailPage {} }
     Component { id: courseDetailRoute; CourseDetailPage {} }
+    Component { id: notificationsRoute; StudentNotificationsPage {} }
 
     ResponsiveLayout {
         id: frame

@@ -106,6 +106,18 @@ void QmlShellTest::everyPageLoadsWithoutQmlProblems()
     QVERIFY(bar);
     QMetaObject::invokeMethod(bar, "menu");
     QTRY_VERIFY(find("menuRow0"));
+    // The notifications row opens its page; the sheet closes first.
+    QMetaObject::invokeMethod(logicOf("studentShell"), "openMenuRow", Q_ARG(int, 4));
+    QTRY_VERIFY(find("notificationList"));
+    StudentApp::studentNavigatorKey().pop();
+    QTRY_VERIFY(!find("notificationsPage"));
+    // A chosen course opens its details with its files.
+    StudentApp::studentNavigatorKey().push(QStringLiteral("CourseDetailPage"),
+                                           {{QStringLiteral("courseId"), 31}, {QStringLiteral("courseTitle"), QStringLiteral("پایتون")}});
+    QTRY_VERIFY(find("learningFileTile"));
+    StudentApp::studentNavigatorKey().pop();
+    QMetaObject::invokeMethod(bar, "menu");
+    QTRY_VERIFY(find("menuRow0"));
     window->resize(1280, 800);
     QTRY_VERIFY(find("sideRail"));
 }

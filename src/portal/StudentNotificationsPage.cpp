@@ -1,0 +1,93 @@
+#include "StudentNotificationsPage.h"
+
+#include "app/Navigator.h"
+#include "frame/ShowToastError.h"
+#include "persian/DateHelper.h"
+#include "server/ApiClient.h"
+#include "server/Failures.h"
+#include "server/JsonText.h"
+
+#include <QPointer>
+
+namespace zefamo {
+
+void StudentNotificationsPage::start()
+{
+    if (m_started)
+        return;
+    m_started = true;
+    load();
+}
+
+void StudentNotificationsPage::reload()
+{
+    m_started = true;
+    load();
+}
+
+void StudentNotificationsPage::close()
+{
+    StudentApp::studentNavigatorKey().pop();
+}
+
+QCoro::Task<> StudentNotificationsPage::load()
+{
+    QPointer<StudentNotificationsPage> self(this);
+    const int generation = ++m_generation;
+    m_state = Load::Loading;
+    Q_EMIT changed();
+    try {
+        const Json answer = co_await ApiClient().notifications();
+        const Json items = ApiClient::itemsOf(answer);
+        if (!self || generation != m_generation)
+            co_return;
+        QVariantList rows;
+        for (const Json &record : items) {
+            if (!record.is_object())
+                continue;
+            const Json &isRead = jsonMember(record, "isRead");
+            const Json &id = jsonMember(record, "appNotificationId");
+            QString subtitle = jsonTextOr(jsonMember(record, "message"));
+            subtitle += u'\n';
+            subtitle += DateHelper::toPersianDateFromIso(jsonMember(record, "createdAtUtc"));
+            rows.append(QVariantMap{
+                {QStringLiteral("id"), id.is_number() ? QVariant(qint64(id.get<double>())) : QVariant()},
+                {QStringLiteral("unread"), !(isRead.is_boolean() && isRead.get<bool>())},
+                {QStringLiteral("title"), jsonText(jsonMember(record, "title")).value_or(QStringLiteral("اعلان"))},
+                {QStringLiteral("subtitle"), subtitle}});
+        }
+        m_notifications = rows;
+        m_state = Load::Ready;
+    } catch (const std::exception &e) {
+        if (!self || generation != m_generation)
+            co_return;
+        m_errorText = failureText(e);
+        m_state = Load::Failed;
+    }
+    Q_EMIT changed();
+}
+
+void StudentNotificationsPage::markRead(int index)
+{
+    if (index < 0 || index >= m_notifications.size())
+        return;
+    const QVariantMap row = m_notifications[index].toMap();
+    if (!row.value(QStringLiteral("unread")).toBool() || !row.value(QStringLiteral("id")).isValid())
+        return;
+    mark(row.value(QStringLiteral("id")).toLongLong());
+}
+
+QCoro::Task<> StudentNotificationsPage::mark(qint64 id)
+{
+    QPointer<StudentNotificationsPage> self(this);
+    try {
+        co_await ApiClient().markNotificationRead(id);
+    } catch (const std::exception &e) {
+        ShowToastError::showError(e, self.data());
+        co_return;
+    }
+    if (self)
+        reload();
+}
+
+} // namespace zefamo

@@ -1,0 +1,113 @@
+import QtQuick
+import QtQuick.Controls
+import QtQuick.Layouts
+import Zefamo.Ui
+import Zefamo.Core as Core
+
+// The student's notifications.
+Page {
+    id: page
+    objectName: "notificationsPage"
+    property alias logic: logic
+    background: Rectangle { color: Theme.pageBackground }
+
+    Core.StudentNotificationsPage {
+        id: logic
+        Component.onCompleted: start()
+    }
+
+    header: TitleAppBar {
+        title: logic.title
+        onBack: logic.close()
+    }
+    Keys.onEscapePressed: logic.close()
+
+    BusyIndicator {
+        anchors.centerIn: parent
+        visible: logic.state === Core.Load.Loading
+        running: visible
+        Accessible.name: Core.StudentWidgets.loadingName
+    }
+    ErrorState {
+        anchors.fill: parent
+        visible: logic.state === Core.Load.Failed
+        message: logic.errorText
+        onRetry: logic.reload()
+    }
+    EmptyState {
+        objectName: "noNotifications"
+        anchors.fill: parent
+        visible: logic.state === Core.Load.Ready && logic.notifications.length === 0
+        message: logic.emptyText
+    }
+
+    ListView {
+        id: list
+        objectName: "notificationList"
+        anchors.fill: parent
+        visible: logic.state === Core.Load.Ready && logic.notifications.length > 0
+        model: logic.notifications
+        spacing: 8
+        topMargin: 12
+        bottomMargin: 12
+        clip: true
+        boundsBehavior: Flickable.DragOverBounds
+        ScrollBar.vertical: ScrollBar {}
+
+        delegate: AbstractButton {
+            id: row
+            objectName: "notification" + index
+            x: 16
+            width: list.width - 32
+            padding: 12
+            implicitHeight: implicitContentHeight + topPadding + bottomPadding
+            enabled: modelData.unread
+            Accessible.role: Accessible.Button
+            Accessible.name: modelData.title
+            onClicked: logic.markRead(index)
+            background: Rectangle {
+                radius: 14
+                color: row.down ? "#F6F3FF" : "white"
+                border.width: 1
+                border.color: modelData.unread ? "#D9CFFF" : "#ECE9F5"
+            }
+            contentItem: RowLayout {
+                spacing: 12
+                Icon {
+                    Layout.alignment: Qt.AlignTop
+                    name: modelData.unread ? "notifications_active" : "notifications_none"
+                    size: 24
+                    color: modelData.unread ? Theme.primary : "#9C98AB"
+                }
+                ColumnLayout {
+                    Layout.fillWidth: true
+                    spacing: 2
+                    Text {
+                        Layout.fillWidth: true
+                        text: modelData.title
+                        font.family: Theme.fontFamily
+                        font.pixelSize: 15
+                        font.bold: modelData.unread
+                        color: Theme.text
+                        wrapMode: Text.Wrap
+                        horizontalAlignment: Text.AlignLeft
+                    }
+                    Text {
+                        Layout.fillWidth: true
+                        text: modelData.subtitle
+                        font.family: Theme.fontFamily
+                        font.pixelSize: 12
+                        color: Theme.mutedText
+                        wrapMode: Text.Wrap
+                        horizontalAlignment: Text.AlignLeft
+                    }
+                }
+            }
+        }
+
+        PullToRefresh {
+            list: list
+            onRefresh: logic.reload()
+        }
+    }
+}
