@@ -20,7 +20,8 @@ Item {
         "ClassesPage": classesRoute,
         "ClassDetailPage": classDetailRoute,
         "CourseDetailPage": courseDetailRoute,
-        "StudentNotificationsPage": notificationsRoute
+        "StudentNotificationsPage": notificationsRoute,
+        "StudentAttendancePage": attendanceRoute
     })
 
     Component { id: bootstrapRoute; Bootstrap {} }
@@ -30,6 +31,7 @@ Item {
     Component { id: classDetailRoute; ClassDetailPage {} }
     Component { id: courseDetailRoute; CourseDetailPage {} }
     Component { id: notificationsRoute; StudentNotificationsPage {} }
+    Component { id: attendanceRoute; StudentAttendancePage {} }
 
     ResponsiveLayout {
         id: frame

@@ -111,6 +111,11 @@ void QmlShellTest::everyPageLoadsWithoutQmlProblems()
     QTRY_VERIFY(find("notificationList"));
     StudentApp::studentNavigatorKey().pop();
     QTRY_VERIFY(!find("notificationsPage"));
+    QMetaObject::invokeMethod(logicOf("studentShell"), "openMenuRow", Q_ARG(int, 3));
+    QTRY_VERIFY(find("attendanceList"));
+    QVERIFY(find("absenceSummary"));
+    StudentApp::studentNavigatorKey().pop();
+    QTRY_VERIFY(!find("attendancePage"));
     // A chosen course opens its details with its files.
     StudentApp::studentNavigatorKey().push(QStringLiteral("CourseDetailPage"),
                                            {{QStringLiteral("courseId"), 31}, {QStringLiteral("courseTitle"), QStringLiteral("پایتون")}});

@@ -1,0 +1,117 @@
+#include "StudentAttendancePage.h"
+
+#include "app/Navigator.h"
+#include "persian/DateHelper.h"
+#include "server/ApiClient.h"
+#include "server/Failures.h"
+#include "server/JsonText.h"
+
+#include <QPointer>
+
+namespace zefamo {
+
+namespace {
+QVariantMap present(const Json &record)
+{
+    const QString status = jsonTextOr(jsonMember(record, "status"));
+    QVariantMap entry;
+    if (status == u"Absent") {
+        entry[QStringLiteral("kind")] = QStringLiteral("absent");
+        entry[QStringLiteral("label")] = QStringLiteral("غایب");
+    } else if (status == u"Late") {
+        entry[QStringLiteral("kind")] = QStringLiteral("late");
+        entry[QStringLiteral("label")] = jsonText(jsonMember(record, "lateMinutes")).value_or(QStringLiteral("نامشخص"))
+                                         + QStringLiteral(" دقیقه تأخیر");
+    } else {
+        entry[QStringLiteral("kind")] = QStringLiteral("present");
+        entry[QStringLiteral("label")] = QStringLiteral("حاضر");
+    }
+    const QString className = jsonText(jsonMember(record, "className")).value_or(QStringLiteral("کلاس"));
+    entry[QStringLiteral("title")] = className;
+    entry[QStringLiteral("className")] = className;
+    QString subtitle = DateHelper::toPersianDateFromIso(jsonMember(record, "sessionDate")) + QStringLiteral(" • استاد: ")
+                       + jsonText(jsonMember(record, "teacherName")).value_or(QStringLiteral("—"));
+    const QString note = jsonTextOr(jsonMember(record, "note"));
+    if (!note.isEmpty())
+        subtitle += u'\n' + note;
+    entry[QStringLiteral("subtitle")] = subtitle;
+    const Json &classId = jsonMember(record, "classId");
+    entry[QStringLiteral("classId")] = classId.is_number() ? QVariant(qint64(classId.get<double>())) : QVariant();
+    QString date = jsonTextOr(jsonMember(record, "sessionDate"));
+    const qsizetype t = date.indexOf(u'T');
+    if (t >= 0)
+        date.truncate(t);
+    entry[QStringLiteral("date")] = date;
+    return entry;
+}
+} // namespace
+
+bool StudentAttendancePage::sessionsAvailable() const
+{
+    return StudentApp::studentNavigatorKey().canOpen(QStringLiteral("ClassSessionsPage"));
+}
+
+void StudentAttendancePage::start()
+{
+    if (m_started)
+        return;
+    m_started = true;
+    load();
+}
+
+void StudentAttendancePage::reload()
+{
+    m_started = true;
+    load();
+}
+
+void StudentAttendancePage::close()
+{
+    StudentApp::studentNavigatorKey().pop();
+}
+
+void StudentAttendancePage::openEntry(int index)
+{
+    if (index < 0 || index >= m_entries.size())
+        return;
+    const QVariantMap entry = m_entries[index].toMap();
+    if (!entry.value(QStringLiteral("classId")).isValid())
+        return;
+    StudentApp::studentNavigatorKey().push(QStringLiteral("ClassSessionsPage"),
+                                           {{QStringLiteral("classId"), entry.value(QStringLiteral("classId"))},
+                                            {QStringLiteral("className"), entry.value(QStringLiteral("className"))},
+                                            {QStringLiteral("initialDate"), entry.value(QStringLiteral("date"))}});
+}
+
+QCoro::Task<> StudentAttendancePage::load()
+{
+    QPointer<StudentAttendancePage> self(this);
+    const int generation = ++m_generation;
+    m_state = Load::Loading;
+    Q_EMIT changed();
+    try {
+        const Json items = co_await ApiClient().attendance();
+        if (!self || generation != m_generation)
+            co_return;
+        QVariantList entries;
+        int absences = 0;
+        for (const Json &record : items) {
+            if (!record.is_object())
+                continue;
+            const QVariantMap entry = present(record);
+            absences += entry.value(QStringLiteral("kind")) == QStringLiteral("absent") ? 1 : 0;
+            entries.append(entry);
+        }
+        m_entries = entries;
+        m_absences = absences;
+        m_state = Load::Ready;
+    } catch (const std::exception &e) {
+        if (!self || generation != m_generation)
+            co_return;
+        m_errorText = failureText(e);
+        m_state = Load::Failed;
+    }
+    Q_EMIT changed();
+}
+
+} // namespace zefamo
