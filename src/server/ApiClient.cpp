@@ -108,7 +108,7 @@ QCoro::Task<Json> ApiClient::send(QString verb, QString path, std::optional<Json
 
     HttpResponse response;
     try {
-        response = co_await httpExchange(request, verb.toLatin1(), payload, HttpLimits{g_headTimeout, {}});
+        response = co_await httpExchange(request, verb.toLatin1(), payload, HttpLimits{.head = g_headTimeout});
     } catch (const TransportFailure &failure) {
         qCDebug(lcApi).noquote() << "API" << verb << path << "network failure:" << failure.reason;
         throw ApiException(connectionMessage, 0);
@@ -151,7 +151,7 @@ QCoro::Task<Json> ApiClient::login(QString userName, QString password)
     try {
         const QNetworkRequest request = jsonRequest(QStringLiteral("/api/auth/login"));
         const QByteArray payload = QByteArray::fromStdString(body.dump());
-        response = co_await httpExchange(request, QByteArrayLiteral("POST"), payload, HttpLimits{{}, g_loginTimeout});
+        response = co_await httpExchange(request, QByteArrayLiteral("POST"), payload, HttpLimits{.whole = g_loginTimeout});
     } catch (const TransportFailure &failure) {
         qCDebug(lcApi).noquote() << "API login network failure:" << failure.reason;
         throw ApiException(connectionMessage, 0);

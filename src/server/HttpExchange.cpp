@@ -45,9 +45,20 @@ QCoro::Task<HttpResponse> httpExchange(QNetworkRequest request, QByteArray verb,
         [](QNetworkReply *r) { r->deleteLater(); });
 
     QString limitReason;
+    QTimer connectTimer;
     QTimer headTimer;
     QTimer wholeTimer;
     QNetworkReply *raw = reply.get();
+    if (limits.connect.count() > 0) {
+        connectTimer.setSingleShot(true);
+        QObject::connect(&connectTimer, &QTimer::timeout, raw, [raw, &limitReason] {
+            limitReason = QStringLiteral("no connection within the time limit");
+            raw->abort();
+        });
+        QObject::connect(raw, &QNetworkReply::requestSent, &connectTimer, &QTimer::stop);
+        QObject::connect(raw, &QNetworkReply::metaDataChanged, &connectTimer, &QTimer::stop);
+        connectTimer.start(limits.connect);
+    }
     if (limits.head.count() > 0) {
         headTimer.setSingleShot(true);
         QObject::connect(&headTimer, &QTimer::timeout, raw, [raw, &limitReason] {
@@ -71,6 +82,7 @@ QCoro::Task<HttpResponse> httpExchange(QNetworkRequest request, QByteArray verb,
 
     if (!raw->isFinished())
         co_await raw;
+    connectTimer.stop();
     headTimer.stop();
     wholeTimer.stop();
 

@@ -32,6 +32,8 @@ public:
 
 struct HttpLimits
 {
+    // Time allowed until the request has been sent (connection made); zero for none.
+    std::chrono::milliseconds connect{0};
     // Time allowed until the status and headers arrive; zero for none.
     std::chrono::milliseconds head{0};
     // Time allowed for the whole answer, body included; zero for none.

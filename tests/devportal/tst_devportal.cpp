@@ -46,7 +46,7 @@ private:
         std::optional<QByteArray> payload;
         if (!body.is_null())
             payload = QByteArray::fromStdString(body.dump());
-        return runTask(zefamo::httpExchange(request, verb, payload, HttpLimits{std::chrono::seconds(10), {}}));
+        return runTask(zefamo::httpExchange(request, verb, payload, HttpLimits{.head = std::chrono::seconds(10)}));
     }
     static json parsed(const HttpResponse &r) { return json::parse(r.body.toStdString(), nullptr, false); }
     QByteArray signIn(const char *user = "sara", const char *password = "zefa1234")

@@ -1,0 +1,84 @@
+#include "LearningApi.h"
+
+#include "HttpExchange.h"
+#include "Session.h"
+
+#include <QNetworkAccessManager>
+#include <QPointer>
+
+namespace zefamo {
+
+namespace {
+LearningApi::Limits g_limits;
+
+bool declaresJson(const QByteArray &contentType)
+{
+    const QByteArray type = contentType.split(';').constFirst().trimmed().toLower();
+    return type == "application/json" || type.endsWith("+json");
+}
+} // namespace
+
+LearningApi::Limits LearningApi::limits() { return g_limits; }
+void LearningApi::setLimits(Limits limits) { g_limits = limits; }
+
+QCoro::Task<Json> LearningApi::request(QObject *screenObject, QString path)
+{
+    QPointer<QObject> screen(screenObject);
+    const auto token = co_await ChatSession::chatToken();
+    if (!token || token->isEmpty()) {
+        if (screen)
+            co_await Session::expire();
+        throw LearningFailure(sessionEndedMessage);
+    }
+
+    // A client of its own for this request, closed when it ends.
+    QNetworkAccessManager client;
+    QNetworkRequest request(QUrl(ChatSession::chatBaseUrl() + path));
+    request.setRawHeader("Authorization", "Bearer " + token->toUtf8());
+    request.setTransferTimeout(int(g_limits.receive.count()));
+    HttpResponse response;
+    try {
+        response = co_await httpExchange(request, "GET", std::nullopt, HttpLimits{.connect = g_limits.connect}, &client);
+    } catch (const TransportFailure &) {
+        throw LearningFailure(connectionMessage);
+    }
+
+    if (response.status == 401) {
+        if (screen)
+            co_await Session::expire();
+        throw LearningFailure(sessionEndedMessage);
+    }
+    const bool isJson = declaresJson(response.contentType) && !response.body.isEmpty();
+    Json body;
+    if (isJson) {
+        body = parseJson(response.body);
+        if (body.is_discarded())
+            throw LearningFailure(connectionMessage);
+    }
+    const int status = response.status > 0 ? response.status : 500;
+    if (status >= 400) {
+        if (body.is_object()) {
+            throw LearningFailure(
+                jsonText(jsonMember(body, "message")).value_or(QStringLiteral("اجازهٔ انجام این عملیات را ندارید.")));
+        }
+        throw LearningFailure(QStringLiteral("انجام درخواست ممکن نشد."));
+    }
+    if (!body.is_object())
+        throw PlainFailure(QStringLiteral("پاسخ سرور شکل درستی ندارد."));
+    co_return body;
+}
+
+QCoro::Task<Json> LearningApi::schedule(QObject *screen, qint64 classId)
+{
+    const QString path = QStringLiteral("/api/learning/classes/") + QString::number(classId) + QStringLiteral("/sessions");
+    co_return co_await request(screen, path);
+}
+
+QCoro::Task<Json> LearningApi::sessionDetail(QObject *screen, qint64 classId, QString dateKey)
+{
+    const QString path = QStringLiteral("/api/learning/classes/") + QString::number(classId)
+                         + QStringLiteral("/sessions/") + dateKey;
+    co_return co_await request(screen, path);
+}
+
+} // namespace zefamo

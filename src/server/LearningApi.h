@@ -1,0 +1,43 @@
+#pragma once
+
+#include "Failures.h"
+#include "JsonText.h"
+
+#include <QCoroTask>
+#include <QObject>
+#include <QString>
+#include <chrono>
+
+namespace zefamo {
+
+// Failure of the learning client: one message shown to the student as it is.
+class LearningFailure : public Failure
+{
+public:
+    explicit LearningFailure(QString message) : message(std::move(message)) {}
+    QString text() const override { return message; }
+    QString message;
+};
+
+// Reads the learning endpoints: a class's session schedule and one session's detail.
+class LearningApi
+{
+public:
+    static inline const QString sessionEndedMessage = QStringLiteral("نشست شما پایان یافته است.");
+    static inline const QString connectionMessage = QStringLiteral("ارتباط با سرور کامل نشد؛ دوباره تلاش کنید.");
+
+    // GET of `path` below the API origin; `screen` is asked whether it is still shown.
+    static QCoro::Task<Json> request(QObject *screen, QString path);
+    static QCoro::Task<Json> schedule(QObject *screen, qint64 classId);
+    static QCoro::Task<Json> sessionDetail(QObject *screen, qint64 classId, QString dateKey);
+
+    struct Limits
+    {
+        std::chrono::milliseconds connect{20'000};
+        std::chrono::milliseconds receive{90'000};
+    };
+    static Limits limits();
+    static void setLimits(Limits limits);
+};
+
+} // namespace zefamo
