@@ -1,5 +1,5 @@
 // Renders a screen of the client with the demo portal's sample data to a PNG, without a display.
-//   zefamo-render --screen login|home|mycourses|catalogue|history|classes|classes-history|class|course|notifications|attendance|menu
+//   zefamo-render --screen login|home|mycourses|catalogue|history|classes|classes-history|class|course|sessions|notifications|attendance|menu
 //                 [--width 420] [--height 820] [--toast TEXT] --out FILE.png
 
 #include "DemoPortal.h"
@@ -89,7 +89,7 @@ int main(int argc, char *argv[])
     parser.addHelpOption();
     QCommandLineOption screenOption(QStringLiteral("screen"),
                                     QStringLiteral("login, home, mycourses, catalogue, history, classes, "
-                                                   "classes-history, class, course, notifications, attendance or menu"),
+                                                   "classes-history, class, course, sessions, notifications, attendance or menu"),
                                     QStringLiteral("name"),
                                     QStringLiteral("login"));
     QCommandLineOption widthOption(QStringLiteral("width"), QStringLiteral("window width"), QStringLiteral("px"),
@@ -119,7 +119,8 @@ int main(int argc, char *argv[])
                                       QStringLiteral("history"), QStringLiteral("classes"),
                                       QStringLiteral("classes-history"), QStringLiteral("menu"),
                                       QStringLiteral("class"), QStringLiteral("course"),
-                                      QStringLiteral("notifications"), QStringLiteral("attendance")};
+                                      QStringLiteral("notifications"), QStringLiteral("attendance"),
+                                      QStringLiteral("sessions")};
     QString target = QStringLiteral("loginScreen");
     if (shellScreens.contains(screen)) {
         if (!signIn(QStringLiteral("sara")))
@@ -174,6 +175,10 @@ int main(int argc, char *argv[])
             zefamo::StudentApp::studentNavigatorKey().push(
                 QStringLiteral("CourseDetailPage"),
                 {{QStringLiteral("courseId"), 31}, {QStringLiteral("courseTitle"), QStringLiteral("برنامه‌نویسی پایتون مقدماتی")}});
+        if (screen == QLatin1String("sessions"))
+            zefamo::StudentApp::studentNavigatorKey().push(
+                QStringLiteral("ClassSessionsPage"),
+                {{QStringLiteral("classId"), 501}, {QStringLiteral("className"), QStringLiteral("پایتون مقدماتی — گروه الف")}});
         if (screen == QLatin1String("attendance"))
             zefamo::StudentApp::studentNavigatorKey().push(QStringLiteral("StudentAttendancePage"));
         if (screen == QLatin1String("notifications"))

@@ -21,7 +21,8 @@ Item {
         "ClassDetailPage": classDetailRoute,
         "CourseDetailPage": courseDetailRoute,
         "StudentNotificationsPage": notificationsRoute,
-        "StudentAttendancePage": attendanceRoute
+        "StudentAttendancePage": attendanceRoute,
+        "ClassSessionsPage": sessionsRoute
     })
 
     Component { id: bootstrapRoute; Bootstrap {} }
@@ -32,6 +33,7 @@ Item {
     Component { id: courseDetailRoute; CourseDetailPage {} }
     Component { id: notificationsRoute; StudentNotificationsPage {} }
     Component { id: attendanceRoute; StudentAttendancePage {} }
+    Component { id: sessionsRoute; ClassSessionsPage {} }
 
     ResponsiveLayout {
         id: frame

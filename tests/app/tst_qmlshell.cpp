@@ -97,6 +97,14 @@ void QmlShellTest::everyPageLoadsWithoutQmlProblems()
     QTRY_VERIFY(find("classDetailPage"));
     QCOMPARE(StudentApp::studentNavigatorKey().routes(),
              (QStringList{"Bootstrap", "ClassesPage", "ClassDetailPage"}));
+    // Its files, and on to its sessions with today's session and its tasks.
+    QTRY_VERIFY(find("learningFileTile"));
+    QMetaObject::invokeMethod(logicOf("classDetailPage"), "openSessions");
+    QTRY_VERIFY(find("sessionDetail"));
+    QTRY_VERIFY(find("taskCard"));
+    QVERIFY(find("dateStrip"));
+    StudentApp::studentNavigatorKey().pop();
+    QTRY_VERIFY(!find("classSessionsPage"));
     StudentApp::studentNavigatorKey().pop();
     StudentApp::studentNavigatorKey().pop();
     QTRY_VERIFY(!find("classesPage"));

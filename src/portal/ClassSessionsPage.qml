@@ -1,0 +1,469 @@
+import QtQuick
+import QtQuick.Controls
+import QtQuick.Controls.Material
+import QtQuick.Layouts
+import Zefamo.Ui
+import Zefamo.Core as Core
+
+// The sessions of one class: the date strip and the selected session.
+Page {
+    id: page
+    objectName: "classSessionsPage"
+    property var classId
+    property string className: "کلاس"
+    property string initialDate
+    property alias logic: logic
+    background: Rectangle { color: Theme.pageBackground }
+
+    Core.ClassSessionsPage {
+        id: logic
+        classId: page.classId
+        className: page.className
+        initialDate: page.initialDate
+        Component.onCompleted: Qt.callLater(start)
+        onRevealSelectedDate: Qt.callLater(page.reveal)
+    }
+
+    // Brings the selected day to the middle of the strip, animated.
+    function reveal() {
+        const i = logic.selectedIndex
+        if (i < 0 || !strip.visible)
+            return
+        strip.forceLayout()
+        const from = strip.contentX
+        strip.positionViewAtIndex(i, ListView.Center)
+        const to = strip.contentX
+        strip.contentX = from
+        revealAnimation.from = from
+        revealAnimation.to = to
+        revealAnimation.restart()
+    }
+
+    header: SessionPageAppBar {
+        title: logic.title
+        canRefresh: !logic.listLoading
+        onBack: logic.close()
+        onRefresh: logic.load()
+    }
+    Keys.onEscapePressed: logic.close()
+
+    BusyIndicator {
+        anchors.centerIn: parent
+        visible: logic.listLoading
+        running: visible
+        Accessible.name: Core.StudentWidgets.loadingName
+    }
+
+    Column {
+        anchors.centerIn: parent
+        width: Math.min(parent.width - 32, 420)
+        spacing: 12
+        visible: !logic.listLoading && logic.listError.length > 0
+        Text {
+            width: parent.width
+            text: logic.listError
+            wrapMode: Text.Wrap
+            horizontalAlignment: Text.AlignHCenter
+            font.family: Theme.fontFamily
+            font.pixelSize: 14
+            color: Theme.text
+        }
+        Button {
+            anchors.horizontalCenter: parent.horizontalCenter
+            highlighted: true
+            text: logic.retryText
+            font.family: Theme.fontFamily
+            Accessible.name: text
+            onClicked: logic.load()
+        }
+    }
+
+    Text {
+        objectName: "noSessions"
+        anchors.centerIn: parent
+        width: Math.min(parent.width - 32, 480)
+        visible: !logic.listLoading && logic.listError.length === 0 && !logic.hasSessions
+        text: logic.emptyText
+        wrapMode: Text.Wrap
+        horizontalAlignment: Text.AlignHCenter
+        font.family: Theme.fontFamily
+        font.pixelSize: 14
+        color: Theme.mutedText
+    }
+
+    ColumnLayout {
+        id: body
+        visible: !logic.listLoading && logic.listError.length === 0 && logic.hasSessions
+        width: Math.min(parent.width, 1040)
+        height: parent.height
+        anchors.horizontalCenter: parent.horizontalCenter
+        spacing: 4
+
+        // Schedule header
+        ColumnLayout {
+            Layout.fillWidth: true
+            Layout.leftMargin: 16
+            Layout.rightMargin: 16
+            Layout.topMargin: 10
+            spacing: 2
+            Text {
+                Layout.fillWidth: true
+                visible: text.length > 0
+                text: logic.rangeText
+                color: Theme.mutedText
+                font.family: Theme.fontFamily
+                font.pixelSize: 13
+                horizontalAlignment: Text.AlignLeft
+            }
+            Text {
+                Layout.fillWidth: true
+                visible: text.length > 0
+                text: logic.scheduleMessage
+                color: Theme.text
+                font.family: Theme.fontFamily
+                font.pixelSize: 13
+                wrapMode: Text.Wrap
+                horizontalAlignment: Text.AlignLeft
+            }
+            RowLayout {
+                Layout.fillWidth: true
+                ToolButton {
+                    objectName: "previousSession"
+                    enabled: logic.canPrevious
+                    Accessible.name: logic.previousName
+                    ToolTip.visible: hovered
+                    ToolTip.text: logic.previousName
+                    contentItem: Icon { name: "chevron_right"; color: parent.enabled ? Theme.primary : "#C8C4D6" }
+                    onClicked: logic.selectPrevious()
+                }
+                ToolButton {
+                    objectName: "nextSession"
+                    enabled: logic.canNext
+                    Accessible.name: logic.nextName
+                    ToolTip.visible: hovered
+                    ToolTip.text: logic.nextName
+                    contentItem: Icon { name: "chevron_left"; color: parent.enabled ? Theme.primary : "#C8C4D6" }
+                    onClicked: logic.selectNext()
+                }
+                Item { Layout.fillWidth: true }
+                Button {
+                    objectName: "todaySession"
+                    visible: logic.showToday
+                    flat: true
+                    Material.foreground: Theme.primary
+                    Accessible.name: logic.todayText
+                    onClicked: logic.selectToday()
+                    contentItem: Row {
+                        spacing: 6
+                        Icon { name: "today"; size: 18; color: Theme.primary }
+                        Text {
+                            text: logic.todayText
+                            color: Theme.primary
+                            font.family: Theme.fontFamily
+                            font.pixelSize: 13
+                            anchors.verticalCenter: parent.verticalCenter
+                        }
+                    }
+                }
+            }
+        }
+
+        // Date strip
+        ListView {
+            id: strip
+            objectName: "dateStrip"
+            Layout.fillWidth: true
+            Layout.preferredHeight: logic.dateScale * 80
+            orientation: ListView.Horizontal
+            model: logic.dates
+            clip: true
+            leftMargin: 12
+            rightMargin: 12
+            boundsBehavior: Flickable.StopAtBounds
+            ScrollBar.horizontal: ScrollBar { policy: ScrollBar.AlwaysOn }
+            NumberAnimation { id: revealAnimation; target: strip; property: "contentX"; duration: 220; easing.type: Easing.OutCubic }
+            delegate: Item {
+                width: logic.dateScale * 154
+                height: strip.height
+                AbstractButton {
+                    id: chip
+                    objectName: "dateChip" + index
+                    anchors.fill: parent
+                    anchors.leftMargin: 4
+                    anchors.rightMargin: 4
+                    anchors.topMargin: 6
+                    anchors.bottomMargin: 14
+                    Accessible.role: Accessible.RadioButton
+                    Accessible.name: modelData.weekday + " " + modelData.date
+                    Accessible.checked: modelData.selected
+                    onClicked: logic.select(modelData.key)
+                    background: Rectangle {
+                        radius: 12
+                        color: modelData.selected ? "#EDE8FF" : "white"
+                        border.width: 1
+                        border.color: modelData.selected ? Theme.primary : "#E6E0FA"
+                    }
+                    contentItem: Column {
+                        anchors.centerIn: parent
+                        width: logic.dateScale * 120
+                        Text {
+                            width: parent.width
+                            text: modelData.weekday
+                            horizontalAlignment: Text.AlignHCenter
+                            font.family: Theme.fontFamily
+                            font.pixelSize: 12
+                            color: modelData.selected ? Theme.primary : Theme.mutedText
+                        }
+                        Text {
+                            width: parent.width
+                            text: modelData.date
+                            horizontalAlignment: Text.AlignHCenter
+                            font.family: Theme.fontFamily
+                            font.pixelSize: 14
+                            font.bold: modelData.selected
+                            color: modelData.selected ? Theme.primary : Theme.text
+                        }
+                    }
+                }
+            }
+        }
+
+        // Session content
+        Item {
+            Layout.fillWidth: true
+            Layout.fillHeight: true
+
+            BusyIndicator {
+                anchors.centerIn: parent
+                visible: logic.detailLoading
+                running: visible
+                Accessible.name: Core.StudentWidgets.loadingName
+            }
+            Column {
+                anchors.centerIn: parent
+                width: Math.min(parent.width - 32, 420)
+                spacing: 10
+                visible: !logic.detailLoading && !logic.hasDetail
+                Text {
+                    width: parent.width
+                    text: logic.noDetailText
+                    wrapMode: Text.Wrap
+                    horizontalAlignment: Text.AlignHCenter
+                    font.family: Theme.fontFamily
+                    font.pixelSize: 14
+                    color: Theme.text
+                }
+                Button {
+                    anchors.horizontalCenter: parent.horizontalCenter
+                    visible: logic.canRetryDetail
+                    text: logic.retryText
+                    font.family: Theme.fontFamily
+                    Accessible.name: text
+                    onClicked: logic.retryDetail()
+                }
+            }
+            Flickable {
+                id: detail
+                objectName: "sessionDetail"
+                anchors.fill: parent
+                visible: !logic.detailLoading && logic.hasDetail
+                contentHeight: detailColumn.implicitHeight + 32
+                clip: true
+                boundsBehavior: Flickable.StopAtBounds
+                ScrollBar.vertical: ScrollBar {}
+
+                Column {
+                    id: detailColumn
+                    x: 16
+                    y: 16
+                    width: detail.width - 32
+                    spacing: 10
+
+                    Text {
+                        width: parent.width
+                        text: logic.heading
+                        font.family: Theme.fontFamily
+                        font.pixelSize: 19
+                        font.bold: true
+                        color: Theme.text
+                        horizontalAlignment: Text.AlignLeft
+                        Accessible.role: Accessible.Heading
+                        Accessible.name: text
+                    }
+                    Flow {
+                        width: parent.width
+                        spacing: 8
+                        visible: logic.times.length > 0
+                        Repeater {
+                            model: logic.times
+                            Rectangle {
+                                width: timeText.implicitWidth + 20
+                                height: 30
+                                radius: 15
+                                color: "#F0EDFA"
+                                Text {
+                                    id: timeText
+                                    anchors.centerIn: parent
+                                    text: modelData
+                                    font.family: Theme.fontFamily
+                                    font.pixelSize: 13
+                                    color: Theme.text
+                                }
+                            }
+                        }
+                    }
+                    Text {
+                        width: parent.width
+                        visible: text.length > 0
+                        text: logic.note
+                        wrapMode: Text.Wrap
+                        font.family: Theme.fontFamily
+                        font.pixelSize: 14
+                        color: Theme.text
+                        horizontalAlignment: Text.AlignLeft
+                    }
+                    Rectangle {
+                        objectName: "attendanceCard"
+                        width: parent.width
+                        height: attendanceRow.implicitHeight + 24
+                        radius: 14
+                        color: "white"
+                        border.width: 1
+                        border.color: "#E6E0FA"
+                        RowLayout {
+                            id: attendanceRow
+                            anchors.fill: parent
+                            anchors.margins: 12
+                            spacing: 12
+                            Icon { name: "fact_check"; size: 26; color: Theme.primary }
+                            ColumnLayout {
+                                Layout.fillWidth: true
+                                spacing: 2
+                                Text {
+                                    Layout.fillWidth: true
+                                    text: logic.attendanceTitle
+                                    font.family: Theme.fontFamily
+                                    font.pixelSize: 14
+                                    font.bold: true
+                                    color: Theme.text
+                                    horizontalAlignment: Text.AlignLeft
+                                }
+                                Text {
+                                    Layout.fillWidth: true
+                                    text: logic.attendanceText
+                                    wrapMode: Text.Wrap
+                                    font.family: Theme.fontFamily
+                                    font.pixelSize: 13
+                                    color: Theme.mutedText
+                                    horizontalAlignment: Text.AlignLeft
+                                }
+                            }
+                        }
+                    }
+                    Text {
+                        width: parent.width
+                        topPadding: 6
+                        text: logic.tasksHeading
+                        font.family: Theme.fontFamily
+                        font.pixelSize: 16
+                        font.bold: true
+                        color: Theme.text
+                        horizontalAlignment: Text.AlignLeft
+                    }
+                    Text {
+                        width: parent.width
+                        visible: logic.tasks.length === 0
+                        text: logic.noTasksText
+                        wrapMode: Text.Wrap
+                        font.family: Theme.fontFamily
+                        font.pixelSize: 13
+                        color: Theme.mutedText
+                        horizontalAlignment: Text.AlignLeft
+                    }
+                    Repeater {
+                        model: logic.tasks
+                        Rectangle {
+                            objectName: "taskCard"
+                            width: detailColumn.width
+                            height: taskColumn.implicitHeight + 24
+                            radius: 14
+                            color: "white"
+                            border.width: 1
+                            border.color: "#E6E0FA"
+                            Column {
+                                id: taskColumn
+                                x: 12
+                                y: 12
+                                width: parent.width - 24
+                                spacing: 6
+                                Row {
+                                    width: parent.width
+                                    spacing: 8
+                                    Icon {
+                                        name: modelData.homework ? "assignment" : "menu_book"
+                                        size: 22
+                                        color: Theme.primary
+                                    }
+                                    Text {
+                                        width: parent.width - 30
+                                        text: modelData.title
+                                        font.family: Theme.fontFamily
+                                        font.pixelSize: 15
+                                        font.bold: true
+                                        color: Theme.text
+                                        wrapMode: Text.Wrap
+                                        horizontalAlignment: Text.AlignLeft
+                                        anchors.verticalCenter: parent.verticalCenter
+                                    }
+                                }
+                                Text {
+                                    width: parent.width
+                                    text: modelData.kind
+                                    font.family: Theme.fontFamily
+                                    font.pixelSize: 12
+                                    color: Theme.mutedText
+                                    horizontalAlignment: Text.AlignLeft
+                                }
+                                Text {
+                                    width: parent.width
+                                    visible: text.length > 0
+                                    text: modelData.description
+                                    wrapMode: Text.Wrap
+                                    font.family: Theme.fontFamily
+                                    font.pixelSize: 13
+                                    color: Theme.text
+                                    horizontalAlignment: Text.AlignLeft
+                                }
+                                LearningFileTile {
+                                    width: parent.width
+                                    visible: modelData.hasFile
+                                    recordJson: modelData.hasFile ? modelData.fileJson : "{}"
+                                }
+                                Text {
+                                    width: parent.width
+                                    visible: modelData.homework
+                                    text: modelData.scoreLine || ""
+                                    font.family: Theme.fontFamily
+                                    font.pixelSize: 13
+                                    font.bold: true
+                                    color: Theme.primary
+                                    horizontalAlignment: Text.AlignLeft
+                                }
+                                Text {
+                                    width: parent.width
+                                    visible: text.length > 0
+                                    text: modelData.feedback || ""
+                                    wrapMode: Text.Wrap
+                                    font.family: Theme.fontFamily
+                                    font.pixelSize: 13
+                                    color: Theme.text
+                                    horizontalAlignment: Text.AlignLeft
+                                }
+                            }
+                        }
+                    }
+                }
+            }
+        }
+    }
+}
