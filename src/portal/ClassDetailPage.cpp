@@ -51,15 +51,7 @@ bool ClassDetailPage::sessionsAvailable() const
     return StudentApp::studentNavigatorKey().canOpen(QStringLiteral("ClassSessionsPage"));
 }
 
-void ClassDetailPage::start()
-{
-    if (m_started)
-        return;
-    m_started = true;
-    loadFiles();
-}
-
-void ClassDetailPage::retry()
+void ClassDetailPage::reload()
 {
     loadFiles();
 }
@@ -67,24 +59,19 @@ void ClassDetailPage::retry()
 QCoro::Task<> ClassDetailPage::loadFiles()
 {
     QPointer<ClassDetailPage> self(this);
-    const int generation = ++m_generation;
-    m_state = Load::Loading;
-    Q_EMIT changed();
+    const int generation = beginLoad();
     try {
         if (!m_classId)
             throw PlainFailure(QStringLiteral("شمارهٔ کلاس در اطلاعات کلاس نیست."));
         const Json items = co_await ApiClient().classFiles(*m_classId);
-        if (!self || generation != m_generation)
+        if (!self || !isCurrent(generation))
             co_return;
         m_files = recordsAsText(items);
-        m_state = Load::Ready;
+        finishLoad();
     } catch (const std::exception &e) {
-        if (!self || generation != m_generation)
-            co_return;
-        m_errorText = failureText(e).remove(QRegularExpression(QStringLiteral("^Exception: ")));
-        m_state = Load::Failed;
+        if (self && isCurrent(generation))
+            failLoad(failureText(e).remove(QRegularExpression(QStringLiteral("^Exception: "))));
     }
-    Q_EMIT changed();
 }
 
 void ClassDetailPage::openSessions()
@@ -103,11 +90,6 @@ void ClassDetailPage::open(const QVariantList &cards, int index)
     StudentApp::studentNavigatorKey().push(
         QStringLiteral("ClassDetailPage"),
         {{QStringLiteral("recordJson"), cards[index].toMap().value(QStringLiteral("record"))}});
-}
-
-void ClassDetailPage::close()
-{
-    StudentApp::studentNavigatorKey().pop();
 }
 
 } // namespace zefamo

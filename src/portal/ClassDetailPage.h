@@ -1,6 +1,6 @@
 #pragma once
 
-#include "frame/LoadState.h"
+#include "frame/LoadingPage.h"
 
 #include <QCoroTask>
 #include <QObject>
@@ -10,29 +10,25 @@
 namespace zefamo {
 
 // One class: its card with the scores, the way to its sessions, and its files.
-class ClassDetailPage : public QObject
+class ClassDetailPage : public LoadingPage
 {
     Q_OBJECT
     QML_ELEMENT
     Q_PROPERTY(QString recordJson READ recordJson WRITE setRecordJson NOTIFY changed)
     Q_PROPERTY(QVariantMap card READ card NOTIFY changed)
     Q_PROPERTY(QString title READ title NOTIFY changed)
-    Q_PROPERTY(zefamo::Load::State state READ state NOTIFY changed)
-    Q_PROPERTY(QString errorText READ errorText NOTIFY changed)
     Q_PROPERTY(QStringList files READ files NOTIFY changed)
     Q_PROPERTY(bool sessionsAvailable READ sessionsAvailable CONSTANT)
     Q_PROPERTY(QString sessionsText READ sessionsText CONSTANT)
     Q_PROPERTY(QString filesHeading READ filesHeading CONSTANT)
     Q_PROPERTY(QString emptyText READ emptyText CONSTANT)
 public:
-    using QObject::QObject;
+    using LoadingPage::LoadingPage;
 
     QString recordJson() const { return m_recordJson; }
     void setRecordJson(const QString &json);
     QVariantMap card() const { return m_card; }
     QString title() const { return m_title; }
-    Load::State state() const { return m_state; }
-    QString errorText() const { return m_errorText; }
     // Each file record as JSON text, for its row.
     QStringList files() const { return m_files; }
     bool sessionsAvailable() const;
@@ -40,16 +36,11 @@ public:
     QString filesHeading() const { return QStringLiteral("فایلهای عمومی و قبلی کلاس"); }
     QString emptyText() const { return QStringLiteral("هنوز فایلی برای این کلاس ثبت نشده است."); }
 
-    // First showing: the file load, once.
-    Q_INVOKABLE void start();
-    Q_INVOKABLE void retry();
+    Q_INVOKABLE void retry() { reload(); }
+    void reload() override;
     Q_INVOKABLE void openSessions();
-    Q_INVOKABLE void close();
     // Opens the class that a card of a list shows.
     static void open(const QVariantList &cards, int index);
-
-Q_SIGNALS:
-    void changed();
 
 private:
     QCoro::Task<> loadFiles();
@@ -59,10 +50,6 @@ private:
     QString m_title;
     QString m_className;
     std::optional<qint64> m_classId;
-    bool m_started = false;
-    int m_generation = 0;
-    Load::State m_state = Load::Loading;
-    QString m_errorText;
     QStringList m_files;
 };
 

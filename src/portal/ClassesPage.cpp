@@ -19,22 +19,11 @@ QString ClassesPage::emptyText() const
     return m_history ? QStringLiteral("هنوز سابقهای ثبت نشده است.") : QStringLiteral("کلاس فعالی ندارید.");
 }
 
-void ClassesPage::start()
-{
-    if (m_started)
-        return;
-    m_started = true;
-    select(false);
-}
-
 void ClassesPage::select(bool history)
 {
-    m_started = true;
     m_history = history;
-    m_state = Load::Loading;
     m_classes.clear();
-    Q_EMIT changed();
-    load(history, ++m_generation);
+    load(history, beginLoad());
 }
 
 void ClassesPage::openClass(int index)
@@ -47,17 +36,14 @@ QCoro::Task<> ClassesPage::load(bool history, int generation)
     QPointer<ClassesPage> self(this);
     try {
         const Json items = co_await ApiClient().classes(history);
-        if (!self || generation != m_generation)
+        if (!self || !isCurrent(generation))
             co_return;
         m_classes = ClassCard::presentAll(items);
-        m_state = Load::Ready;
+        finishLoad();
     } catch (const std::exception &e) {
-        if (!self || generation != m_generation)
-            co_return;
-        m_errorText = failureText(e);
-        m_state = Load::Failed;
+        if (self && isCurrent(generation))
+            failLoad(e);
     }
-    Q_EMIT changed();
 }
 
 } // namespace zefamo

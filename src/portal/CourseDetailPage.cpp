@@ -1,6 +1,5 @@
 #include "CourseDetailPage.h"
 
-#include "app/Navigator.h"
 #include "server/ApiClient.h"
 #include "server/Failures.h"
 #include "server/JsonText.h"
@@ -21,34 +20,19 @@ void CourseDetailPage::setCourseTitle(const QString &title)
     Q_EMIT changed();
 }
 
-void CourseDetailPage::start()
-{
-    if (m_started)
-        return;
-    m_started = true;
-    load();
-}
-
 void CourseDetailPage::reload()
 {
     m_refreshing = true;
     load();
 }
 
-void CourseDetailPage::close()
-{
-    StudentApp::studentNavigatorKey().pop();
-}
-
 QCoro::Task<> CourseDetailPage::load()
 {
     QPointer<CourseDetailPage> self(this);
-    const int generation = ++m_generation;
-    m_state = Load::Loading;
-    Q_EMIT changed();
+    const int generation = beginLoad();
     try {
         const Json answer = co_await ApiClient().courseDetails(m_courseId);
-        if (!self || generation != m_generation)
+        if (!self || !isCurrent(generation))
             co_return;
         m_title = jsonText(jsonMember(answer, "title"));
         m_teacherLine = QStringLiteral("استاد: ")
@@ -62,15 +46,14 @@ QCoro::Task<> CourseDetailPage::load()
                     m_files.append(toQString(file.dump(-1, ' ', false, Json::error_handler_t::replace)));
             }
         }
-        m_state = Load::Ready;
+        m_refreshing = false;
+        finishLoad();
     } catch (const std::exception &e) {
-        if (!self || generation != m_generation)
+        if (!self || !isCurrent(generation))
             co_return;
-        m_errorText = failureText(e);
-        m_state = Load::Failed;
+        m_refreshing = false;
+        failLoad(e);
     }
-    m_refreshing = false;
-    Q_EMIT changed();
 }
 
 } // namespace zefamo

@@ -51,23 +51,9 @@ bool StudentAttendancePage::sessionsAvailable() const
     return StudentApp::studentNavigatorKey().canOpen(QStringLiteral("ClassSessionsPage"));
 }
 
-void StudentAttendancePage::start()
-{
-    if (m_started)
-        return;
-    m_started = true;
-    load();
-}
-
 void StudentAttendancePage::reload()
 {
-    m_started = true;
     load();
-}
-
-void StudentAttendancePage::close()
-{
-    StudentApp::studentNavigatorKey().pop();
 }
 
 void StudentAttendancePage::openEntry(int index)
@@ -86,12 +72,10 @@ void StudentAttendancePage::openEntry(int index)
 QCoro::Task<> StudentAttendancePage::load()
 {
     QPointer<StudentAttendancePage> self(this);
-    const int generation = ++m_generation;
-    m_state = Load::Loading;
-    Q_EMIT changed();
+    const int generation = beginLoad();
     try {
         const Json items = co_await ApiClient().attendance();
-        if (!self || generation != m_generation)
+        if (!self || !isCurrent(generation))
             co_return;
         QVariantList entries;
         int absences = 0;
@@ -104,14 +88,11 @@ QCoro::Task<> StudentAttendancePage::load()
         }
         m_entries = entries;
         m_absences = absences;
-        m_state = Load::Ready;
+        finishLoad();
     } catch (const std::exception &e) {
-        if (!self || generation != m_generation)
-            co_return;
-        m_errorText = failureText(e);
-        m_state = Load::Failed;
+        if (self && isCurrent(generation))
+            failLoad(e);
     }
-    Q_EMIT changed();
 }
 
 } // namespace zefamo

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "frame/LoadState.h"
+#include "frame/LoadingPage.h"
 
 #include <QCoroTask>
 #include <QObject>
@@ -10,12 +10,10 @@
 namespace zefamo {
 
 // Every attendance entry recorded for the student, with the number of absences.
-class StudentAttendancePage : public QObject
+class StudentAttendancePage : public LoadingPage
 {
     Q_OBJECT
     QML_ELEMENT
-    Q_PROPERTY(zefamo::Load::State state READ state NOTIFY changed)
-    Q_PROPERTY(QString errorText READ errorText NOTIFY changed)
     Q_PROPERTY(QVariantList entries READ entries NOTIFY changed)
     Q_PROPERTY(QString absenceTitle READ absenceTitle NOTIFY changed)
     Q_PROPERTY(bool sessionsAvailable READ sessionsAvailable CONSTANT)
@@ -23,10 +21,8 @@ class StudentAttendancePage : public QObject
     Q_PROPERTY(QString emptyText READ emptyText CONSTANT)
     Q_PROPERTY(QString summaryLine READ summaryLine CONSTANT)
 public:
-    using QObject::QObject;
+    using LoadingPage::LoadingPage;
 
-    Load::State state() const { return m_state; }
-    QString errorText() const { return m_errorText; }
     // kind ("absent", "late", "present"), label, title, subtitle, classId, className, date
     QVariantList entries() const { return m_entries; }
     QString absenceTitle() const { return QStringLiteral("تعداد غیبتها: ") + QString::number(m_absences); }
@@ -35,23 +31,14 @@ public:
     QString emptyText() const { return QStringLiteral("هنوز حضور و غیابی برای شما ثبت نشده است."); }
     QString summaryLine() const { return QStringLiteral("حضور و غیاب توسط استاد ثبت میشود."); }
 
-    Q_INVOKABLE void start();
-    Q_INVOKABLE void reload();
+    void reload() override;
     // Opens the sessions page of the entry's class at its session's date.
     Q_INVOKABLE void openEntry(int index);
-    Q_INVOKABLE void close();
-
-Q_SIGNALS:
-    void changed();
 
 private:
     QCoro::Task<> load();
 
-    bool m_started = false;
-    int m_generation = 0;
     int m_absences = 0;
-    Load::State m_state = Load::Loading;
-    QString m_errorText;
     QVariantList m_entries;
 };
 

@@ -9,19 +9,16 @@
 
 namespace zefamo {
 
-void StudentHistoryPage::start()
+void StudentHistoryPage::reload()
 {
-    if (m_started)
-        return;
-    m_started = true;
     load();
 }
 
 void StudentHistoryPage::retry()
 {
-    if (m_state != Load::Failed)
+    if (state() != Load::Failed)
         return;
-    load();
+    reload();
 }
 
 void StudentHistoryPage::openClass(int index)
@@ -32,21 +29,17 @@ void StudentHistoryPage::openClass(int index)
 QCoro::Task<> StudentHistoryPage::load()
 {
     QPointer<StudentHistoryPage> self(this);
-    m_state = Load::Loading;
-    Q_EMIT changed();
+    const int generation = beginLoad();
     try {
         const Json items = co_await ApiClient().classes(true);
-        if (!self)
+        if (!self || !isCurrent(generation))
             co_return;
         m_classes = ClassCard::presentAll(items);
-        m_state = Load::Ready;
+        finishLoad();
     } catch (const std::exception &e) {
-        if (!self)
-            co_return;
-        m_errorText = failureText(e);
-        m_state = Load::Failed;
+        if (self && isCurrent(generation))
+            failLoad(e);
     }
-    Q_EMIT changed();
 }
 
 } // namespace zefamo

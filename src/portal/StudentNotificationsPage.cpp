@@ -1,6 +1,5 @@
 #include "StudentNotificationsPage.h"
 
-#include "app/Navigator.h"
 #include "frame/ShowToastError.h"
 #include "persian/DateHelper.h"
 #include "server/ApiClient.h"
@@ -11,35 +10,19 @@
 
 namespace zefamo {
 
-void StudentNotificationsPage::start()
-{
-    if (m_started)
-        return;
-    m_started = true;
-    load();
-}
-
 void StudentNotificationsPage::reload()
 {
-    m_started = true;
     load();
-}
-
-void StudentNotificationsPage::close()
-{
-    StudentApp::studentNavigatorKey().pop();
 }
 
 QCoro::Task<> StudentNotificationsPage::load()
 {
     QPointer<StudentNotificationsPage> self(this);
-    const int generation = ++m_generation;
-    m_state = Load::Loading;
-    Q_EMIT changed();
+    const int generation = beginLoad();
     try {
         const Json answer = co_await ApiClient().notifications();
         const Json items = ApiClient::itemsOf(answer);
-        if (!self || generation != m_generation)
+        if (!self || !isCurrent(generation))
             co_return;
         QVariantList rows;
         for (const Json &record : items) {
@@ -57,14 +40,11 @@ QCoro::Task<> StudentNotificationsPage::load()
                 {QStringLiteral("subtitle"), subtitle}});
         }
         m_notifications = rows;
-        m_state = Load::Ready;
+        finishLoad();
     } catch (const std::exception &e) {
-        if (!self || generation != m_generation)
-            co_return;
-        m_errorText = failureText(e);
-        m_state = Load::Failed;
+        if (self && isCurrent(generation))
+            failLoad(e);
     }
-    Q_EMIT changed();
 }
 
 void StudentNotificationsPage::markRead(int index)
