@@ -161,6 +161,8 @@ void DemoPortal::missingHandler(const QHttpServerRequest &, QTcpSocket *socket)
 bool DemoPortal::handleRequest(const QHttpServerRequest &request, QTcpSocket *socket)
 {
     const QString path = request.url().path();
+    if (!path.startsWith(QLatin1String("/__admin/")))
+        ++m_requestCounts[path];
     for (const QString &prefix : std::as_const(m_faults.drops)) {
         if (path.startsWith(prefix)) {
             socket->abort();
@@ -238,6 +240,12 @@ DemoAnswer DemoPortal::admin(const QHttpServerRequest &request)
         for (const QString &prefix : std::as_const(m_faults.drops))
             drop.push_back(prefix.toStdString());
         return DemoAnswer::ok(json{{"delayMs", m_faults.delayMs}, {"fail", fail}, {"drop", drop}});
+    }
+    if (match(path, split(QStringLiteral("/__admin/stats")))) {
+        json counts = json::object();
+        for (auto it = m_requestCounts.constBegin(); it != m_requestCounts.constEnd(); ++it)
+            counts[it.key().toStdString()] = it.value();
+        return DemoAnswer::ok(json{{"requests", counts}});
     }
     if (match(path, split(QStringLiteral("/__admin/recovery-code"))))
         return DemoAnswer::ok(json{{"code", m_institute.lastRecoveryCode().toStdString()}});

@@ -31,6 +31,8 @@ public:
     Faults &faults() { return m_faults; }
     // Every issued token stops working.
     void expireAllTokens() { m_tokens.clear(); }
+    // How many requests arrived for exactly this path (without its query), answered or not.
+    int requests(const QString &path) const { return m_requestCounts.value(path); }
 
 protected:
     bool handleRequest(const QHttpServerRequest &request, QTcpSocket *socket) override;
@@ -45,4 +47,5 @@ private:
     DemoInstitute m_institute;
     Faults m_faults;
     QHash<QByteArray, qint64> m_tokens; // token -> user id
+    QHash<QString, int> m_requestCounts; // path -> requests received
 };

@@ -7,7 +7,8 @@ ZEFAMO_PACKAGES=(
   qml6-module-qtquick-layouts qml6-module-qtquick-templates qml6-module-qtquick-window
   qml6-module-qtquick-dialogs qml6-module-qttest qml6-module-qtmultimedia
   qcoro-qt6-dev nlohmann-json3-dev qtkeychain-qt6-dev libgl-dev
-  gnome-keyring dbus dbus-x11 xvfb xauth libbenchmark-dev openssl
+  gnome-keyring dbus dbus-x11 xvfb xauth libbenchmark-dev openssl ccache
+  xdotool at-spi2-core python3 python3-pyatspi
 )
 
 # Installs whatever of the list is missing (as root, or through sudo).

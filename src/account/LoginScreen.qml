@@ -102,7 +102,6 @@ Page {
                 startIcon: "person"
                 inputMethodHints: Qt.ImhNoAutoUppercase | Qt.ImhNoPredictiveText
                 focus: true
-                KeyNavigation.tab: passwordField
                 onAccepted: passwordField.forceActiveFocus()
             }
 
@@ -115,12 +114,10 @@ Page {
                 echoMode: logic.obscure ? TextInput.Password : TextInput.Normal
                 passwordCharacter: "•"
                 inputMethodHints: Qt.ImhSensitiveData | Qt.ImhNoAutoUppercase | Qt.ImhNoPredictiveText
-                KeyNavigation.tab: forgotButton
                 onAccepted: logic.login()
                 endItem: ToolButton {
                     objectName: "obscureButton"
                     anchors.verticalCenter: parent ? parent.verticalCenter : undefined
-                    focusPolicy: Qt.NoFocus
                     Accessible.name: logic.obscure ? logic.showPasswordName : logic.hidePasswordName
                     contentItem: Icon {
                         name: logic.obscure ? "visibility" : "visibility_off"
@@ -146,7 +143,6 @@ Page {
                     text: logic.forgotText
                     font.family: Theme.fontFamily
                     Accessible.name: logic.forgotText
-                    KeyNavigation.tab: submitButton
                     onClicked: logic.openRecovery()
                 }
             }
@@ -159,7 +155,6 @@ Page {
                 enabled: !logic.busy
                 highlighted: true
                 Accessible.name: logic.submitText
-                KeyNavigation.tab: userField
                 background: Rectangle {
                     radius: 16
                     color: submitButton.enabled || logic.busy ? Theme.primary : "#B9AEEA"

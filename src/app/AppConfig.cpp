@@ -12,12 +12,21 @@ QString &overrideUrl()
     static QString value;
     return value;
 }
+
+// An origin without the slashes that may follow the host, so that paths join as "origin/api/…".
+QString normalisedOrigin(QString url)
+{
+    while (url.endsWith(u'/'))
+        url.chop(1);
+    return url;
+}
 } // namespace
 
 QString AppConfig::apiBaseUrl()
 {
+    static const QString builtIn = normalisedOrigin(QStringLiteral(ZEFAMO_API_BASE_URL));
     const QString &o = overrideUrl();
-    return o.isEmpty() ? QStringLiteral(ZEFAMO_API_BASE_URL) : o;
+    return o.isEmpty() ? builtIn : o;
 }
 
 bool AppConfig::isLoopbackHost(const QString &host)
@@ -62,7 +71,7 @@ bool AppConfig::setApiBaseUrl(const QString &url, QString *error)
     const QString trimmed = url.trimmed();
     if (!isAcceptableOrigin(QUrl(trimmed, QUrl::StrictMode), error))
         return false;
-    overrideUrl() = trimmed;
+    overrideUrl() = normalisedOrigin(trimmed);
     return true;
 }
 

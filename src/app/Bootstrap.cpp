@@ -23,9 +23,10 @@ QCoro::Task<> Bootstrap::check()
     try {
         valid = co_await Session::ensureValid();
     } catch (const std::exception &e) {
-        // The stored session could not be read: the progress indicator stays.
+        // The stored session could not be read (the system's secure store failed): the student
+        // signs in again; the login screen tells if the store still cannot be used.
         qCWarning(lcSession).noquote() << "session check failed:" << failureText(e);
-        co_return;
+        valid = false;
     }
     if (!self)
         co_return;

@@ -1,5 +1,6 @@
 #include "QuickItems.h"
 
+#include <QAccessible>
 #include <QQuickItem>
 
 namespace zefamo {
@@ -16,6 +17,14 @@ QQuickItem *findQuickItem(QQuickItem *root, const QString &name, bool visibleOnl
             return found;
     }
     return nullptr;
+}
+
+QString accessibleName(QQuickItem *item)
+{
+    if (!item)
+        return {};
+    QAccessibleInterface *face = QAccessible::queryAccessibleInterface(item);
+    return face ? face->text(QAccessible::Name) : QString();
 }
 
 } // namespace zefamo

@@ -26,7 +26,7 @@ public:
 class MediaPlatformNative
 {
 public:
-    static inline const QString noApplicationMessage = QStringLiteral("برنامهای برای بازکردن این نوع فایل پیدا نشد.");
+    static inline const QString noApplicationMessage = QStringLiteral("برنامه‌ای برای بازکردن این نوع فایل پیدا نشد.");
     static inline const QString microphoneSettingsMessage =
         QStringLiteral("تنظیمات میکروفن را از تنظیمات دستگاه باز کنید.");
 

@@ -23,7 +23,7 @@ QString StudentWidgets::persianClassStatus(const Json &value)
     if (*text == u"Pending")
         return QStringLiteral("در انتظار شروع");
     if (*text == u"Finish")
-        return QStringLiteral("پایانیافته");
+        return QStringLiteral("پایان‌یافته");
     if (*text == u"Cancel" || *text == u"Canceled")
         return QStringLiteral("لغوشده");
     return *text;

@@ -1,34 +1,49 @@
 import QtQuick
 import Zefamo.Ui
-import QtQuick.Controls
 
 // Filled white text field with a floating label, an icon at its start and an optional control at its end.
-TextField {
+// Built on TextInput: it keeps its accessible name in every echo mode, so a screen reader names a
+// password field too.
+FocusScope {
     id: field
 
     property string label
     property string startIcon
     property alias endItem: endSlot.data
-    readonly property bool floated: activeFocus || text.length > 0
+    property alias text: input.text
+    property alias echoMode: input.echoMode
+    property alias passwordCharacter: input.passwordCharacter
+    property alias inputMethodHints: input.inputMethodHints
+    property alias maximumLength: input.maximumLength
+    property alias validator: input.validator
+    property alias readOnly: input.readOnly
+    property alias input: input
+    readonly property bool floated: input.activeFocus || input.text.length > 0
+    signal accepted()
 
-    topPadding: 26
-    bottomPadding: 10
-    leftPadding: (LayoutMirroring.enabled ? endSlot.width : startSlot.width) + 4
-    rightPadding: (LayoutMirroring.enabled ? startSlot.width : endSlot.width) + 4
-    font.family: Theme.fontFamily
-    font.pixelSize: 15
-    color: Theme.text
-    horizontalAlignment: Text.AlignLeft
-    selectByMouse: true
-    placeholderText: ""
-    Accessible.name: label
+    implicitWidth: 280
+    implicitHeight: 60
+    activeFocusOnTab: false
 
-    background: Rectangle {
-        implicitHeight: 60
+    function selectAll() { input.selectAll() }
+
+    Rectangle {
+        id: background
+        anchors.fill: parent
         radius: Theme.fieldRadius
         color: Theme.fieldFill
-        border.width: field.activeFocus ? Theme.focusOutline : 0
+        border.width: input.activeFocus ? Theme.focusOutline : 0
         border.color: Theme.primary
+    }
+
+    MouseArea {
+        anchors.fill: parent
+        cursorShape: Qt.IBeamCursor
+        acceptedButtons: Qt.LeftButton
+        onPressed: (mouse) => {
+            input.forceActiveFocus(Qt.MouseFocusReason)
+            mouse.accepted = false
+        }
     }
 
     Item {
@@ -42,23 +57,17 @@ TextField {
             visible: field.startIcon.length > 0
             name: field.startIcon
             size: 22
-            color: field.activeFocus ? Theme.primary : Theme.mutedText
+            color: input.activeFocus ? Theme.primary : Theme.mutedText
         }
     }
 
-    Item {
-        id: endSlot
-        width: childrenRect.width > 0 ? childrenRect.width + 4 : 12
-        height: parent.height
-        anchors.right: parent.right
-    }
 
-    Text {
+    PlainText {
         id: floatingLabel
         text: field.label
         font.family: Theme.fontFamily
         font.pixelSize: field.floated ? 12 : 15
-        color: field.activeFocus ? Theme.primary : Theme.mutedText
+        color: input.activeFocus ? Theme.primary : Theme.mutedText
         // Logical sides: mirroring swaps the anchors and their margins.
         anchors.left: parent.left
         anchors.leftMargin: startSlot.width + 4
@@ -67,7 +76,43 @@ TextField {
         horizontalAlignment: Text.AlignLeft
         y: field.floated ? 7 : (field.height - height) / 2
         elide: Text.ElideRight
+        Accessible.ignored: true
         Behavior on y { NumberAnimation { duration: 120 } }
         Behavior on font.pixelSize { NumberAnimation { duration: 120 } }
+    }
+
+    TextInput {
+        id: input
+        objectName: field.objectName.length > 0 ? field.objectName + "Input" : ""
+        anchors.left: parent.left
+        anchors.leftMargin: startSlot.width + 4
+        anchors.right: parent.right
+        anchors.rightMargin: endSlot.width + 4
+        y: 26
+        height: field.height - 34
+        focus: true
+        activeFocusOnTab: true
+        clip: true
+        font.family: Theme.fontFamily
+        font.pixelSize: 15
+        color: Theme.text
+        selectionColor: Theme.primary
+        selectedTextColor: "white"
+        horizontalAlignment: Text.AlignLeft
+        verticalAlignment: TextInput.AlignVCenter
+        selectByMouse: true
+        Accessible.role: Accessible.EditableText
+        Accessible.name: field.label
+        // Qt marks a password input by itself; setting Accessible.passwordEdit here (or using the
+        // Controls TextField, which sets it) makes the AT-SPI bridge drop the field's name.
+        onAccepted: field.accepted()
+    }
+
+    // After the input: in reading order the end control comes after the text.
+    Item {
+        id: endSlot
+        width: childrenRect.width > 0 ? childrenRect.width + 4 : 12
+        height: parent.height
+        anchors.right: parent.right
     }
 }

@@ -121,7 +121,7 @@ std::optional<QString> ClassSessionsPage::closestSession() const
 
 QString ClassSessionsPage::emptyText() const
 {
-    return m_scheduleMessage.value_or(QStringLiteral("هنوز جلسهای برای این کلاس مشخص نشده است."));
+    return m_scheduleMessage.value_or(QStringLiteral("هنوز جلسه‌ای برای این کلاس مشخص نشده است."));
 }
 
 QString ClassSessionsPage::rangeText() const
@@ -164,7 +164,7 @@ bool ClassSessionsPage::canNext() const
 
 QString ClassSessionsPage::noDetailText() const
 {
-    return m_detailError.value_or(QStringLiteral("جلسهای برای نمایش وجود ندارد."));
+    return m_detailError.value_or(QStringLiteral("جلسه‌ای برای نمایش وجود ندارد."));
 }
 
 QString ClassSessionsPage::heading() const
@@ -310,7 +310,7 @@ QCoro::Task<> ClassSessionsPage::fetchSchedule()
         if (!self || generation != m_generation)
             co_return;
         const auto *learning = dynamic_cast<const LearningFailure *>(&e);
-        m_listError = learning ? learning->message : QStringLiteral("دریافت جلسهها ممکن نشد.");
+        m_listError = learning ? learning->message : QStringLiteral("دریافت جلسه‌ها ممکن نشد.");
         m_listLoading = false;
         m_listFetching = false;
         Q_EMIT changed();

@@ -59,7 +59,7 @@ public:
     QString initialDate() const { return m_initialDate; }
     void setInitialDate(const QString &date);
 
-    QString title() const { return QStringLiteral("جلسهها • ") + m_className; }
+    QString title() const { return QStringLiteral("جلسه‌ها • ") + m_className; }
     bool listLoading() const { return m_listLoading; }
     QString listError() const { return m_listError.value_or(QString()); }
     bool hasSessions() const { return !m_sessions.empty(); }

@@ -36,7 +36,7 @@ public:
     QString teacherLine() const { return m_teacherLine; }
     QString description() const { return m_description; }
     QStringList files() const { return m_files; }
-    QString filesHeading() const { return QStringLiteral("فایلهای آموزشی"); }
+    QString filesHeading() const { return QStringLiteral("فایل‌های آموزشی"); }
     QString emptyText() const { return QStringLiteral("هنوز فایلی برای این دوره ثبت نشده است."); }
 
     void reload() override;

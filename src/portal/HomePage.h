@@ -31,8 +31,8 @@ public:
     QVariantList classes() const { return m_classes; }
     bool coursesLoading() const { return m_coursesLoading; }
     QVariantList courses() const { return m_courses; }
-    QString classesTitle() const { return QStringLiteral("کلاسهای من"); }
-    QString coursesTitle() const { return QStringLiteral("دورههای من"); }
+    QString classesTitle() const { return QStringLiteral("کلاس‌های من"); }
+    QString coursesTitle() const { return QStringLiteral("دوره‌های من"); }
     QString noClassesText() const { return QStringLiteral("کلاس فعالی برای شما ثبت نشده است."); }
     QString noCoursesText() const { return QStringLiteral("دوره جدیدی ثبت نشده است."); }
 

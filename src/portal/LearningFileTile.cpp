@@ -14,7 +14,10 @@
 
 namespace zefamo {
 
-LearningFileTile::LearningFileTile(QObject *parent) : QObject(parent) {}
+LearningFileTile::LearningFileTile(QObject *parent) : QObject(parent)
+{
+    keepNoCookies(m_network);
+}
 
 LearningFileTile::~LearningFileTile()
 {
@@ -90,7 +93,7 @@ QCoro::Task<> LearningFileTile::download()
             const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
             const QByteArray body = reply->readAll();
             if (status == 401) {
-                co_await Session::expire();
+                co_await Session::expireFor(*token);
             } else if (status != 200) {
                 const Json answer = parseJson(body);
                 const auto message = answer.is_object() ? jsonText(jsonMember(answer, "message")) : std::nullopt;

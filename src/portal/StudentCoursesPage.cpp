@@ -35,13 +35,13 @@ void StudentCoursesPage::setMyCourses(bool myCourses)
 
 QString StudentCoursesPage::heading() const
 {
-    return m_myCourses ? QStringLiteral("دورههای من") : QStringLiteral("جدیدترین دورهها");
+    return m_myCourses ? QStringLiteral("دوره‌های من") : QStringLiteral("جدیدترین دوره‌ها");
 }
 
 QString StudentCoursesPage::emptyText() const
 {
-    return m_myCourses ? QStringLiteral("هنوز دورهای انتخاب نکردهاید؛ از دورههای جدید انتخاب کنید.")
-                       : QStringLiteral("دورهای برای شعبه شما ارائه نشده است.");
+    return m_myCourses ? QStringLiteral("هنوز دوره‌ای انتخاب نکرده‌اید؛ از دوره‌های جدید انتخاب کنید.")
+                       : QStringLiteral("دوره‌ای برای شعبه شما ارائه نشده است.");
 }
 
 bool StudentCoursesPage::detailsAvailable() const

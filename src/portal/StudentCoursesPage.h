@@ -42,15 +42,15 @@ public:
     QVariantList courses() const;
     QString heading() const;
     QString emptyText() const;
-    QString detailsText() const { return QStringLiteral("مشاهده جزئیات و فایلها"); }
+    QString detailsText() const { return QStringLiteral("مشاهده جزئیات و فایل‌ها"); }
     bool detailsAvailable() const;
-    QString removeTitle() const { return QStringLiteral("حذف از دورههای من؟"); }
-    QString removeText() const { return QStringLiteral("این کار عضویت کلاس و سوابق شما را حذف نمیکند."); }
+    QString removeTitle() const { return QStringLiteral("حذف از دوره‌های من؟"); }
+    QString removeText() const { return QStringLiteral("این کار عضویت کلاس و سوابق شما را حذف نمی‌کند."); }
     QString cancelText() const { return QStringLiteral("انصراف"); }
     QString removeConfirmText() const { return QStringLiteral("حذف"); }
 
     static inline const QString busyText = QStringLiteral("در حال ثبت…");
-    static inline const QString removeActionText = QStringLiteral("حذف از دورههای من");
+    static inline const QString removeActionText = QStringLiteral("حذف از دوره‌های من");
     static inline const QString selectActionText = QStringLiteral("انتخاب دوره");
 
     // First showing: the first load and the subscription to course changes.

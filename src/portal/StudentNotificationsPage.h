@@ -22,7 +22,7 @@ public:
 
     // id, unread, title, subtitle
     QVariantList notifications() const { return m_notifications; }
-    QString title() const { return QStringLiteral("اعلانها"); }
+    QString title() const { return QStringLiteral("اعلان‌ها"); }
     QString emptyText() const { return QStringLiteral("اعلان جدیدی ندارید."); }
 
     void reload() override;

@@ -16,11 +16,11 @@ struct MenuRow
     const char *route;
 };
 const MenuRow kMenuRows[] = {
-    {u"گفتوگوها", "chat_bubble_outline", "ChatsPage"},
+    {u"گفت‌وگوها", "chat_bubble_outline", "ChatsPage"},
     {u"پیام خصوصی", "mark_chat_unread", "DirectChatsPage"},
     {u"پروفایل", "person_outline", "ProfilePage"},
     {u"حضور و غیاب من", "fact_check", "StudentAttendancePage"},
-    {u"اعلانها", "notifications_none", "StudentNotificationsPage"},
+    {u"اعلان‌ها", "notifications_none", "StudentNotificationsPage"},
 };
 } // namespace
 
@@ -34,7 +34,7 @@ void StudentShell::setCurrentIndex(int index)
 
 QStringList StudentShell::railLabels() const
 {
-    return {QStringLiteral("خانه"), QStringLiteral("کلاس و دورههای من"), QStringLiteral("انتخاب دوره"),
+    return {QStringLiteral("خانه"), QStringLiteral("کلاس و دوره‌های من"), QStringLiteral("انتخاب دوره"),
             QStringLiteral("تاریخچه")};
 }
 
@@ -45,7 +45,7 @@ QStringList StudentShell::railIcons() const
 
 QStringList StudentShell::barLabels() const
 {
-    return {QStringLiteral("کلاسها"), QStringLiteral("دورههای من"), QStringLiteral("دورههای جدید"),
+    return {QStringLiteral("کلاس‌ها"), QStringLiteral("دوره‌های من"), QStringLiteral("دوره‌های جدید"),
             QStringLiteral("تاریخچه من")};
 }
 

@@ -92,7 +92,8 @@ Json ApiClient::itemsOf(const Json &answer)
 
 QCoro::Task<Json> ApiClient::send(QString verb, QString path, std::optional<Json> body)
 {
-    if (!co_await Session::ensureValid())
+    const bool valid = co_await Session::ensureValid();
+    if (!valid)
         throw ApiException(sessionEndedMessage, 401);
     const auto token = co_await Session::token();
     if (!token || token->isEmpty()) {
@@ -141,7 +142,8 @@ QCoro::Task<Json> ApiClient::send(QString verb, QString path, std::optional<Json
 QCoro::Task<Json> ApiClient::get(QString path)
 {
     const QString verb = QStringLiteral("GET");
-    co_return co_await send(verb, std::move(path));
+    Json answer = co_await send(verb, std::move(path));
+    co_return answer;
 }
 
 QCoro::Task<Json> ApiClient::login(QString userName, QString password)
@@ -162,19 +164,22 @@ QCoro::Task<Json> ApiClient::login(QString userName, QString password)
 QCoro::Task<Json> ApiClient::dashboard()
 {
     const QString path = QStringLiteral("/api/portal/dashboard");
-    co_return co_await get(path);
+    Json answer = co_await get(path);
+    co_return answer;
 }
 
 QCoro::Task<Json> ApiClient::courses()
 {
     const QString path = QStringLiteral("/api/portal/courses");
-    co_return itemsOf(co_await get(path));
+    const Json answer = co_await get(path);
+    co_return itemsOf(answer);
 }
 
 QCoro::Task<Json> ApiClient::courseDetails(qint64 courseId)
 {
     const QString path = QStringLiteral("/api/portal/courses/") + QString::number(courseId);
-    co_return co_await get(path);
+    Json answer = co_await get(path);
+    co_return answer;
 }
 
 QCoro::Task<> ApiClient::selectCourse(qint64 courseId)
@@ -198,25 +203,29 @@ QCoro::Task<Json> ApiClient::classes(bool history)
 {
     const QString path = QStringLiteral("/api/portal/classes?history=")
                          + (history ? QStringLiteral("true") : QStringLiteral("false"));
-    co_return itemsOf(co_await get(path));
+    const Json answer = co_await get(path);
+    co_return itemsOf(answer);
 }
 
 QCoro::Task<Json> ApiClient::classFiles(qint64 classId)
 {
     const QString path = QStringLiteral("/api/portal/classes/") + QString::number(classId) + QStringLiteral("/files");
-    co_return itemsOf(co_await get(path));
+    const Json answer = co_await get(path);
+    co_return itemsOf(answer);
 }
 
 QCoro::Task<Json> ApiClient::attendance()
 {
     const QString path = QStringLiteral("/api/attendance/me");
-    co_return itemsOf(co_await get(path));
+    const Json answer = co_await get(path);
+    co_return itemsOf(answer);
 }
 
 QCoro::Task<Json> ApiClient::notifications()
 {
     const QString path = QStringLiteral("/api/notifications");
-    co_return co_await get(path);
+    Json answer = co_await get(path);
+    co_return answer;
 }
 
 QCoro::Task<> ApiClient::markNotificationRead(qint64 notificationId)
@@ -229,7 +238,8 @@ QCoro::Task<> ApiClient::markNotificationRead(qint64 notificationId)
 QCoro::Task<Json> ApiClient::conversations()
 {
     const QString path = QStringLiteral("/api/chat/classes");
-    co_return itemsOf(co_await get(path));
+    const Json answer = co_await get(path);
+    co_return itemsOf(answer);
 }
 
 QCoro::Task<Json> ApiClient::changePassword(QString currentPassword, QString newPassword)
@@ -237,7 +247,8 @@ QCoro::Task<Json> ApiClient::changePassword(QString currentPassword, QString new
     const QString verb = QStringLiteral("POST");
     const QString path = QStringLiteral("/api/auth/change-password");
     Json body{{"currentPassword", toStd(currentPassword)}, {"newPassword", toStd(newPassword)}};
-    co_return co_await send(verb, path, std::move(body));
+    Json answer = co_await send(verb, path, std::move(body));
+    co_return answer;
 }
 
 } // namespace zefamo

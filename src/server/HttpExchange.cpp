@@ -2,17 +2,37 @@
 
 #include <QCoroNetworkReply>
 #include <QNetworkAccessManager>
+#include <QNetworkCookie>
+#include <QNetworkCookieJar>
 #include <QNetworkReply>
 #include <QTimer>
 #include <memory>
 
 namespace zefamo {
 
+namespace {
+
+class NoCookieJar : public QNetworkCookieJar
+{
+public:
+    using QNetworkCookieJar::QNetworkCookieJar;
+    QList<QNetworkCookie> cookiesForUrl(const QUrl &) const override { return {}; }
+    bool setCookiesFromUrl(const QList<QNetworkCookie> &, const QUrl &) override { return false; }
+};
+
+} // namespace
+
+void keepNoCookies(QNetworkAccessManager &manager)
+{
+    manager.setCookieJar(new NoCookieJar(&manager));
+}
+
 QNetworkAccessManager &networkManager()
 {
     static QNetworkAccessManager *manager = [] {
         auto *m = new QNetworkAccessManager();
         m->setRedirectPolicy(QNetworkRequest::ManualRedirectPolicy);
+        keepNoCookies(*m);
         return m;
     }();
     return *manager;

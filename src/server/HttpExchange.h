@@ -49,7 +49,11 @@ QCoro::Task<HttpResponse> httpExchange(QNetworkRequest request, QByteArray verb,
 // rather than carrying an HTTP status.
 bool isTransportFailure(const QNetworkReply &reply);
 
-// The process-wide network access manager of the user-interface thread.
+// The process-wide network access manager of the user-interface thread. It keeps no cookies.
 QNetworkAccessManager &networkManager();
+
+// Gives a network access manager a cookie jar that neither keeps nor sends cookies: nothing a
+// server sets may outlive a session or travel with the next student's sign-in.
+void keepNoCookies(QNetworkAccessManager &manager);
 
 } // namespace zefamo

@@ -18,10 +18,12 @@ QCoro::Task<> runJob(QKeychain::Job &job)
     co_await qCoro(&job, &QKeychain::Job::finished);
 }
 
+// The library's own explanation (in English, naming D-Bus or the collection) goes to the log; the
+// student reads that the system's store could not be used.
 PlainFailure storeFailure(const QKeychain::Job &job)
 {
-    qCWarning(lcSession) << "secure store failure:" << job.error() << job.errorString();
-    return PlainFailure(QStringLiteral("خطا در دسترسی به حافظهٔ امن: ") + job.errorString());
+    qCWarning(lcSession).noquote() << "secure store failure:" << int(job.error()) << job.errorString();
+    return PlainFailure(SecureStore::unavailableMessage);
 }
 
 } // namespace

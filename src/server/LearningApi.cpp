@@ -33,6 +33,7 @@ QCoro::Task<Json> LearningApi::request(QObject *screenObject, QString path)
 
     // A client of its own for this request, closed when it ends.
     QNetworkAccessManager client;
+    keepNoCookies(client);
     QNetworkRequest request(QUrl(ChatSession::chatBaseUrl() + path));
     request.setRawHeader("Authorization", "Bearer " + token->toUtf8());
     request.setTransferTimeout(int(g_limits.receive.count()));
@@ -45,7 +46,7 @@ QCoro::Task<Json> LearningApi::request(QObject *screenObject, QString path)
 
     if (response.status == 401) {
         if (screen)
-            co_await Session::expire();
+            co_await Session::expireFor(*token);
         throw LearningFailure(sessionEndedMessage);
     }
     const bool isJson = declaresJson(response.contentType) && !response.body.isEmpty();
@@ -71,14 +72,16 @@ QCoro::Task<Json> LearningApi::request(QObject *screenObject, QString path)
 QCoro::Task<Json> LearningApi::schedule(QObject *screen, qint64 classId)
 {
     const QString path = QStringLiteral("/api/learning/classes/") + QString::number(classId) + QStringLiteral("/sessions");
-    co_return co_await request(screen, path);
+    Json answer = co_await request(screen, path);
+    co_return answer;
 }
 
 QCoro::Task<Json> LearningApi::sessionDetail(QObject *screen, qint64 classId, QString dateKey)
 {
     const QString path = QStringLiteral("/api/learning/classes/") + QString::number(classId)
                          + QStringLiteral("/sessions/") + dateKey;
-    co_return co_await request(screen, path);
+    Json answer = co_await request(screen, path);
+    co_return answer;
 }
 
 } // namespace zefamo

@@ -113,7 +113,8 @@ QCoro::Task<> Session::save(QString token, Json user)
 
 QCoro::Task<std::optional<QString>> Session::token()
 {
-    co_return co_await secureStore().read(tokenKey);
+    auto stored = co_await secureStore().read(tokenKey);
+    co_return stored;
 }
 
 QCoro::Task<bool> Session::ensureValid()
@@ -193,9 +194,11 @@ QString ChatSession::chatBaseUrl()
 
 QCoro::Task<std::optional<QString>> ChatSession::chatToken()
 {
-    if (!co_await Session::ensureValid())
+    const bool valid = co_await Session::ensureValid();
+    if (!valid)
         co_return std::nullopt;
-    co_return co_await Session::token();
+    auto stored = co_await Session::token();
+    co_return stored;
 }
 
 } // namespace zefamo

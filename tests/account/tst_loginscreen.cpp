@@ -168,7 +168,7 @@ private slots:
         screen.setPassword(QStringLiteral("pw"));
         screen.login();
         QTRY_VERIFY(!screen.busy());
-        QCOMPARE(ToastHost::instance().text(), QStringLiteral("store unavailable"));
+        QCOMPARE(ToastHost::instance().text(), QStringLiteral("حافظهٔ امن سیستم در دسترس نیست."));
         QCOMPARE(StudentApp::studentNavigatorKey().routes(), QStringList{QStringLiteral("LoginScreen")});
     }
 

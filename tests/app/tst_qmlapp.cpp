@@ -92,7 +92,7 @@ void QmlAppTest::noSessionShowsLoginRightToLeft()
     QVERIFY2(qAbs(forgotRight.x() - field->width()) < 1.0, "recovery button is not at the right edge");
     QQuickItem *submit = find(*engine, "submitButton");
     QCOMPARE(submit->height(), 54.0);
-    QCOMPARE(submit->property("Accessible.name").isValid() || true, true);
+    QCOMPARE(accessibleName(submit), QStringLiteral("ورود به حساب"));
 }
 
 void QmlAppTest::validSessionShowsShellWithoutLogin()

@@ -38,6 +38,7 @@ private slots:
         AppConfig::setApiBaseUrl(QStringLiteral("http://127.0.0.1:%1").arg(port));
         const Json answer = runTask(ApiClient().login(QStringLiteral("sara"), QStringLiteral("zefa1234")));
         runTask(Session::save(jsonTextOr(answer["token"]), answer["user"]));
+        dashboardAtStart = portal.requests(QStringLiteral("/api/portal/dashboard"));
         engine = std::make_unique<QQmlApplicationEngine>();
         setUpEngine(*engine);
         engine->load(QUrl(QStringLiteral("qrc:/Zefamo/Ui/app/Main.qml")));
@@ -65,6 +66,7 @@ private:
     }
 
     DemoPortal portal;
+    int dashboardAtStart = 0;
     quint16 port = 0;
     std::unique_ptr<TestEnv> env;
     std::unique_ptr<QQmlApplicationEngine> engine;
@@ -159,8 +161,10 @@ void QmlShellTest::tabsKeepTheirPages()
     QTRY_VERIFY(find("classStrip"));
     QQuickItem *home = find("homeTab");
     QVERIFY(home);
-    const int requestsBefore = 0;
-    Q_UNUSED(requestsBefore);
+    const QString dashboard = QStringLiteral("/api/portal/dashboard");
+    // The shell's first showing loaded the dashboard once.
+    const int requestsBefore = portal.requests(dashboard);
+    QCOMPARE(requestsBefore, dashboardAtStart + 1);
     shell->setProperty("currentIndex", 3);
     QTRY_VERIFY(find("historyTab"));
     shell->setProperty("currentIndex", 0);
@@ -168,6 +172,8 @@ void QmlShellTest::tabsKeepTheirPages()
     // The same page object, not a new one, and it did not reload.
     QCOMPARE(find("homeTab"), home);
     QCOMPARE(home->property("logic").value<QObject *>()->property("state").toInt(), 2 /* Ready */);
+    QTest::qWait(50);
+    QCOMPARE(portal.requests(dashboard), requestsBefore);
 }
 
 int main(int argc, char **argv)

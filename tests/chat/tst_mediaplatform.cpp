@@ -74,7 +74,7 @@ private slots:
             runTask(MediaPlatformNative::openMedia("data", QStringLiteral("a.unknownext")));
             QFAIL("expected a failure");
         } catch (const PlainFailure &f) {
-            QCOMPARE(f.text(), QStringLiteral("Exception: برنامهای برای بازکردن این نوع فایل پیدا نشد."));
+            QCOMPARE(f.text(), QStringLiteral("Exception: برنامه‌ای برای بازکردن این نوع فایل پیدا نشد."));
         }
         QVERIFY(QFile::exists(expected));
         QFile::remove(expected);

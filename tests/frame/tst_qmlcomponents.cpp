@@ -75,18 +75,18 @@ void QmlComponentsTest::everyComponentLoads()
         ZefaTabBar { width: parent.width; labels: ["a","b","c","d"]; icons: ["home","home","home","home"] }
         EmptyState { width: parent.width; height: 120; message: "خالی" }
         ErrorState { width: parent.width; height: 160; message: "خطا" }
-        PageHeader { width: parent.width; title: "گفتوگوی کلاسها"; subtitle: "ارتباط امن با استاد و شعبه" }
+        PageHeader { width: parent.width; title: "گفت‌وگوی کلاس‌ها"; subtitle: "ارتباط امن با استاد و شعبه" }
         ScoreChip { text: "کل: 0" }
         ClassCard { width: parent.width; showScores: true; card: ({ name: "ک", teacher: "ا", scores: ["کل: —"] }) }
         CoursePreview { height: 180; course: ({ title: "د", description: "", selected: true }) }
-        SectionTitle { width: parent.width; title: "کلاسهای من" }
+        SectionTitle { width: parent.width; title: "کلاس‌های من" }
     })");
     QTest::qWait(50);
 }
 
 void QmlComponentsTest::titleStaysCentredWithoutAction()
 {
-    QQuickItem *bar = show(R"(TitleAppBar { title: "کلاسهای من" })");
+    QQuickItem *bar = show(R"(TitleAppBar { title: "کلاس‌های من" })");
     QQuickItem *title = find("appBarTitle");
     QVERIFY(title);
     const QPointF centre = title->mapToItem(bar, QPointF(title->width() / 2, 0));
@@ -122,7 +122,7 @@ void QmlComponentsTest::tabBarSelectsEvenTheCurrentTab()
         ZefaTabBar {
             objectName: "bar"
             anchors.fill: parent
-            labels: ["کلاسها","دورههای من","دورههای جدید","تاریخچه من"]
+            labels: ["کلاس‌ها","دوره‌های من","دوره‌های جدید","تاریخچه من"]
             icons: ["school","bookmark_border","auto_stories","history"]
             currentIndex: 1
         }

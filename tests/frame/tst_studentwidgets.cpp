@@ -25,7 +25,7 @@ private slots:
         QTest::newRow("Active") << QByteArray("\"Active\"") << "در حال برگزاری";
         QTest::newRow("active lower case") << QByteArray("\"active\"") << "active";
         QTest::newRow("Pending") << QByteArray("\"Pending\"") << "در انتظار شروع";
-        QTest::newRow("Finish") << QByteArray("\"Finish\"") << "پایانیافته";
+        QTest::newRow("Finish") << QByteArray("\"Finish\"") << "پایان‌یافته";
         QTest::newRow("Cancel") << QByteArray("\"Cancel\"") << "لغوشده";
         QTest::newRow("Canceled") << QByteArray("\"Canceled\"") << "لغوشده";
         QTest::newRow("other text") << QByteArray("\"Paused\"") << "Paused";
@@ -88,7 +88,7 @@ private slots:
         QTest::newRow("one missing date") << QByteArray(R"({"startDate":"2024-01-05"})") << "dates"
                                           << QVariant(QStringLiteral("۱۴۰۲/۱۰/۱۵ تا ثبت نشده"));
         QTest::newRow("status through the table") << QByteArray(R"({"statusTitle":"Finish"})") << "status"
-                                                  << QVariant(QStringLiteral("پایانیافته"));
+                                                  << QVariant(QStringLiteral("پایان‌یافته"));
         QTest::newRow("numeric name as text") << QByteArray(R"({"name":101})") << "name" << QVariant(QStringLiteral("101"));
     }
     void classRecordFields()

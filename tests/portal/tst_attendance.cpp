@@ -34,7 +34,7 @@ private slots:
         QTRY_COMPARE(page.state(), Load::Ready);
         const QVariantList entries = page.entries();
         QCOMPARE(entries.size(), 5);
-        QCOMPARE(page.absenceTitle(), QStringLiteral("تعداد غیبتها: 1"));
+        QCOMPARE(page.absenceTitle(), QStringLiteral("تعداد غیبت‌ها: 1"));
         QStringList labels;
         for (const QVariant &e : entries)
             labels << e.toMap()["label"].toString();
@@ -82,7 +82,7 @@ private slots:
         page.reload();
         QTRY_COMPARE(page.state(), Load::Ready);
         QVERIFY(page.entries().isEmpty());
-        QCOMPARE(page.absenceTitle(), QStringLiteral("تعداد غیبتها: 0"));
+        QCOMPARE(page.absenceTitle(), QStringLiteral("تعداد غیبت‌ها: 0"));
     }
 };
 

@@ -115,7 +115,7 @@ private slots:
         page.setClassName(QStringLiteral("پایتون"));
         page.start();
         QTRY_VERIFY(page.hasDetail());
-        QCOMPARE(page.title(), QStringLiteral("جلسهها • پایتون"));
+        QCOMPARE(page.title(), QStringLiteral("جلسه‌ها • پایتون"));
         QCOMPARE(page.rangeText(), QStringLiteral("بازهٔ کلاس: ۱۴۰۳/۰۲/۱۲ تا ۱۴۰۳/۰۴/۱۰"));
         QCOMPARE(page.selectedIndex(), 0);
         QVERIFY(!page.canPrevious());
@@ -139,7 +139,7 @@ private slots:
         QTest::addColumn<QString>("text");
         QTest::newRow("with a message") << QByteArray(R"({"items":[],"scheduleMessage":"  به‌زودی  "})") << "به‌زودی";
         QTest::newRow("without one") << QByteArray(R"({"items":[],"scheduleMessage":"  "})")
-                                     << "هنوز جلسهای برای این کلاس مشخص نشده است.";
+                                     << "هنوز جلسه‌ای برای این کلاس مشخص نشده است.";
     }
     void emptySchedule()
     {
@@ -239,7 +239,7 @@ private slots:
         env.server.route("GET", "/api/learning/classes/0/sessions", Reply::json(200, R"({"items":{"a":1}})"));
         page.load();
         QTRY_VERIFY(!page.listLoading());
-        QCOMPARE(page.listError(), QStringLiteral("دریافت جلسهها ممکن نشد."));
+        QCOMPARE(page.listError(), QStringLiteral("دریافت جلسه‌ها ممکن نشد."));
         env.server.route("GET", "/api/learning/classes/0/sessions", Reply::json(200, schedule()));
         env.server.route("GET", "/api/learning/classes/0/sessions/2024-05-15", Reply::json(200, "[]"));
         env.server.route("GET", "/api/learning/classes/0/sessions/2024-05-01", Reply::json(200, "[]"));

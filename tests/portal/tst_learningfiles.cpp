@@ -58,6 +58,8 @@ private slots:
     void serverFailuresBecomeToasts_data();
     void serverFailuresBecomeToasts();
     void unauthorisedSignsOutWithoutToast();
+    void lateRefusalOfAnOldSessionEndsNothing();
+    void serverCookiesAreNeitherKeptNorSent();
     void doublePressStartsOneDownload();
     void closedRowEndsSilently();
     void rowTexts();
@@ -173,6 +175,47 @@ void LearningFilesTest::unauthorisedSignsOutWithoutToast()
     QCOMPARE(env.expiredHookRuns, 1);
     QVERIFY(!ToastHost::instance().shown());
     QVERIFY(!env.store.values.contains(Session::tokenKey));
+}
+
+void LearningFilesTest::lateRefusalOfAnOldSessionEndsNothing()
+{
+    TestEnv env;
+    env.signIn(QStringLiteral("old-token"));
+    Reply late = Reply::json(401, R"({"message":"x"})");
+    late.delayMs = 150;
+    env.server.route("GET", "/api/portal/courses/3/files/1/download", late);
+    LearningFileTile tile;
+    tile.setRecordJson(record(R"({"file":"/api/portal/courses/3/files/1/download"})"));
+    tile.open();
+    QTRY_COMPARE(env.server.requestCount(), 1);
+    // Another sign-in happens while the old session's refusal is on its way.
+    env.signIn(QStringLiteral("new-token"));
+    QTRY_VERIFY(!tile.busy());
+    QCOMPARE(env.expiredHookRuns, 0);
+    QCOMPARE(env.store.values.value(Session::tokenKey), QStringLiteral("new-token"));
+}
+
+void LearningFilesTest::serverCookiesAreNeitherKeptNorSent()
+{
+    TestEnv env;
+    env.signIn();
+    RecordingLauncher launcher;
+    const QByteArray body = "file body";
+    Reply withCookie;
+    withCookie.raw = "HTTP/1.1 200 OK\r\nContent-Type: text/plain\r\nSet-Cookie: sid=abc; Path=/\r\nConnection: close\r\nContent-Length: "
+                     + QByteArray::number(body.size()) + "\r\n\r\n" + body;
+    env.server.route("GET", "/api/portal/courses/3/files/1/download", withCookie);
+    LearningFileTile tile;
+    tile.setRecordJson(record(R"({"file":"/api/portal/courses/3/files/1/download","fileName":"a.txt"})"));
+    for (int round = 0; round < 2; ++round) {
+        env.clock.advance(std::chrono::seconds(1)); // each copy gets its own name
+        tile.open();
+        QTRY_COMPARE(env.server.requestCount(), round + 1);
+        QTRY_VERIFY(!tile.busy());
+    }
+    QVERIFY(env.server.requests().at(1).header("Cookie").isEmpty());
+    QVERIFY2(!ToastHost::instance().shown(), qPrintable(ToastHost::instance().text()));
+    QCOMPARE(launcher.opened.size(), 2);
 }
 
 void LearningFilesTest::doublePressStartsOneDownload()

@@ -182,7 +182,7 @@ void PortalPagesTest::switchingViewsShowsOnlyTheLastChoice()
     QCOMPARE(page.state(), Load::Ready);
     QCOMPARE(page.classes().size(), 1);
     QCOMPARE(page.classes().first().toMap()["name"].toString(), QStringLiteral("قدیمی"));
-    QCOMPARE(page.title(), QStringLiteral("تاریخچه کلاسها"));
+    QCOMPARE(page.title(), QStringLiteral("تاریخچه کلاس‌ها"));
 }
 
 void PortalPagesTest::emptyHistoryTexts()
@@ -193,12 +193,12 @@ void PortalPagesTest::emptyHistoryTexts()
     ClassesPage page;
     page.start();
     QTRY_COMPARE(page.state(), Load::Ready);
-    QCOMPARE(page.title(), QStringLiteral("کلاسهای من"));
+    QCOMPARE(page.title(), QStringLiteral("کلاس‌های من"));
     QCOMPARE(page.emptyText(), QStringLiteral("کلاس فعالی ندارید."));
     page.select(true);
     QTRY_COMPARE(page.state(), Load::Ready);
-    QCOMPARE(page.emptyText(), QStringLiteral("هنوز سابقهای ثبت نشده است."));
-    QCOMPARE(page.title(), QStringLiteral("تاریخچه کلاسها"));
+    QCOMPARE(page.emptyText(), QStringLiteral("هنوز سابقه‌ای ثبت نشده است."));
+    QCOMPARE(page.title(), QStringLiteral("تاریخچه کلاس‌ها"));
     QCOMPARE(env.server.requests().constFirst().path, QByteArray("/api/portal/classes?history=false"));
 }
 
@@ -235,7 +235,7 @@ void PortalPagesTest::historyLoadsOnceAndRetriesOnlyAfterFailure()
     page.retry();
     QTRY_COMPARE(page.state(), Load::Ready);
     QVERIFY(page.classes().isEmpty());
-    QCOMPARE(page.emptyText(), QStringLiteral("تاریخچه کلاس یا دورهای برای نمایش وجود ندارد."));
+    QCOMPARE(page.emptyText(), QStringLiteral("تاریخچه کلاس یا دوره‌ای برای نمایش وجود ندارد."));
     page.retry();
     QTest::qWait(50);
     QCOMPARE(env.server.requestCount(), 2);
@@ -274,7 +274,7 @@ void PortalPagesTest::removalAsksFirst()
     QSignalSpy asked(&page, &StudentCoursesPage::removalQuestion);
     page.start();
     QTRY_COMPARE(page.state(), Load::Ready);
-    QCOMPARE(page.courses().first().toMap()["actionText"].toString(), QStringLiteral("حذف از دورههای من"));
+    QCOMPARE(page.courses().first().toMap()["actionText"].toString(), QStringLiteral("حذف از دوره‌های من"));
 
     page.toggle(32);
     QCOMPARE(asked.count(), 1);
@@ -308,10 +308,10 @@ void PortalPagesTest::changeReloadsEveryOpenCatalogue()
     catalogue.start();
     QTRY_VERIFY(mine.state() == Load::Ready && catalogue.state() == Load::Ready);
     QVERIFY(mine.courses().isEmpty());
-    QCOMPARE(mine.emptyText(), QStringLiteral("هنوز دورهای انتخاب نکردهاید؛ از دورههای جدید انتخاب کنید."));
+    QCOMPARE(mine.emptyText(), QStringLiteral("هنوز دوره‌ای انتخاب نکرده‌اید؛ از دوره‌های جدید انتخاب کنید."));
     catalogue.toggle(33);
     QTRY_COMPARE(mine.courses().size(), 1);
-    QTRY_COMPARE(catalogue.courses().first().toMap()["actionText"].toString(), QStringLiteral("حذف از دورههای من"));
+    QTRY_COMPARE(catalogue.courses().first().toMap()["actionText"].toString(), QStringLiteral("حذف از دوره‌های من"));
 }
 
 void PortalPagesTest::failedChangeIsAToast()
@@ -386,8 +386,8 @@ void PortalPagesTest::shellTabs()
 {
     StudentShell shell;
     QCOMPARE(shell.currentIndex(), 0);
-    QCOMPARE(shell.railLabels(), (QStringList{"خانه", "کلاس و دورههای من", "انتخاب دوره", "تاریخچه"}));
-    QCOMPARE(shell.barLabels(), (QStringList{"کلاسها", "دورههای من", "دورههای جدید", "تاریخچه من"}));
+    QCOMPARE(shell.railLabels(), (QStringList{"خانه", "کلاس و دوره‌های من", "انتخاب دوره", "تاریخچه"}));
+    QCOMPARE(shell.barLabels(), (QStringList{"کلاس‌ها", "دوره‌های من", "دوره‌های جدید", "تاریخچه من"}));
     shell.seeAllCourses();
     QCOMPARE(shell.currentIndex(), 2);
     shell.select(7);
@@ -395,7 +395,7 @@ void PortalPagesTest::shellTabs()
     QStringList titles;
     for (const QVariant &row : shell.menuRows())
         titles << row.toMap()["title"].toString();
-    QCOMPARE(titles, (QStringList{"گفتوگوها", "پیام خصوصی", "پروفایل", "حضور و غیاب من", "اعلانها"}));
+    QCOMPARE(titles, (QStringList{"گفت‌وگوها", "پیام خصوصی", "پروفایل", "حضور و غیاب من", "اعلان‌ها"}));
 }
 
 QTEST_GUILESS_MAIN(PortalPagesTest)

@@ -63,6 +63,8 @@ private slots:
     void endpointsUseTheirPaths();
     void logLinesNeverCarryTokenOrBody();
     void httpsWithTestCertificate();
+    void serverCookiesAreNeitherKeptNorSent();
+    void originWithTrailingSlashJoinsPathsOnce();
 };
 
 void ApiClientTest::errorStatusesBecomeMessages_data()
@@ -403,6 +405,38 @@ void ApiClientTest::httpsWithTestCertificate()
     const Json answer = runTask(ApiClient().dashboard());
     QCOMPARE(answer["ok"], Json(true));
     QCOMPARE(env.server.requests().constFirst().header("Authorization"), QByteArray("Bearer tok-123"));
+}
+
+void ApiClientTest::serverCookiesAreNeitherKeptNorSent()
+{
+    TestEnv env;
+    const QByteArray answer = R"({"token":"t","user":{"role":"Student","studentId":1,"instituteBranchId":2}})";
+    Reply withCookie;
+    withCookie.raw = "HTTP/1.1 200 OK\r\nContent-Type: application/json\r\nSet-Cookie: sid=abc; Path=/\r\n"
+                     "Set-Cookie: other=1; Path=/api\r\nConnection: close\r\nContent-Length: "
+                     + QByteArray::number(answer.size()) + "\r\n\r\n" + answer;
+    env.server.route("POST", "/api/auth/login", withCookie);
+    env.server.route("GET", "/api/portal/dashboard", Reply::json(200, "{}"));
+    runTask(ApiClient().login(QStringLiteral("sara"), QStringLiteral("pw")));
+    env.signIn();
+    runTask(ApiClient().dashboard());
+    // The next student's sign-in carries nothing of the last one's.
+    runTask(ApiClient().login(QStringLiteral("reza"), QStringLiteral("pw")));
+    const auto requests = env.server.requests();
+    QCOMPARE(requests.size(), 3);
+    for (const auto &request : requests)
+        QVERIFY2(request.header("Cookie").isEmpty(), request.path.constData());
+}
+
+void ApiClientTest::originWithTrailingSlashJoinsPathsOnce()
+{
+    TestEnv env;
+    env.signIn();
+    env.server.route("GET", "/api/portal/dashboard", Reply::json(200, "{}"));
+    QVERIFY(AppConfig::setApiBaseUrl(env.server.origin() + QStringLiteral("//")));
+    QCOMPARE(AppConfig::apiBaseUrl(), env.server.origin());
+    runTask(ApiClient().dashboard());
+    QCOMPARE(env.server.requests().constFirst().path, QByteArray("/api/portal/dashboard"));
 }
 
 QTEST_GUILESS_MAIN(ApiClientTest)

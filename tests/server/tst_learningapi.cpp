@@ -31,6 +31,7 @@ private slots:
     void answersAndFailures();
     void requestShape();
     void unauthorisedExpiresOnlyForAShownScreen();
+    void lateRefusalOfAnOldSessionEndsNothing();
     void noTokenSendsNothing();
     void transportFailures();
 };
@@ -109,6 +110,30 @@ void LearningApiTest::unauthorisedExpiresOnlyForAShownScreen()
     QObject shown;
     QCOMPARE(learningFailure(LearningApi::schedule(&shown, 5)), QStringLiteral("نشست شما پایان یافته است."));
     QCOMPARE(env.expiredHookRuns, 1);
+}
+
+void LearningApiTest::lateRefusalOfAnOldSessionEndsNothing()
+{
+    TestEnv env;
+    env.signIn(QStringLiteral("old-token"));
+    Reply late = Reply::json(401, R"({"message":"x"})");
+    late.delayMs = 150;
+    env.server.route("GET", "/api/learning/classes/5/sessions", late);
+    QObject screen;
+    bool failed = false;
+    auto request = [&]() -> QCoro::Task<> {
+        try {
+            co_await LearningApi::schedule(&screen, 5);
+        } catch (const LearningFailure &) {
+            failed = true;
+        }
+    };
+    auto running = request();
+    QTRY_COMPARE(env.server.requestCount(), 1);
+    env.signIn(QStringLiteral("new-token"));
+    QTRY_VERIFY(failed);
+    QCOMPARE(env.expiredHookRuns, 0);
+    QCOMPARE(env.store.values.value(Session::tokenKey), QStringLiteral("new-token"));
 }
 
 void LearningApiTest::noTokenSendsNothing()

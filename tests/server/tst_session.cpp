@@ -4,6 +4,7 @@
 #include "server/ApiClient.h"
 #include "server/AppPreferences.h"
 #include "server/Failures.h"
+#include "server/SecureStore.h"
 #include "server/Session.h"
 
 #include <QCoroTimer>
@@ -226,7 +227,7 @@ void SessionTest::storeFailurePassesThrough()
         runTask(Session::ensureValid());
         QFAIL("expected the store's failure");
     } catch (const PlainFailure &f) {
-        QCOMPARE(f.text(), QStringLiteral("Exception: store unavailable"));
+        QCOMPARE(f.text(), QStringLiteral("Exception: ") + SecureStore::unavailableMessage);
     }
 }
 

@@ -1,20 +1,25 @@
 #pragma once
 
-#include "server/SecureStore.h"
 #include "server/Failures.h"
+#include "server/SecureStore.h"
 
 #include <QMap>
+#include <QTimer>
+#include <coroutine>
 
 // An in-process secure store for tests that are not about the keychain itself; it counts calls and
-// can be told to fail.
+// can be told to fail the way the keychain does. Like the system's keychain it answers on a later turn of the event loop, so
+// every caller really suspends; a test that needs an answer within the same turn sets `immediate`
+// and says why.
 class MemorySecureStore : public zefamo::SecureStore
 {
 public:
     QCoro::Task<std::optional<QString>> read(QString key) override
     {
         ++reads;
+        co_await laterTurn();
         if (failReads)
-            throw zefamo::PlainFailure(QStringLiteral("store unavailable"));
+            throw zefamo::PlainFailure(unavailableMessage);
         if (!values.contains(key))
             co_return std::nullopt;
         co_return values.value(key);
@@ -22,16 +27,16 @@ public:
     QCoro::Task<> write(QString key, QString value) override
     {
         ++writes;
+        co_await laterTurn();
         if (failWrites)
-            throw zefamo::PlainFailure(QStringLiteral("store unavailable"));
+            throw zefamo::PlainFailure(unavailableMessage);
         values.insert(key, value);
-        co_return;
     }
     QCoro::Task<> remove(QString key) override
     {
         ++removes;
+        co_await laterTurn();
         values.remove(key);
-        co_return;
     }
 
     QMap<QString, QString> values;
@@ -40,4 +45,19 @@ public:
     int removes = 0;
     bool failReads = false;
     bool failWrites = false;
+    bool immediate = false;
+
+private:
+    // Resumes the caller from the event loop (a zero timer), unless `immediate` is set.
+    struct LaterTurn
+    {
+        bool immediate;
+        bool await_ready() const noexcept { return immediate; }
+        void await_suspend(std::coroutine_handle<> handle) const
+        {
+            QTimer::singleShot(0, [handle] { handle.resume(); });
+        }
+        void await_resume() const noexcept {}
+    };
+    LaterTurn laterTurn() const { return LaterTurn{immediate}; }
 };

@@ -1,0 +1,395 @@
+#!/usr/bin/python3
+"""End-to-end walk of the real client.
+
+Starts a virtual X display, the demo portal and the real `zefamo` executable (with the real
+keychain of the D-Bus session it runs in), then uses it as a person would: it finds controls by
+their accessible names over AT-SPI, clicks them and types with xdotool, and waits for each screen
+to show. It fails when the client dies, prints a QML warning, or a screen does not show.
+
+Usage: walk.py BIN_DIR [--sample NAME] [--keep-going] [--shots DIR]
+"""
+
+import argparse
+import os
+import re
+import shutil
+import signal
+import socket
+import subprocess
+import sys
+import tempfile
+import threading
+import time
+import urllib.request
+
+import gi
+
+gi.require_version("Atspi", "2.0")
+from gi.repository import Atspi  # noqa: E402
+
+ZWNJ = "\u200c"
+STEP_TIMEOUT = 25.0
+
+
+def norm(text):
+    """Names compared without zero-width non-joiners and surrounding space."""
+    return (text or "").replace(ZWNJ, "").strip()
+
+
+class WalkFailure(Exception):
+    pass
+
+
+class Client:
+    """The display, the demo portal and the client process, with what the client printed."""
+
+    def __init__(self, bin_dir, sample, work):
+        self.bin_dir = bin_dir
+        self.work = work
+        self.lines = []
+        self.lock = threading.Lock()
+        self.display = None
+        self.xvfb = None
+        self.portal = None
+        self.app = None
+        self.port = None
+        self.sample = sample
+
+    # --- processes -------------------------------------------------------------------------
+    def start(self):
+        self._start_display()
+        self._start_portal()
+        self._start_client()
+
+    def _start_display(self):
+        read_fd, write_fd = os.pipe()
+        self.xvfb = subprocess.Popen(
+            ["Xvfb", "-displayfd", str(write_fd), "-screen", "0", "1366x800x24", "-nolisten", "tcp"],
+            pass_fds=(write_fd,), stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        os.close(write_fd)
+        number = b""
+        deadline = time.time() + 20
+        while not number.endswith(b"\n") and time.time() < deadline:
+            chunk = os.read(read_fd, 16)
+            if not chunk:
+                break
+            number += chunk
+        os.close(read_fd)
+        if not number.strip():
+            raise WalkFailure("Xvfb did not start")
+        self.display = ":" + number.decode().strip()
+
+    def _start_portal(self):
+        with socket.socket() as s:
+            s.bind(("127.0.0.1", 0))
+            self.port = s.getsockname()[1]
+        args = [os.path.join(self.bin_dir, "zefamo-devportal"), "--port", str(self.port)]
+        if self.sample:
+            args += ["--sample", self.sample]
+        self.portal = subprocess.Popen(args, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL,
+                                       env=dict(os.environ, QT_QPA_PLATFORM="offscreen"))
+        deadline = time.time() + 20
+        while time.time() < deadline:
+            try:
+                with socket.create_connection(("127.0.0.1", self.port), timeout=1):
+                    return
+            except OSError:
+                time.sleep(0.1)
+        raise WalkFailure("the demo portal did not start")
+
+    def _start_client(self):
+        launcher_dir = os.path.join(self.work, "launcher")
+        os.makedirs(launcher_dir, exist_ok=True)
+        self.opened_log = os.path.join(self.work, "opened.txt")
+        # The system launcher of this desktop-less machine: it records what it was asked to open.
+        with open(os.path.join(launcher_dir, "xdg-open"), "w") as f:
+            f.write('#!/bin/sh\nprintf "%%s\\n" "$1" >> "%s"\n' % self.opened_log)
+        os.chmod(os.path.join(launcher_dir, "xdg-open"), 0o755)
+        self.tmp = os.path.join(self.work, "tmp")
+        os.makedirs(self.tmp, exist_ok=True)
+        env = dict(os.environ)
+        env.update({
+            "DISPLAY": self.display,
+            "QT_QPA_PLATFORM": "xcb",
+            "QT_LINUX_ACCESSIBILITY_ALWAYS_ON": "1",
+            "QT_ACCESSIBILITY": "1",
+            "TMPDIR": self.tmp,
+            "PATH": launcher_dir + os.pathsep + env.get("PATH", ""),
+            "XDG_CONFIG_HOME": os.path.join(self.work, "config"),
+            "XDG_CURRENT_DESKTOP": "",
+            "QT_LOGGING_RULES": "zefamo.*.debug=false",
+        })
+        env.pop("DESKTOP_SESSION", None)
+        self.app = subprocess.Popen(
+            [os.path.join(self.bin_dir, "zefamo"), "--api-base-url", "http://127.0.0.1:%d" % self.port],
+            stdout=subprocess.PIPE, stderr=subprocess.STDOUT, env=env)
+        threading.Thread(target=self._pump, daemon=True).start()
+
+    def _pump(self):
+        for raw in self.app.stdout:
+            line = raw.decode("utf-8", "replace").rstrip("\n")
+            with self.lock:
+                self.lines.append(line)
+            print("  client: " + line, flush=True)
+
+    def stop(self):
+        for proc in (self.app, self.portal, self.xvfb):
+            if proc and proc.poll() is None:
+                proc.terminate()
+                try:
+                    proc.wait(10)
+                except subprocess.TimeoutExpired:
+                    proc.kill()
+
+    # --- health ---------------------------------------------------------------------------------
+    QML_PROBLEM = re.compile(r"(qrc:|file:)\S*\.qml|QML |ReferenceError|TypeError|Binding loop|"
+                             r"AddressSanitizer|runtime error:")
+
+    def check_alive(self):
+        code = self.app.poll()
+        if code is not None:
+            what = ("signal %s" % signal.Signals(-code).name) if code < 0 else ("status %d" % code)
+            raise WalkFailure("the client ended with %s" % what)
+        with self.lock:
+            problems = [line for line in self.lines if self.QML_PROBLEM.search(line)]
+        if problems:
+            raise WalkFailure("the client printed QML problems:\n" + "\n".join(problems))
+
+    def admin(self, path):
+        with urllib.request.urlopen("http://127.0.0.1:%d%s" % (self.port, path), timeout=5) as answer:
+            return answer.read().decode()
+
+
+class Walker:
+    """Finds controls over AT-SPI and works them with xdotool."""
+
+    def __init__(self, client, shots):
+        self.client = client
+        self.shots = shots
+        self.step = 0
+
+    def xdotool(self, *args):
+        subprocess.run(["xdotool"] + list(args), check=True,
+                       env=dict(os.environ, DISPLAY=self.client.display))
+
+    def application(self):
+        desktop = Atspi.get_desktop(0)
+        for i in range(desktop.get_child_count()):
+            app = desktop.get_child_at_index(i)
+            try:
+                if app is not None and app.get_process_id() == self.client.app.pid:
+                    return app
+            except Exception:
+                continue
+        return None
+
+    def _walk(self, node, depth=0):
+        if node is None or depth > 60:
+            return
+        try:
+            states = node.get_state_set()
+            if not states.contains(Atspi.StateType.SHOWING):
+                return
+            yield node
+            count = node.get_child_count()
+        except Exception:
+            return
+        for i in range(count):
+            try:
+                child = node.get_child_at_index(i)
+            except Exception:
+                continue
+            yield from self._walk(child, depth + 1)
+
+    def find_all(self, name, exact=True):
+        app = self.application()
+        if app is None:
+            return []
+        want = norm(name)
+        found = []
+        for node in self._walk(app):
+            try:
+                have = norm(node.get_name())
+            except Exception:
+                continue
+            if (have == want) if exact else have.startswith(want):
+                found.append(node)
+        return found
+
+    def wait_for(self, name, exact=True, timeout=STEP_TIMEOUT, what=None):
+        deadline = time.time() + timeout
+        while time.time() < deadline:
+            self.client.check_alive()
+            nodes = [n for n in self.find_all(name, exact) if self.extents(n)[2] > 0]
+            if nodes:
+                return nodes[0]
+            time.sleep(0.25)
+        self.client.check_alive()
+        self.shot("missing")
+        raise WalkFailure("%s did not show (no control named «%s»)" % (what or "a screen", name))
+
+    def wait_gone(self, name, exact=True, timeout=STEP_TIMEOUT):
+        deadline = time.time() + timeout
+        while time.time() < deadline:
+            self.client.check_alive()
+            if not self.find_all(name, exact):
+                return
+            time.sleep(0.25)
+        raise WalkFailure("«%s» is still shown" % name)
+
+    @staticmethod
+    def extents(node):
+        try:
+            box = node.get_extents(Atspi.CoordType.SCREEN)
+            return box.x, box.y, box.width, box.height
+        except Exception:
+            return 0, 0, 0, 0
+
+    def click(self, node):
+        x, y, w, h = self.extents(node)
+        if w <= 0 or h <= 0:
+            raise WalkFailure("«%s» has no place on the screen" % node.get_name())
+        self.xdotool("mousemove", "--sync", str(x + w // 2), str(y + h // 2))
+        self.xdotool("click", "1")
+        time.sleep(0.2)
+
+    def click_named(self, name, exact=True, what=None):
+        node = self.wait_for(name, exact, what=what)
+        self.click(node)
+        return node
+
+    def type_text(self, text):
+        self.xdotool("type", "--delay", "30", text)
+
+    def key(self, *keys):
+        self.xdotool("key", *keys)
+        time.sleep(0.2)
+
+    def shot(self, label):
+        if not self.shots:
+            return
+        self.step += 1
+        path = os.path.join(self.shots, "%02d-%s.png" % (self.step, label))
+        subprocess.run(["import", "-display", self.client.display, "-window", "root", path],
+                       stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+
+    def screen(self, label, marker, exact=True):
+        print("screen: " + label, flush=True)
+        self.wait_for(marker, exact, what="the screen «%s»" % label)
+        self.shot(label)
+
+
+def walk(walker, client):
+    w = walker
+    # Sign in.
+    w.screen("login", "نام کاربری")
+    w.click_named("نام کاربری")
+    w.type_text("sara")
+    w.click_named("رمز عبور")
+    w.type_text("zefa1234")
+    w.click_named("ورود به حساب")
+
+    # The shell and its four tabs.
+    w.screen("home", "کلاس‌های من")
+    w.click_named("کلاس و دوره‌های من")
+    w.screen("my courses", "مشاهده جزئیات و فایل‌ها", exact=False)
+    w.click_named("انتخاب دوره")
+    w.screen("catalogue", "مشاهده جزئیات و فایل‌ها", exact=False)
+    w.click_named("تاریخچه")
+    w.screen("history", "مبانی کامپیوتر", exact=False)
+    w.click_named("خانه")
+    w.screen("home again", "کلاس‌های من")
+
+    # A class, one of its files (a temporary copy is written and handed to the launcher).
+    w.click_named("پایتون مقدماتی — گروه الف", exact=False)
+    w.screen("class", "جلسه‌ها، تکالیف و حضور و غیاب")
+    w.click_named("دانلود و مشاهده")
+    deadline = time.time() + STEP_TIMEOUT
+    opened = []
+    while time.time() < deadline and not opened:
+        client.check_alive()
+        if os.path.exists(client.opened_log):
+            with open(client.opened_log) as f:
+                opened = [line.strip() for line in f if line.strip()]
+        time.sleep(0.25)
+    if not opened:
+        raise WalkFailure("the class file was not handed to the system launcher")
+    path = opened[0][len("file://"):] if opened[0].startswith("file://") else opened[0]
+    path = urllib.request.url2pathname(path)
+    if not (os.path.basename(path).startswith("chat-") and os.path.dirname(path) == client.tmp
+            and os.path.getsize(path) > 0):
+        raise WalkFailure("the launcher got %s, not a temporary copy with content" % opened[0])
+    print("opened a temporary copy: " + os.path.basename(path), flush=True)
+
+    # The class sessions.
+    w.click_named("جلسه‌ها، تکالیف و حضور و غیاب")
+    w.screen("class sessions", "جلسه‌ها • پایتون مقدماتی", exact=False)
+    w.click_named("بازگشت")
+    w.screen("class after sessions", "جلسه‌ها، تکالیف و حضور و غیاب")
+    w.click_named("بازگشت")
+    w.screen("home after class", "کلاس‌های من")
+
+    # A course from my courses.
+    w.click_named("کلاس و دوره‌های من")
+    w.click_named("مشاهده جزئیات و فایل‌ها", exact=False)
+    w.screen("course", "دانلود و مشاهده")
+    w.click_named("بازگشت")
+    w.screen("my courses after course", "مشاهده جزئیات و فایل‌ها", exact=False)
+    w.click_named("خانه")
+
+    # The menu: attendance and one of its sessions.
+    w.click_named("منو")
+    w.screen("menu", "حضور و غیاب من")
+    w.click_named("حضور و غیاب من")
+    w.screen("attendance", "حضور و غیاب من")
+    rows = [n for n in w.find_all("پایتون", exact=False) if n.get_role() == Atspi.Role.PUSH_BUTTON]
+    if not rows:
+        raise WalkFailure("the attendance page shows no row to open")
+    w.click(rows[0])
+    w.screen("attendance session", "جلسه‌ها • ", exact=False)
+    w.click_named("بازگشت")
+    w.screen("attendance after session", "حضور و غیاب من")
+    w.click_named("بازگشت")
+
+    # Notifications.
+    w.click_named("منو")
+    w.click_named("اعلان‌ها")
+    w.screen("notifications", "اعلان‌ها")
+    w.click_named("بازگشت")
+    w.screen("home at the end", "کلاس‌های من")
+    time.sleep(1)
+    client.check_alive()
+
+
+def main():
+    parser = argparse.ArgumentParser()
+    parser.add_argument("bin_dir")
+    parser.add_argument("--sample", default="")
+    parser.add_argument("--shots", default="")
+    args = parser.parse_args()
+    for tool in ("Xvfb", "xdotool"):
+        if not shutil.which(tool):
+            print("missing tool: " + tool)
+            return 1
+    if not os.environ.get("DBUS_SESSION_BUS_ADDRESS"):
+        print("the walk needs a D-Bus session with a secret service (run it through scripts/test)")
+        return 1
+    if args.shots:
+        os.makedirs(args.shots, exist_ok=True)
+    work = tempfile.mkdtemp(prefix="zefamo-walk-")
+    client = Client(os.path.abspath(args.bin_dir), args.sample, work)
+    try:
+        client.start()
+        walk(Walker(client, args.shots), client)
+        print("walk completed", flush=True)
+        return 0
+    except WalkFailure as failure:
+        print("WALK FAILED: %s" % failure, flush=True)
+        return 1
+    finally:
+        client.stop()
+        shutil.rmtree(work, ignore_errors=True)
+
+
+if __name__ == "__main__":
+    sys.exit(main())
