@@ -28,6 +28,8 @@ zefamo_install_packages() {
 # Configures and builds into $1 (a build folder) with the given extra CMake arguments.
 zefamo_build() {
   local dir="$1"; shift
+  # Object files are shared between clones of the project on one machine (CI builds a fresh clone).
+  export CCACHE_BASEDIR="$ZEFAMO_ROOT" CCACHE_NOHASHDIR=1 CCACHE_MAXSIZE="${CCACHE_MAXSIZE:-8G}"
   cmake -S "$ZEFAMO_ROOT" -B "$dir" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo "$@"
   cmake --build "$dir" -j "$(nproc)"
 }

@@ -76,7 +76,7 @@ Page {
                 }
             }
 
-            Text {
+            PlainText {
                 Layout.alignment: Qt.AlignHCenter
                 Layout.topMargin: 10
                 text: logic.titleText
@@ -85,7 +85,7 @@ Page {
                 font.bold: true
                 color: Theme.text
             }
-            Text {
+            PlainText {
                 Layout.alignment: Qt.AlignHCenter
                 text: logic.subtitleText
                 font.family: Theme.fontFamily
@@ -161,7 +161,7 @@ Page {
                     opacity: submitButton.down ? 0.85 : 1
                 }
                 contentItem: Item {
-                    Text {
+                    PlainText {
                         anchors.centerIn: parent
                         visible: !logic.busy
                         text: logic.submitText

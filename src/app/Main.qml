@@ -27,4 +27,10 @@ ApplicationWindow {
             anchors.fill: parent
         }
     }
+
+    // Above the pages, the sheets and the dialogs.
+    FocusRing {
+        parent: window.Overlay.overlay
+        window: window
+    }
 }

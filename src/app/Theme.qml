@@ -17,6 +17,7 @@ QtObject {
     readonly property color successText: "#166534"
     readonly property int fieldRadius: 16
     readonly property real focusOutline: 1.5
+    readonly property color focusRing: "#2D1A8C"
     readonly property string fontFamily: "Vazirmatn"
     readonly property string toastFontFamily: "Vazirmatn"
     readonly property string iconFamily: "Material Icons"

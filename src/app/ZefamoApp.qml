@@ -46,6 +46,31 @@ Item {
             initialItem: bootstrapRoute
             focus: true
 
+            // Back from a pushed page: Escape (when no sheet or dialog took it), Alt+Left and the
+            // mouse's back button. A page refuses while it must not be left (`backAllowed`).
+            function back() {
+                if (depth <= 1 || busy)
+                    return false
+                if (currentItem && currentItem.backAllowed === false)
+                    return true
+                Core.StudentApp.navigator.pop()
+                return true
+            }
+            Keys.onEscapePressed: (event) => { event.accepted = back() }
+            Keys.onPressed: (event) => {
+                if (event.key === Qt.Key_Left && (event.modifiers & Qt.AltModifier))
+                    event.accepted = back()
+                else if (event.key === Qt.Key_Back)
+                    event.accepted = back()
+            }
+            // Takes only the back button; every other press goes to the page beneath.
+            MouseArea {
+                anchors.fill: parent
+                z: 1000
+                acceptedButtons: Qt.BackButton
+                onPressed: (mouse) => { mouse.accepted = navigator.back() }
+            }
+
             Component.onCompleted: {
                 Core.StudentApp.navigator.setKnownRoutes(Object.keys(root.routes))
                 Core.StudentApp.navigator.attach("Bootstrap")

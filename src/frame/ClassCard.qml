@@ -4,7 +4,8 @@ import QtQuick.Layouts
 import Zefamo.Ui
 
 // The class summary card. `card` holds the texts the class card presenter made from a record.
-Item {
+// In a list it takes the keyboard focus as the list's current row (Enter or Space opens it).
+FocusScope {
     id: root
     property var card: ({})
     property bool showScores: false
@@ -31,6 +32,8 @@ Item {
         implicitHeight: implicitContentHeight + topPadding + bottomPadding
         enabled: root.tappable
         hoverEnabled: root.tappable
+        focus: true
+        focusPolicy: Qt.NoFocus
         Accessible.role: root.tappable ? Accessible.Button : Accessible.Grouping
         Accessible.name: (root.card.name || "") + "، " + (root.card.teacher || "")
         onClicked: root.tapped()
@@ -61,7 +64,7 @@ Item {
                 ColumnLayout {
                     Layout.fillWidth: true
                     spacing: 2
-                    Text {
+                    PlainText {
                         objectName: "className"
                         Layout.fillWidth: true
                         text: root.card.name || ""
@@ -72,7 +75,7 @@ Item {
                         elide: Text.ElideRight
                         horizontalAlignment: Text.AlignLeft
                     }
-                    Text {
+                    PlainText {
                         objectName: "teacherLine"
                         Layout.fillWidth: true
                         text: root.card.teacher || ""
@@ -82,7 +85,7 @@ Item {
                         elide: Text.ElideRight
                         horizontalAlignment: Text.AlignLeft
                     }
-                    Text {
+                    PlainText {
                         objectName: "branchLine"
                         Layout.fillWidth: true
                         visible: !!root.card.hasBranch
@@ -94,7 +97,7 @@ Item {
                         horizontalAlignment: Text.AlignLeft
                     }
                 }
-                Text {
+                PlainText {
                     objectName: "statusText"
                     Layout.alignment: Qt.AlignTop
                     text: root.card.status || ""
@@ -109,7 +112,7 @@ Item {
                 Layout.fillWidth: true
                 spacing: 6
                 Icon { name: "calendar_today"; size: 16; color: Theme.mutedText }
-                Text {
+                PlainText {
                     objectName: "dateRange"
                     Layout.fillWidth: true
                     text: root.card.dates || ""
@@ -126,7 +129,7 @@ Item {
                 visible: !!root.card.hasSchedule
                 spacing: 6
                 Icon { name: "schedule"; size: 16; color: Theme.mutedText }
-                Text {
+                PlainText {
                     objectName: "scheduleLine"
                     Layout.fillWidth: true
                     text: root.card.schedule || ""

@@ -18,7 +18,7 @@ Item {
             size: 56
             color: "#D4D0E4"
         }
-        Text {
+        PlainText {
             objectName: "emptyMessage"
             width: parent.width
             text: root.message

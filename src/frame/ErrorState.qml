@@ -21,7 +21,7 @@ Item {
             size: 56
             color: "#FF6B6B"
         }
-        Text {
+        PlainText {
             objectName: "errorMessage"
             width: parent.width
             text: root.message
@@ -39,7 +39,7 @@ Item {
             contentItem: Row {
                 spacing: 6
                 Icon { name: "refresh"; size: 20; color: "white" }
-                Text {
+                PlainText {
                     text: Core.StudentWidgets.retryText
                     color: "white"
                     font.family: Theme.fontFamily

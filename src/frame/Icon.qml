@@ -2,7 +2,7 @@ import QtQuick
 import Zefamo.Ui
 
 // A glyph of the icon font, named by its ligature ("person", "lock", "menu", ...).
-Text {
+PlainText {
     property string name
     property int size: 24
 

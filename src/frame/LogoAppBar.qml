@@ -16,6 +16,16 @@ Rectangle {
     LayoutMirroring.enabled: false
     LayoutMirroring.childrenInherit: true
 
+    // The menu comes first in the Tab order: it is at the right, where reading starts.
+    ToolButton {
+        objectName: "menuButton"
+        anchors.right: parent.right
+        anchors.verticalCenter: parent.verticalCenter
+        Accessible.name: Core.AppBarTexts.menuName
+        contentItem: Icon { name: "menu"; color: Theme.appBarForeground }
+        onClicked: bar.menu()
+    }
+
     ToolButton {
         objectName: "profileButton"
         enabled: bar.profileEnabled
@@ -51,7 +61,7 @@ Rectangle {
                 color: "white"
             }
         }
-        Text {
+        PlainText {
             anchors.verticalCenter: parent.verticalCenter
             text: "ZEFA"
             color: Theme.appBarForeground
@@ -62,12 +72,4 @@ Rectangle {
         }
     }
 
-    ToolButton {
-        objectName: "menuButton"
-        anchors.right: parent.right
-        anchors.verticalCenter: parent.verticalCenter
-        Accessible.name: Core.AppBarTexts.menuName
-        contentItem: Icon { name: "menu"; color: Theme.appBarForeground }
-        onClicked: bar.menu()
-    }
 }

@@ -6,7 +6,7 @@ Column {
     property string title
     property string subtitle
     spacing: 4
-    Text {
+    PlainText {
         width: parent.width
         text: parent.title
         font.family: Theme.fontFamily
@@ -17,7 +17,7 @@ Column {
         Accessible.role: Accessible.Heading
         Accessible.name: text
     }
-    Text {
+    PlainText {
         width: parent.width
         text: parent.subtitle
         font.family: Theme.fontFamily

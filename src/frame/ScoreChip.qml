@@ -8,7 +8,7 @@ Rectangle {
     implicitHeight: 28
     radius: 14
     color: "#F0EDFA"
-    Text {
+    PlainText {
         id: label
         anchors.centerIn: parent
         text: parent.text

@@ -15,6 +15,15 @@ Rectangle {
     LayoutMirroring.enabled: false
     LayoutMirroring.childrenInherit: true
 
+    // The action comes first in the Tab order: it is at the right, where reading starts.
+    Loader {
+        anchors.right: parent.right
+        anchors.verticalCenter: parent.verticalCenter
+        width: 48
+        height: 48
+        sourceComponent: bar.action
+    }
+
     ToolButton {
         id: backButton
         objectName: "backButton"
@@ -26,7 +35,7 @@ Rectangle {
         onClicked: bar.back()
     }
 
-    Text {
+    PlainText {
         objectName: "appBarTitle"
         anchors.centerIn: parent
         width: parent.width - 2 * 56
@@ -42,11 +51,4 @@ Rectangle {
         Accessible.name: text
     }
 
-    Loader {
-        anchors.right: parent.right
-        anchors.verticalCenter: parent.verticalCenter
-        width: 48
-        height: 48
-        sourceComponent: bar.action
-    }
 }

@@ -48,7 +48,7 @@ Item {
                 width: parent.width
                 layoutDirection: Qt.RightToLeft
                 spacing: 6
-                Text {
+                PlainText {
                     id: message
                     objectName: "toastText"
                     width: parent.width - close.width - parent.spacing

@@ -71,7 +71,7 @@ Item {
                             size: 20
                             color: cell.selected ? Theme.primary : "#777777"
                         }
-                        Text {
+                        PlainText {
                             width: cell.width - 4
                             anchors.horizontalCenter: parent.horizontalCenter
                             horizontalAlignment: Text.AlignHCenter

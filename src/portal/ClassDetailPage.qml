@@ -62,7 +62,7 @@ Page {
                         anchors.centerIn: parent
                         spacing: 8
                         Icon { name: "event_note"; size: 20; color: "white" }
-                        Text {
+                        PlainText {
                             text: logic.sessionsText
                             color: "white"
                             font.family: Theme.fontFamily
@@ -74,7 +74,7 @@ Page {
                 }
             }
 
-            Text {
+            PlainText {
                 width: parent.width
                 topPadding: 6
                 text: logic.filesHeading
@@ -120,5 +120,10 @@ Page {
                 }
             }
         }
+    }
+
+    ReloadShortcut {
+        page: page
+        onActivated: logic.retry()
     }
 }

@@ -3,7 +3,7 @@ import QtQuick.Controls
 import Zefamo.Ui
 
 // A vertical list of class cards with their scores; an optional heading and pull-to-refresh.
-ListView {
+ZListView {
     id: list
     property var classes: []
     property string heading
@@ -23,7 +23,7 @@ ListView {
         width: list.width
         height: list.heading.length > 0 ? 40 : 0
         visible: list.heading.length > 0
-        Text {
+        PlainText {
             x: 16
             width: parent.width - 32
             anchors.verticalCenter: parent.verticalCenter
@@ -44,6 +44,7 @@ ListView {
         card: modelData
         showScores: true
         tappable: true
+        focus: ListView.isCurrentItem
         onTapped: list.open(index)
     }
 

@@ -59,7 +59,7 @@ Page {
         width: Math.min(parent.width - 32, 420)
         spacing: 12
         visible: !logic.listLoading && logic.listError.length > 0
-        Text {
+        PlainText {
             width: parent.width
             text: logic.listError
             wrapMode: Text.Wrap
@@ -78,7 +78,7 @@ Page {
         }
     }
 
-    Text {
+    PlainText {
         objectName: "noSessions"
         anchors.centerIn: parent
         width: Math.min(parent.width - 32, 480)
@@ -106,7 +106,7 @@ Page {
             Layout.rightMargin: 16
             Layout.topMargin: 10
             spacing: 2
-            Text {
+            PlainText {
                 Layout.fillWidth: true
                 visible: text.length > 0
                 text: logic.rangeText
@@ -115,7 +115,7 @@ Page {
                 font.pixelSize: 13
                 horizontalAlignment: Text.AlignLeft
             }
-            Text {
+            PlainText {
                 Layout.fillWidth: true
                 visible: text.length > 0
                 text: logic.scheduleMessage
@@ -156,7 +156,7 @@ Page {
                     contentItem: Row {
                         spacing: 6
                         Icon { name: "today"; size: 18; color: Theme.primary }
-                        Text {
+                        PlainText {
                             text: logic.todayText
                             color: Theme.primary
                             font.family: Theme.fontFamily
@@ -169,9 +169,10 @@ Page {
         }
 
         // Date strip
-        ListView {
+        ZListView {
             id: strip
             objectName: "dateStrip"
+            currentIndex: logic.selectedIndex
             Layout.fillWidth: true
             Layout.preferredHeight: logic.dateScale * 80
             orientation: ListView.Horizontal
@@ -182,12 +183,15 @@ Page {
             boundsBehavior: Flickable.StopAtBounds
             ScrollBar.horizontal: ScrollBar { policy: ScrollBar.AlwaysOn }
             NumberAnimation { id: revealAnimation; target: strip; property: "contentX"; duration: 220; easing.type: Easing.OutCubic }
-            delegate: Item {
+            delegate: FocusScope {
                 width: logic.dateScale * 154
                 height: strip.height
+                focus: ListView.isCurrentItem
                 AbstractButton {
                     id: chip
                     objectName: "dateChip" + index
+                    focus: true
+                    focusPolicy: Qt.NoFocus
                     anchors.fill: parent
                     anchors.leftMargin: 4
                     anchors.rightMargin: 4
@@ -206,7 +210,7 @@ Page {
                     contentItem: Column {
                         anchors.centerIn: parent
                         width: logic.dateScale * 120
-                        Text {
+                        PlainText {
                             width: parent.width
                             text: modelData.weekday
                             horizontalAlignment: Text.AlignHCenter
@@ -214,7 +218,7 @@ Page {
                             font.pixelSize: 12
                             color: modelData.selected ? Theme.primary : Theme.mutedText
                         }
-                        Text {
+                        PlainText {
                             width: parent.width
                             text: modelData.date
                             horizontalAlignment: Text.AlignHCenter
@@ -244,7 +248,7 @@ Page {
                 width: Math.min(parent.width - 32, 420)
                 spacing: 10
                 visible: !logic.detailLoading && !logic.hasDetail
-                Text {
+                PlainText {
                     width: parent.width
                     text: logic.noDetailText
                     wrapMode: Text.Wrap
@@ -279,7 +283,7 @@ Page {
                     width: detail.width - 32
                     spacing: 10
 
-                    Text {
+                    PlainText {
                         width: parent.width
                         text: logic.heading
                         font.family: Theme.fontFamily
@@ -301,7 +305,7 @@ Page {
                                 height: 30
                                 radius: 15
                                 color: "#F0EDFA"
-                                Text {
+                                PlainText {
                                     id: timeText
                                     anchors.centerIn: parent
                                     text: modelData
@@ -312,7 +316,7 @@ Page {
                             }
                         }
                     }
-                    Text {
+                    PlainText {
                         width: parent.width
                         visible: text.length > 0
                         text: logic.note
@@ -339,7 +343,7 @@ Page {
                             ColumnLayout {
                                 Layout.fillWidth: true
                                 spacing: 2
-                                Text {
+                                PlainText {
                                     Layout.fillWidth: true
                                     text: logic.attendanceTitle
                                     font.family: Theme.fontFamily
@@ -348,7 +352,7 @@ Page {
                                     color: Theme.text
                                     horizontalAlignment: Text.AlignLeft
                                 }
-                                Text {
+                                PlainText {
                                     Layout.fillWidth: true
                                     text: logic.attendanceText
                                     wrapMode: Text.Wrap
@@ -360,7 +364,7 @@ Page {
                             }
                         }
                     }
-                    Text {
+                    PlainText {
                         width: parent.width
                         topPadding: 6
                         text: logic.tasksHeading
@@ -370,7 +374,7 @@ Page {
                         color: Theme.text
                         horizontalAlignment: Text.AlignLeft
                     }
-                    Text {
+                    PlainText {
                         width: parent.width
                         visible: logic.tasks.length === 0
                         text: logic.noTasksText
@@ -404,7 +408,7 @@ Page {
                                         size: 22
                                         color: Theme.primary
                                     }
-                                    Text {
+                                    PlainText {
                                         width: parent.width - 30
                                         text: modelData.title
                                         font.family: Theme.fontFamily
@@ -416,7 +420,7 @@ Page {
                                         anchors.verticalCenter: parent.verticalCenter
                                     }
                                 }
-                                Text {
+                                PlainText {
                                     width: parent.width
                                     text: modelData.kind
                                     font.family: Theme.fontFamily
@@ -424,7 +428,7 @@ Page {
                                     color: Theme.mutedText
                                     horizontalAlignment: Text.AlignLeft
                                 }
-                                Text {
+                                PlainText {
                                     width: parent.width
                                     visible: text.length > 0
                                     text: modelData.description
@@ -439,7 +443,7 @@ Page {
                                     visible: modelData.hasFile
                                     recordJson: modelData.hasFile ? modelData.fileJson : "{}"
                                 }
-                                Text {
+                                PlainText {
                                     width: parent.width
                                     visible: modelData.homework
                                     text: modelData.scoreLine || ""
@@ -449,7 +453,7 @@ Page {
                                     color: Theme.primary
                                     horizontalAlignment: Text.AlignLeft
                                 }
-                                Text {
+                                PlainText {
                                     width: parent.width
                                     visible: text.length > 0
                                     text: modelData.feedback || ""
@@ -465,5 +469,10 @@ Page {
                 }
             }
         }
+    }
+
+    ReloadShortcut {
+        page: page
+        onActivated: logic.load()
     }
 }

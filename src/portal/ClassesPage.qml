@@ -56,8 +56,6 @@ Page {
                     background: Rectangle {
                         radius: height / 2
                         color: segment.selected ? "#EDE8FF" : "transparent"
-                        border.width: segment.visualFocus ? 2 : 0
-                        border.color: Theme.primary
                         Behavior on color { ColorAnimation { duration: 150 } }
                     }
                     contentItem: Item {
@@ -69,7 +67,7 @@ Page {
                             size: 18
                             color: segment.selected ? Theme.primary : Theme.mutedText
                         }
-                        Text {
+                        PlainText {
                             text: modelData.label
                             font.family: Theme.fontFamily
                             font.pixelSize: 13
@@ -119,5 +117,10 @@ Page {
             onOpen: (index) => logic.openClass(index)
             onRefresh: logic.refresh()
         }
+    }
+
+    ReloadShortcut {
+        page: page
+        onActivated: logic.refresh()
     }
 }

@@ -59,7 +59,7 @@ Page {
             width: scroller.width - 32
             spacing: 10
 
-            Text {
+            PlainText {
                 width: parent.width
                 text: logic.title
                 font.family: Theme.fontFamily
@@ -71,7 +71,7 @@ Page {
                 Accessible.role: Accessible.Heading
                 Accessible.name: text
             }
-            Text {
+            PlainText {
                 width: parent.width
                 text: logic.teacherLine
                 font.family: Theme.fontFamily
@@ -79,7 +79,7 @@ Page {
                 color: Theme.mutedText
                 horizontalAlignment: Text.AlignLeft
             }
-            Text {
+            PlainText {
                 width: parent.width
                 visible: text.length > 0
                 text: logic.description
@@ -89,7 +89,7 @@ Page {
                 wrapMode: Text.Wrap
                 horizontalAlignment: Text.AlignLeft
             }
-            Text {
+            PlainText {
                 width: parent.width
                 topPadding: 8
                 text: logic.filesHeading
@@ -114,5 +114,10 @@ Page {
                 }
             }
         }
+    }
+
+    ReloadShortcut {
+        page: page
+        onActivated: logic.reload()
     }
 }

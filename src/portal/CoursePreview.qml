@@ -18,7 +18,7 @@ Rectangle {
         anchors.fill: parent
         anchors.margins: 14
         spacing: 6
-        Text {
+        PlainText {
             width: parent.width
             text: root.course.title || ""
             font.family: Theme.fontFamily
@@ -29,7 +29,7 @@ Rectangle {
             maximumLineCount: 1
             horizontalAlignment: Text.AlignLeft
         }
-        Text {
+        PlainText {
             width: parent.width
             text: root.course.description || ""
             font.family: Theme.fontFamily
@@ -41,7 +41,7 @@ Rectangle {
             horizontalAlignment: Text.AlignLeft
         }
     }
-    Text {
+    PlainText {
         anchors.right: parent.right
         anchors.bottom: parent.bottom
         anchors.margins: 14

@@ -67,7 +67,7 @@ Item {
                 message: logic.noClassesText
             }
 
-            ListView {
+            ZListView {
                 objectName: "classStrip"
                 width: parent.width
                 height: 210
@@ -81,6 +81,7 @@ Item {
                     width: 300
                     card: modelData
                     tappable: true
+                    focus: ListView.isCurrentItem
                     onTapped: logic.openClass(index)
                 }
             }
@@ -112,7 +113,7 @@ Item {
                 message: logic.noCoursesText
             }
 
-            ListView {
+            ZListView {
                 objectName: "courseStrip"
                 width: parent.width
                 height: 180
@@ -125,8 +126,14 @@ Item {
                 delegate: CoursePreview {
                     height: 180
                     course: modelData
+                    focus: ListView.isCurrentItem
                 }
             }
         }
+    }
+
+    ReloadShortcut {
+        page: page
+        onActivated: logic.reload()
     }
 }

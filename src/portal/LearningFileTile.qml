@@ -38,7 +38,7 @@ AbstractButton {
         ColumnLayout {
             Layout.fillWidth: true
             spacing: 2
-            Text {
+            PlainText {
                 Layout.fillWidth: true
                 text: logic.title
                 font.family: Theme.fontFamily
@@ -48,7 +48,7 @@ AbstractButton {
                 elide: Text.ElideRight
                 horizontalAlignment: Text.AlignLeft
             }
-            Text {
+            PlainText {
                 Layout.fillWidth: true
                 text: logic.description + "\n" + logic.dateText
                 font.family: Theme.fontFamily
@@ -79,6 +79,8 @@ AbstractButton {
             ToolButton {
                 objectName: "downloadButton"
                 anchors.fill: parent
+                // The row itself takes the keyboard focus and the same action.
+                focusPolicy: Qt.NoFocus
                 visible: !logic.busy
                 Accessible.name: logic.downloadName
                 ToolTip.visible: hovered

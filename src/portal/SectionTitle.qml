@@ -11,7 +11,7 @@ Item {
     signal seeAll()
     implicitHeight: 44
 
-    Text {
+    PlainText {
         anchors.left: parent.left
         anchors.right: button.left
         anchors.verticalCenter: parent.verticalCenter

@@ -44,7 +44,7 @@ Page {
         message: logic.emptyText
     }
 
-    ListView {
+    ZListView {
         id: list
         objectName: "attendanceList"
         anchors.fill: parent
@@ -78,7 +78,7 @@ Page {
                     ColumnLayout {
                         Layout.fillWidth: true
                         spacing: 2
-                        Text {
+                        PlainText {
                             Layout.fillWidth: true
                             text: logic.absenceTitle
                             font.family: Theme.fontFamily
@@ -87,7 +87,7 @@ Page {
                             color: Theme.text
                             horizontalAlignment: Text.AlignLeft
                         }
-                        Text {
+                        PlainText {
                             Layout.fillWidth: true
                             text: logic.summaryLine
                             font.family: Theme.fontFamily
@@ -107,6 +107,8 @@ Page {
             padding: 12
             implicitHeight: implicitContentHeight + topPadding + bottomPadding
             enabled: logic.sessionsAvailable
+            focus: ListView.isCurrentItem
+            focusPolicy: Qt.NoFocus
             Accessible.role: Accessible.Button
             Accessible.name: modelData.title + "، " + modelData.label
             onClicked: logic.openEntry(index)
@@ -126,7 +128,7 @@ Page {
                 ColumnLayout {
                     Layout.fillWidth: true
                     spacing: 2
-                    Text {
+                    PlainText {
                         Layout.fillWidth: true
                         text: modelData.title
                         font.family: Theme.fontFamily
@@ -136,7 +138,7 @@ Page {
                         elide: Text.ElideRight
                         horizontalAlignment: Text.AlignLeft
                     }
-                    Text {
+                    PlainText {
                         Layout.fillWidth: true
                         text: modelData.subtitle
                         font.family: Theme.fontFamily
@@ -146,7 +148,7 @@ Page {
                         horizontalAlignment: Text.AlignLeft
                     }
                 }
-                Text {
+                PlainText {
                     text: modelData.label
                     font.family: Theme.fontFamily
                     font.pixelSize: 13
@@ -160,5 +162,10 @@ Page {
             list: list
             onRefresh: logic.reload()
         }
+    }
+
+    ReloadShortcut {
+        page: page
+        onActivated: logic.reload()
     }
 }

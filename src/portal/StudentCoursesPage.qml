@@ -48,7 +48,7 @@ Item {
         header: Column {
             width: list.width
             bottomPadding: 8
-            Text {
+            PlainText {
                 x: 16
                 width: parent.width - 32
                 height: 36
@@ -90,7 +90,7 @@ Item {
             contentItem: ColumnLayout {
                 id: body
                 spacing: 6
-                Text {
+                PlainText {
                     Layout.fillWidth: true
                     text: modelData.title
                     font.family: Theme.fontFamily
@@ -100,7 +100,7 @@ Item {
                     wrapMode: Text.Wrap
                     horizontalAlignment: Text.AlignLeft
                 }
-                Text {
+                PlainText {
                     Layout.fillWidth: true
                     visible: text.length > 0
                     text: modelData.description
@@ -121,7 +121,7 @@ Item {
                     contentItem: Row {
                         spacing: 6
                         Icon { name: "menu_book"; size: 18; color: Theme.primary }
-                        Text {
+                        PlainText {
                             text: logic.detailsText
                             color: Theme.primary
                             font.family: Theme.fontFamily
@@ -147,7 +147,7 @@ Item {
                         color: modelData.busy ? "#ECE9F5" : modelData.selected ? "#FDECEC" : Theme.primary
                         opacity: action.down ? 0.85 : 1
                     }
-                    contentItem: Text {
+                    contentItem: PlainText {
                         text: action.text
                         font.family: Theme.fontFamily
                         font.pixelSize: 13
@@ -178,7 +178,7 @@ Item {
         property bool answered: false
         onOpened: answered = false
         onClosed: if (!answered) logic.answerRemoval(false)
-        Text {
+        PlainText {
             width: removal.availableWidth
             text: logic.removeText
             wrapMode: Text.Wrap
@@ -204,5 +204,10 @@ Item {
                 onClicked: { removal.answered = true; logic.answerRemoval(true); removal.close() }
             }
         }
+    }
+
+    ReloadShortcut {
+        page: page
+        onActivated: logic.reload()
     }
 }

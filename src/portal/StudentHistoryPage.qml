@@ -40,4 +40,9 @@ Item {
         heading: logic.heading
         onOpen: (index) => logic.openClass(index)
     }
+
+    ReloadShortcut {
+        page: page
+        onActivated: logic.retry()
+    }
 }

@@ -41,7 +41,7 @@ Page {
         message: logic.emptyText
     }
 
-    ListView {
+    ZListView {
         id: list
         objectName: "notificationList"
         anchors.fill: parent
@@ -61,7 +61,9 @@ Page {
             width: list.width - 32
             padding: 12
             implicitHeight: implicitContentHeight + topPadding + bottomPadding
-            enabled: modelData.unread
+            // Read rows stay reachable by keyboard and screen reader; pressing one does nothing.
+            focus: ListView.isCurrentItem
+            focusPolicy: Qt.NoFocus
             Accessible.role: Accessible.Button
             Accessible.name: modelData.title
             onClicked: logic.markRead(index)
@@ -82,7 +84,7 @@ Page {
                 ColumnLayout {
                     Layout.fillWidth: true
                     spacing: 2
-                    Text {
+                    PlainText {
                         Layout.fillWidth: true
                         text: modelData.title
                         font.family: Theme.fontFamily
@@ -92,7 +94,7 @@ Page {
                         wrapMode: Text.Wrap
                         horizontalAlignment: Text.AlignLeft
                     }
-                    Text {
+                    PlainText {
                         Layout.fillWidth: true
                         text: modelData.subtitle
                         font.family: Theme.fontFamily
@@ -109,5 +111,10 @@ Page {
             list: list
             onRefresh: logic.reload()
         }
+    }
+
+    ReloadShortcut {
+        page: page
+        onActivated: logic.reload()
     }
 }

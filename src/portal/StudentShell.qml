@@ -41,7 +41,7 @@ Page {
             Column {
                 anchors.fill: parent
                 spacing: 4
-                Text {
+                PlainText {
                     width: parent.width
                     leftPadding: 24
                     rightPadding: 24
@@ -64,6 +64,7 @@ Page {
                         anchors.leftMargin: 12
                         width: rail.width - 24
                         height: 48
+                        focusPolicy: Qt.StrongFocus
                         Accessible.role: Accessible.PageTab
                         Accessible.name: modelData
                         Accessible.checked: selected
@@ -82,7 +83,7 @@ Page {
                                 size: 22
                                 color: destination.selected ? Theme.primary : "#5F5B6E"
                             }
-                            Text {
+                            PlainText {
                                 anchors.verticalCenter: parent.verticalCenter
                                 text: modelData
                                 font.family: Theme.fontFamily
@@ -106,7 +107,7 @@ Page {
                     contentItem: Row {
                         spacing: 8
                         Icon { name: "person"; size: 20; color: Theme.primary }
-                        Text {
+                        PlainText {
                             text: logic.accountText
                             color: Theme.primary
                             font.family: Theme.fontFamily
@@ -213,7 +214,11 @@ Page {
                     width: menu.width
                     height: 52
                     enabled: modelData.available
+                    focusPolicy: Qt.StrongFocus
+                    focus: index === 0
                     Accessible.name: modelData.title
+                    Keys.onDownPressed: nextItemInFocusChain(true).forceActiveFocus(Qt.TabFocusReason)
+                    Keys.onUpPressed: nextItemInFocusChain(false).forceActiveFocus(Qt.BacktabFocusReason)
                     onClicked: {
                         menu.close()
                         logic.openMenuRow(index)
@@ -227,7 +232,7 @@ Page {
                             size: 22
                             color: modelData.available ? Theme.primary : "#B8B4C6"
                         }
-                        Text {
+                        PlainText {
                             anchors.verticalCenter: parent.verticalCenter
                             text: modelData.title
                             font.family: Theme.fontFamily
@@ -236,6 +241,18 @@ Page {
                         }
                     }
                 }
+            }
+        }
+    }
+
+    // Ctrl+1 to Ctrl+4 switch the tabs while the shell is shown.
+    Repeater {
+        model: 4
+        Item {
+            Shortcut {
+                sequence: "Ctrl+" + (index + 1)
+                enabled: shell.visible
+                onActivated: logic.select(index)
             }
         }
     }

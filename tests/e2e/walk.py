@@ -255,6 +255,14 @@ class Walker:
 
     def click_named(self, name, exact=True, what=None):
         node = self.wait_for(name, exact, what=what)
+        # Wait until the control stops moving (a page sliding in, a list settling).
+        last = None
+        for _ in range(40):
+            now = self.extents(node)
+            if now == last:
+                break
+            last = now
+            time.sleep(0.15)
         self.click(node)
         return node
 

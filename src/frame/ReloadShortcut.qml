@@ -1,0 +1,9 @@
+import QtQuick
+
+// F5 and Ctrl+R reload the page that holds it, while that page is the one shown.
+Shortcut {
+    property Item page
+    sequences: ["F5", "Ctrl+R"]
+    context: Qt.WindowShortcut
+    enabled: page !== null && page.visible
+}

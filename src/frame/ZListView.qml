@@ -1,0 +1,15 @@
+import QtQuick
+import Zefamo.Ui
+
+// A list the keyboard reaches as one stop: Tab enters it at its current row, the arrow keys move
+// between rows (right to left in a horizontal list), and the focused row is kept in view. Rows the
+// list has not created yet are reached this way too. A row takes the focus with
+// `focus: ListView.isCurrentItem`; its own inner controls follow it in the Tab order.
+ListView {
+    activeFocusOnTab: true
+    keyNavigationEnabled: true
+    highlightMoveDuration: 150
+    highlightMoveVelocity: -1
+    // Pressing a row with the pointer makes it the current one, so the keyboard continues from there.
+    currentIndex: count > 0 ? 0 : -1
+}

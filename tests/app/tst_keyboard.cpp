@@ -1,0 +1,349 @@
+#include "DemoPortal.h"
+#include "TestEnv.h"
+
+#include "QmlWatch.h"
+#include "app/AppConfig.h"
+#include "app/Navigator.h"
+#include "app/QmlPlugins.h"
+#include "app/QuickItems.h"
+#include "app/Startup.h"
+#include "frame/KeyboardSupport.h"
+#include "server/ApiClient.h"
+#include "server/Session.h"
+
+#include <QGuiApplication>
+#include <QQmlApplicationEngine>
+#include <QQuickItem>
+#include <QQuickWindow>
+#include <QtTest>
+
+using namespace zefamo;
+
+namespace {
+
+QString describe(QQuickItem *item)
+{
+    if (!item)
+        return QStringLiteral("(nothing)");
+    return QStringLiteral("%1 «%2» objectName=%3")
+        .arg(QString::fromLatin1(item->metaObject()->className()), accessibleName(item), item->objectName());
+}
+
+// Whether `r` (window coordinates) lies inside the window and inside every clipping ancestor of `item`.
+bool insideViewport(QQuickItem *item, QQuickWindow *window, QString *why)
+{
+    const QRectF r = KeyboardSupport::boundsIn(item, nullptr);
+    const QRectF windowRect(0, 0, window->width(), window->height());
+    auto contains = [](const QRectF &outer, const QRectF &inner) {
+        return inner.left() >= outer.left() - 1 && inner.top() >= outer.top() - 1 && inner.right() <= outer.right() + 1
+               && inner.bottom() <= outer.bottom() + 1;
+    };
+    if (!contains(windowRect, r)) {
+        *why = QStringLiteral("outside the window: %1,%2 %3x%4").arg(r.x()).arg(r.y()).arg(r.width()).arg(r.height());
+        return false;
+    }
+    for (QQuickItem *p = item->parentItem(); p; p = p->parentItem()) {
+        if (!p->clip())
+            continue;
+        const QRectF clipRect = KeyboardSupport::boundsIn(p, nullptr);
+        // A row wider or taller than its clipping list shows at least its start.
+        const QRectF visible = r.intersected(clipRect);
+        if (visible.isEmpty() || (r.height() <= clipRect.height() && r.width() <= clipRect.width() && !contains(clipRect, r))) {
+            *why = QStringLiteral("outside its clipping %1").arg(describe(p));
+            return false;
+        }
+    }
+    return true;
+}
+
+} // namespace
+
+// Every screen by keyboard alone: Tab visits only visible, named controls inside the viewport, and
+// Enter and Space activate.
+class KeyboardTest : public QObject
+{
+    Q_OBJECT
+private slots:
+    void initTestCase()
+    {
+        QmlWatch::install();
+        setUpApplication(*qGuiApp);
+        port = portal.listen(0);
+        QVERIFY(port);
+    }
+    void init()
+    {
+        QmlWatch::problems().clear();
+        env = std::make_unique<TestEnv>();
+        AppConfig::setApiBaseUrl(QStringLiteral("http://127.0.0.1:%1").arg(port));
+    }
+    void cleanup()
+    {
+        engine.reset();
+        env.reset();
+        QVERIFY2(QmlWatch::problems().isEmpty(), qPrintable(QmlWatch::problems().join('\n')));
+    }
+
+    void tabWalk_data();
+    void tabWalk();
+    void enterAndSpaceOpenAClassFromTheDashboard_data();
+    void enterAndSpaceOpenAClassFromTheDashboard();
+    void escapeAndAltLeftGoBack();
+    void controlShortcutsSwitchTabsAndF5Reloads();
+    void focusRingFollowsKeyboardOnly();
+
+private:
+    void signIn()
+    {
+        const Json answer = runTask(ApiClient().login(QStringLiteral("sara"), QStringLiteral("zefa1234")));
+        runTask(Session::save(jsonTextOr(answer["token"]), answer["user"]));
+    }
+    void load(int width = 1100, int height = 760)
+    {
+        engine = std::make_unique<QQmlApplicationEngine>();
+        setUpEngine(*engine);
+        engine->load(QUrl(QStringLiteral("qrc:/Zefamo/Ui/app/Main.qml")));
+        QVERIFY(!engine->rootObjects().isEmpty());
+        window = qobject_cast<QQuickWindow *>(engine->rootObjects().constFirst());
+        window->resize(width, height);
+        window->show();
+        window->requestActivate();
+        QVERIFY(QTest::qWaitForWindowActive(window));
+    }
+    QQuickItem *find(const char *name) { return findQuickItem(window->contentItem(), QString::fromLatin1(name), true); }
+    QObject *logicOf(const char *name)
+    {
+        QQuickItem *item = find(name);
+        return item ? item->property("logic").value<QObject *>() : nullptr;
+    }
+    void key(Qt::Key k, Qt::KeyboardModifiers mods = Qt::NoModifier) { QTest::keyClick(window, k, mods); }
+    // Opens the screen named by a row of the table and waits until `ready` shows.
+    void open(const QString &screen);
+
+    DemoPortal portal;
+    quint16 port = 0;
+    std::unique_ptr<TestEnv> env;
+    std::unique_ptr<QQmlApplicationEngine> engine;
+    QQuickWindow *window = nullptr;
+};
+
+void KeyboardTest::open(const QString &screen)
+{
+    Navigator &nav = StudentApp::studentNavigatorKey();
+    if (screen == u"login") {
+        QTRY_VERIFY(find("loginScreen"));
+        return;
+    }
+    QTRY_VERIFY(find("studentShell"));
+    QObject *shell = logicOf("studentShell");
+    if (screen == u"home") {
+        QTRY_VERIFY(find("classStrip"));
+        QTRY_VERIFY(find("courseStrip"));
+    } else if (screen == u"my courses") {
+        shell->setProperty("currentIndex", 1);
+        QTRY_VERIFY(find("courseList"));
+    } else if (screen == u"catalogue") {
+        shell->setProperty("currentIndex", 2);
+        QTRY_VERIFY(find("courseList"));
+    } else if (screen == u"history") {
+        shell->setProperty("currentIndex", 3);
+        QTRY_VERIFY(find("historyList"));
+    } else if (screen == u"classes") {
+        nav.push(QStringLiteral("ClassesPage"));
+        QTRY_VERIFY(find("classList"));
+    } else if (screen == u"class") {
+        QTRY_VERIFY(find("classStrip"));
+        QMetaObject::invokeMethod(logicOf("homeTab"), "openClass", Q_ARG(int, 0));
+        QTRY_VERIFY(find("learningFileTile"));
+    } else if (screen == u"sessions") {
+        nav.push(QStringLiteral("ClassSessionsPage"), {{QStringLiteral("classId"), 501},
+                                                      {QStringLiteral("className"), QStringLiteral("پایتون")}});
+        QTRY_VERIFY(find("sessionDetail"));
+        QTRY_VERIFY(find("taskCard"));
+    } else if (screen == u"course") {
+        nav.push(QStringLiteral("CourseDetailPage"), {{QStringLiteral("courseId"), 31},
+                                                     {QStringLiteral("courseTitle"), QStringLiteral("پایتون")}});
+        QTRY_VERIFY(find("learningFileTile"));
+    } else if (screen == u"attendance") {
+        nav.push(QStringLiteral("StudentAttendancePage"));
+        QTRY_VERIFY(find("attendanceList"));
+    } else if (screen == u"notifications") {
+        nav.push(QStringLiteral("StudentNotificationsPage"));
+        QTRY_VERIFY(find("notificationList"));
+    } else if (screen == u"menu") {
+        QMetaObject::invokeMethod(find("shellAppBar"), "menu");
+        QTRY_VERIFY(find("menuRow0"));
+    } else {
+        QFAIL(qPrintable(QStringLiteral("unknown screen ") + screen));
+    }
+    QTest::qWait(400); // page transitions end
+}
+
+void KeyboardTest::tabWalk_data()
+{
+    QTest::addColumn<QString>("screen");
+    QTest::addColumn<int>("width");
+    QTest::addColumn<int>("minimumStops");
+    QTest::newRow("login") << "login" << 1100 << 5;
+    QTest::newRow("home, wide") << "home" << 1100 << 8;
+    QTest::newRow("home, narrow") << "home" << 420 << 8;
+    QTest::newRow("my courses") << "my courses" << 1100 << 6;
+    QTest::newRow("catalogue") << "catalogue" << 420 << 6;
+    QTest::newRow("history") << "history" << 1100 << 6;
+    QTest::newRow("classes") << "classes" << 420 << 4;
+    QTest::newRow("class") << "class" << 420 << 4;
+    QTest::newRow("sessions") << "sessions" << 420 << 6;
+    QTest::newRow("course") << "course" << 1100 << 3;
+    QTest::newRow("attendance") << "attendance" << 420 << 2;
+    QTest::newRow("notifications") << "notifications" << 420 << 2;
+    QTest::newRow("menu") << "menu" << 420 << 2;
+}
+
+void KeyboardTest::tabWalk()
+{
+    QFETCH(QString, screen);
+    QFETCH(int, width);
+    QFETCH(int, minimumStops);
+    if (screen != u"login")
+        signIn();
+    load(width, 800);
+    open(screen);
+
+    QList<QQuickItem *> seen;
+    QStringList trail;
+    for (int stop = 0; stop < 80; ++stop) {
+        key(Qt::Key_Tab);
+        QTest::qWait(30);
+        QQuickItem *focused = window->activeFocusItem();
+        QVERIFY2(focused, qPrintable(QStringLiteral("Tab left nothing focused after ") + trail.join(QStringLiteral(" → "))));
+        if (!seen.isEmpty() && focused == seen.constFirst())
+            break; // the walk came round
+        if (seen.contains(focused))
+            QFAIL(qPrintable(QStringLiteral("the Tab order loops inside the screen at ") + describe(focused)));
+        seen.append(focused);
+        trail.append(accessibleName(focused));
+        const QString where = describe(focused);
+        QVERIFY2(KeyboardSupport::marksFocus(focused), qPrintable(QStringLiteral("focus on a non-control: ") + where));
+        QVERIFY2(!accessibleName(focused).trimmed().isEmpty(), qPrintable(QStringLiteral("unnamed stop: ") + where));
+        QVERIFY2(focused->isVisible() && focused->opacity() > 0, qPrintable(QStringLiteral("invisible stop: ") + where));
+        QTest::qWait(200); // scrolling into view
+        QString why;
+        QVERIFY2(insideViewport(focused, window, &why), qPrintable(where + QStringLiteral(": ") + why));
+        // The ring marks it.
+        QQuickItem *ring = findQuickItem(window->contentItem(), QStringLiteral("focusRing"));
+        QVERIFY(ring);
+        QTRY_VERIFY2(ring->isVisible(), qPrintable(where));
+    }
+    QVERIFY2(seen.size() >= minimumStops, qPrintable(trail.join(QStringLiteral(" → "))));
+    qInfo().noquote() << screen << ":" << trail.join(QStringLiteral(" → "));
+
+    // Shift+Tab goes back the same way.
+    if (seen.size() > 2) {
+        QQuickItem *last = window->activeFocusItem();
+        key(Qt::Key_Backtab);
+        QTRY_COMPARE(window->activeFocusItem(), seen.constLast() == last ? seen.at(seen.size() - 2) : seen.constLast());
+    }
+}
+
+void KeyboardTest::enterAndSpaceOpenAClassFromTheDashboard_data()
+{
+    QTest::addColumn<int>("key");
+    QTest::newRow("Enter") << int(Qt::Key_Return);
+    QTest::newRow("keypad Enter") << int(Qt::Key_Enter);
+    QTest::newRow("Space") << int(Qt::Key_Space);
+}
+
+void KeyboardTest::enterAndSpaceOpenAClassFromTheDashboard()
+{
+    QFETCH(int, key);
+    signIn();
+    load();
+    open(QStringLiteral("home"));
+    // Tab until a class card has the focus, then move to the second one with the arrow keys.
+    QQuickItem *card = nullptr;
+    for (int i = 0; i < 20 && !card; ++i) {
+        this->key(Qt::Key_Tab);
+        QQuickItem *focused = window->activeFocusItem();
+        if (focused && focused->objectName() == u"classCard")
+            card = focused;
+    }
+    QVERIFY(card);
+    this->key(Qt::Key_Left); // the next card in a right-to-left strip
+    QTRY_VERIFY(window->activeFocusItem() != card);
+    const QString name = accessibleName(window->activeFocusItem());
+    QVERIFY2(name.startsWith(QStringLiteral("طراحی وب")), qPrintable(name));
+    this->key(Qt::Key(key));
+    QTRY_VERIFY(find("classDetailPage"));
+    QTRY_COMPARE(StudentApp::studentNavigatorKey().routes().constLast(), QStringLiteral("ClassDetailPage"));
+    QTRY_VERIFY(find("learningFileTile"));
+}
+
+void KeyboardTest::escapeAndAltLeftGoBack()
+{
+    signIn();
+    load();
+    open(QStringLiteral("notifications"));
+    key(Qt::Key_Escape);
+    QTRY_VERIFY(!find("notificationsPage"));
+    QCOMPARE(StudentApp::studentNavigatorKey().routes().size(), 1);
+    open(QStringLiteral("attendance"));
+    key(Qt::Key_Left, Qt::AltModifier);
+    QTRY_VERIFY(!find("attendancePage"));
+    // Escape on the shell itself goes nowhere; with the menu open it closes the menu only.
+    open(QStringLiteral("menu"));
+    key(Qt::Key_Escape);
+    QTRY_VERIFY(!find("menuRow0"));
+    QCOMPARE(StudentApp::studentNavigatorKey().routes().size(), 1);
+    key(Qt::Key_Escape);
+    QTest::qWait(100);
+    QVERIFY(find("studentShell"));
+}
+
+void KeyboardTest::controlShortcutsSwitchTabsAndF5Reloads()
+{
+    signIn();
+    load();
+    open(QStringLiteral("home"));
+    QObject *shell = logicOf("studentShell");
+    for (int tab : {4, 2, 3, 1}) {
+        key(Qt::Key(Qt::Key_0 + tab), Qt::ControlModifier);
+        QTRY_COMPARE(shell->property("currentIndex").toInt(), tab - 1);
+    }
+    const QString dashboard = QStringLiteral("/api/portal/dashboard");
+    const int before = portal.requests(dashboard);
+    key(Qt::Key_F5);
+    QTRY_COMPARE(portal.requests(dashboard), before + 1);
+    key(Qt::Key_R, Qt::ControlModifier);
+    QTRY_COMPARE(portal.requests(dashboard), before + 2);
+    // A pushed page reloads itself, not the home hidden under it.
+    open(QStringLiteral("notifications"));
+    const int notificationsBefore = portal.requests(QStringLiteral("/api/notifications"));
+    key(Qt::Key_F5);
+    QTRY_COMPARE(portal.requests(QStringLiteral("/api/notifications")), notificationsBefore + 1);
+    QCOMPARE(portal.requests(dashboard), before + 2);
+}
+
+void KeyboardTest::focusRingFollowsKeyboardOnly()
+{
+    signIn();
+    load();
+    open(QStringLiteral("home"));
+    QQuickItem *ring = findQuickItem(window->contentItem(), QStringLiteral("focusRing"));
+    QVERIFY(ring);
+    key(Qt::Key_Tab);
+    QTRY_VERIFY(ring->isVisible());
+    const QRectF target = KeyboardSupport::boundsIn(window->activeFocusItem(), nullptr);
+    QTRY_VERIFY(qAbs(ring->x() + 4 - target.x()) < 1 && qAbs(ring->width() - 8 - target.width()) < 1);
+    QTest::mouseClick(window, Qt::LeftButton, {}, QPoint(window->width() / 2, window->height() - 5));
+    QTRY_VERIFY(!ring->isVisible());
+}
+
+int main(int argc, char **argv)
+{
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    QGuiApplication app(argc, argv);
+    KeyboardTest test;
+    return QTest::qExec(&test, argc, argv);
+}
+
+#include "tst_keyboard.moc"
