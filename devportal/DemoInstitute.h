@@ -39,6 +39,8 @@ struct DemoSettings
     int minSupportedBuild = 1;
     int codeLifetimeSeconds = 300;
     int resendAfterSeconds = 60;
+    // The hostile sample: every text served is rewritten (see DemoHostile).
+    bool hostile = false;
 };
 
 // The sample institute: one branch, its people, courses, classes, sessions, files, notifications

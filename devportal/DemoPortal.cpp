@@ -1,5 +1,7 @@
 #include "DemoPortal.h"
 
+#include "DemoHostile.h"
+
 #include <QHostAddress>
 #include <QHttpServerRequest>
 #include <QRandomGenerator>
@@ -133,13 +135,14 @@ std::optional<qint64> beforeId(const QHttpServerRequest &request)
 } // namespace
 
 DemoPortal::DemoPortal(DemoInstitute::Settings settings, QObject *parent)
-    : QAbstractHttpServer(parent), m_institute(QDate::currentDate(), settings)
+    : QAbstractHttpServer(parent), m_institute(QDate::currentDate(), settings), m_hostile(settings.hostile)
 {
 }
 
 quint16 DemoPortal::listen(quint16 port)
 {
-    return QAbstractHttpServer::listen(QHostAddress::LocalHost, port);
+    m_port = QAbstractHttpServer::listen(QHostAddress::LocalHost, port);
+    return m_port;
 }
 
 const DemoInstitute::Account *DemoPortal::authorised(const QHttpServerRequest &request) const
@@ -163,6 +166,13 @@ bool DemoPortal::handleRequest(const QHttpServerRequest &request, QTcpSocket *so
     const QString path = request.url().path();
     if (!path.startsWith(QLatin1String("/__admin/")))
         ++m_requestCounts[path];
+    // The image a hostile text points at: a client that draws server text as rich text fetches it.
+    if (path == u"/__pixel") {
+        ++m_pixelRequests;
+        write(socket, DemoAnswer::bytes(QByteArray::fromBase64("R0lGODlhAQABAIAAAP///wAAACH5BAEAAAAALAAAAAABAAEAAAICRAEAOw=="),
+                                        "image/gif"));
+        return true;
+    }
     for (const QString &prefix : std::as_const(m_faults.drops)) {
         if (path.startsWith(prefix)) {
             socket->abort();
@@ -179,6 +189,13 @@ bool DemoPortal::handleRequest(const QHttpServerRequest &request, QTcpSocket *so
     }
     if (!failed)
         answer = path.startsWith(QLatin1String("/__admin/")) ? admin(request) : route(request);
+    if (m_hostile && !failed && !answer.raw && path.startsWith(QLatin1String("/api/"))) {
+        if (path == u"/api/notifications" && answer.body.contains("items")) {
+            for (auto &item : DemoHostile::manyNotifications(5000))
+                answer.body["items"].push_back(std::move(item));
+        }
+        DemoHostile::rewrite(answer.body, m_port);
+    }
 
     if (m_faults.delayMs > 0 && !path.startsWith(QLatin1String("/__admin"))) {
         QPointer<QTcpSocket> guard(socket);
@@ -194,7 +211,8 @@ bool DemoPortal::handleRequest(const QHttpServerRequest &request, QTcpSocket *so
 
 void DemoPortal::write(QTcpSocket *socket, const DemoAnswer &answer)
 {
-    const QByteArray body = answer.raw ? *answer.raw : QByteArray::fromStdString(answer.body.dump());
+    const QByteArray body = answer.raw ? *answer.raw
+                                        : QByteArray::fromStdString(answer.body.dump(-1, ' ', false, json::error_handler_t::replace));
     QByteArray head = "HTTP/1.1 " + QByteArray::number(answer.status) + ' ' + reason(answer.status) + "\r\n";
     head += "Content-Type: " + answer.contentType + "\r\n";
     head += "Content-Length: " + QByteArray::number(body.size()) + "\r\n";
@@ -245,7 +263,7 @@ DemoAnswer DemoPortal::admin(const QHttpServerRequest &request)
         json counts = json::object();
         for (auto it = m_requestCounts.constBegin(); it != m_requestCounts.constEnd(); ++it)
             counts[it.key().toStdString()] = it.value();
-        return DemoAnswer::ok(json{{"requests", counts}});
+        return DemoAnswer::ok(json{{"requests", counts}, {"pixelRequests", m_pixelRequests}});
     }
     if (match(path, split(QStringLiteral("/__admin/recovery-code"))))
         return DemoAnswer::ok(json{{"code", m_institute.lastRecoveryCode().toStdString()}});

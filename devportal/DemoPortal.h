@@ -48,4 +48,7 @@ private:
     Faults m_faults;
     QHash<QByteArray, qint64> m_tokens; // token -> user id
     QHash<QString, int> m_requestCounts; // path -> requests received
+    bool m_hostile = false;
+    quint16 m_port = 0;
+    int m_pixelRequests = 0;
 };

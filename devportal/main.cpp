@@ -36,7 +36,11 @@ int main(int argc, char *argv[])
     QCommandLineOption resendOption(QStringLiteral("resend-after"),
                                     QStringLiteral("Seconds before another recovery code may be sent."),
                                     QStringLiteral("s"), QStringLiteral("60"));
-    parser.addOptions({portOption, delayOption, failOption, dropOption, latestOption, minimumOption, codeOption,
+    QCommandLineOption sampleOption(QStringLiteral("sample"),
+                                    QStringLiteral("Sample data: \"normal\" (default) or \"hostile\" (every text "
+                                                   "rewritten as a broken or hacked server could send it)."),
+                                    QStringLiteral("name"), QStringLiteral("normal"));
+    parser.addOptions({sampleOption, portOption, delayOption, failOption, dropOption, latestOption, minimumOption, codeOption,
                        resendOption});
     parser.process(app);
 
@@ -45,6 +49,12 @@ int main(int argc, char *argv[])
     settings.minSupportedBuild = parser.value(minimumOption).toInt();
     settings.codeLifetimeSeconds = parser.value(codeOption).toInt();
     settings.resendAfterSeconds = parser.value(resendOption).toInt();
+    const QString sample = parser.value(sampleOption);
+    if (sample != u"normal" && sample != u"hostile") {
+        QTextStream(stderr) << "Unknown sample: " << sample << " (normal or hostile)\n";
+        return 2;
+    }
+    settings.hostile = sample == u"hostile";
     DemoPortal portal(settings);
     portal.faults().delayMs = parser.value(delayOption).toInt();
     for (const QString &fail : parser.values(failOption)) {

@@ -132,7 +132,7 @@ Page {
             Item {
                 Layout.fillWidth: true
                 implicitHeight: forgotButton.implicitHeight
-                Button {
+                ZButton {
                     id: forgotButton
                     objectName: "forgotButton"
                     // The start side, which is the right edge in this right-to-left layout.

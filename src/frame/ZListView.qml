@@ -7,6 +7,7 @@ import Zefamo.Ui
 // `focus: ListView.isCurrentItem`; its own inner controls follow it in the Tab order.
 ListView {
     activeFocusOnTab: true
+    Accessible.role: Accessible.List
     keyNavigationEnabled: true
     highlightMoveDuration: 150
     highlightMoveVelocity: -1

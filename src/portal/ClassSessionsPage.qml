@@ -68,7 +68,7 @@ Page {
             font.pixelSize: 14
             color: Theme.text
         }
-        Button {
+        ZButton {
             anchors.horizontalCenter: parent.horizontalCenter
             highlighted: true
             text: logic.retryText
@@ -257,7 +257,7 @@ Page {
                     font.pixelSize: 14
                     color: Theme.text
                 }
-                Button {
+                ZButton {
                     anchors.horizontalCenter: parent.horizontalCenter
                     visible: logic.canRetryDetail
                     text: logic.retryText

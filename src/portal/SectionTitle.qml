@@ -24,7 +24,7 @@ Item {
         Accessible.role: Accessible.Heading
         Accessible.name: text
     }
-    Button {
+    ZButton {
         id: button
         objectName: "seeAllButton"
         anchors.right: parent.right

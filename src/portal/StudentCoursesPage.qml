@@ -188,14 +188,14 @@ Item {
             horizontalAlignment: Text.AlignLeft
         }
         footer: DialogButtonBox {
-            Button {
+            ZButton {
                 objectName: "cancelRemoval"
                 flat: true
                 text: logic.cancelText
                 Accessible.name: text
                 onClicked: { removal.answered = true; logic.answerRemoval(false); removal.close() }
             }
-            Button {
+            ZButton {
                 objectName: "confirmRemoval"
                 flat: true
                 text: logic.removeConfirmText

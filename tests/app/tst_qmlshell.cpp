@@ -105,6 +105,9 @@ void QmlShellTest::everyPageLoadsWithoutQmlProblems()
     QTRY_VERIFY(find("sessionDetail"));
     QTRY_VERIFY(find("taskCard"));
     QVERIFY(find("dateStrip"));
+    // Whatever the server sends is drawn as plain text on every page built so far.
+    const QStringList styled = QmlWatch::nonPlainTexts(window->contentItem());
+    QVERIFY2(styled.isEmpty(), qPrintable(styled.join(u'\n')));
     StudentApp::studentNavigatorKey().pop();
     QTRY_VERIFY(!find("classSessionsPage"));
     StudentApp::studentNavigatorKey().pop();
@@ -135,6 +138,8 @@ void QmlShellTest::everyPageLoadsWithoutQmlProblems()
     QTRY_VERIFY(find("menuRow0"));
     window->resize(1280, 800);
     QTRY_VERIFY(find("sideRail"));
+    const QStringList styledAtEnd = QmlWatch::nonPlainTexts(window->contentItem());
+    QVERIFY2(styledAtEnd.isEmpty(), qPrintable(styledAtEnd.join(u'\n')));
 }
 
 void QmlShellTest::narrowingKeepsTheTab()

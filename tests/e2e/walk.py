@@ -10,6 +10,7 @@ Usage: walk.py BIN_DIR [--sample NAME] [--keep-going] [--shots DIR]
 """
 
 import argparse
+import json
 import os
 import re
 import shutil
@@ -369,6 +370,104 @@ def walk(walker, client):
     client.check_alive()
 
 
+def check_layout(walker, client):
+    """Nothing the client shows sticks out of its window sideways, however long the server's texts."""
+    app = walker.application()
+    frame = None
+    for i in range(app.get_child_count()):
+        child = app.get_child_at_index(i)
+        if child.get_role() == Atspi.Role.FRAME:
+            frame = child
+    if frame is None:
+        raise WalkFailure("the client has no window")
+    fx, fy, fw, fh = walker.extents(frame)
+    if (fw, fh) != (1100, 760):
+        raise WalkFailure("the window changed its size to %dx%d" % (fw, fh))
+    outside = []
+    scrolling = (Atspi.Role.LIST, Atspi.Role.LIST_BOX, Atspi.Role.SCROLL_PANE, Atspi.Role.TABLE, Atspi.Role.TREE)
+
+    def in_scrolling_list(node):
+        parent = node.get_parent()
+        while parent is not None and parent.get_role() != Atspi.Role.FRAME:
+            if parent.get_role() in scrolling:
+                return True
+            parent = parent.get_parent()
+        return False
+
+    for node in walker._walk(frame):
+        x, y, w, h = walker.extents(node)
+        if w <= 0 or h <= 0 or node.get_role() in (Atspi.Role.SCROLL_BAR,):
+            continue
+        # Rows scrolled sideways out of a list's view are clipped by the list, not outside.
+        if (x < fx - 2 or x + w > fx + fw + 2) and in_scrolling_list(node):
+            continue
+        if x < fx - 2 or x + w > fx + fw + 2:
+            outside.append("%s «%s» at x=%d width=%d" % (node.get_role_name(), norm(node.get_name())[:40], x, w))
+    if outside:
+        raise WalkFailure("controls leave the window (%d wide):\n  %s" % (fw, "\n  ".join(outside[:10])))
+
+
+def hostile_walk(walker, client):
+    """The hostile sample: the same screens, reached by keyboard where names are garbled."""
+    w = walker
+    w.screen("login", "نام کاربری")
+    w.click_named("نام کاربری")
+    w.type_text("sara")
+    w.key("Tab")
+    w.type_text("zefa1234")
+    w.key("Return")
+    w.screen("home", "منو")
+    time.sleep(2)
+    check_layout(w, client)
+    for tab in ("2", "3", "4", "1"):
+        w.key("ctrl+" + tab)
+        time.sleep(1.5)
+        client.check_alive()
+        w.shot("tab " + tab)
+        check_layout(w, client)
+    # A class from the dashboard: its card is the first tall button of the class strip.
+    cards = [n for n in w.find_all("", exact=False)
+             if n.get_role() == Atspi.Role.PUSH_BUTTON and w.extents(n)[3] > 100 and w.extents(n)[0] > 0]
+    if not cards:
+        raise WalkFailure("the dashboard shows no class card")
+    w.click(cards[0])
+    time.sleep(2)
+    client.check_alive()
+    w.shot("class")
+    check_layout(w, client)
+    sessions = w.find_all("جلسه‌ها، تکالیف و حضور و غیاب")
+    if sessions:
+        w.click(sessions[0])
+        time.sleep(2)
+        client.check_alive()
+        w.shot("sessions")
+        check_layout(w, client)
+        w.key("Escape")
+        time.sleep(1)
+    w.key("Escape")
+    time.sleep(1)
+    # The menu's pages: attendance and the 5,000 notifications.
+    for row in ("حضور و غیاب من", "اعلان‌ها"):
+        w.click_named("منو")
+        w.click_named(row)
+        time.sleep(3)
+        client.check_alive()
+        w.shot(row)
+        check_layout(w, client)
+        w.key("Tab")
+        w.key("Tab")
+        w.key("End")
+        time.sleep(1)
+        client.check_alive()
+        w.key("Escape")
+        time.sleep(1)
+    client.check_alive()
+    stats = json.loads(client.admin("/__admin/stats"))
+    if stats.get("pixelRequests", 0) != 0:
+        raise WalkFailure("the client fetched an image named in server text %d times" % stats["pixelRequests"])
+    print("pixel requests: 0", flush=True)
+
+
 def main():
     parser = argparse.ArgumentParser()
     parser.add_argument("bin_dir")
@@ -388,7 +487,11 @@ def main():
     client = Client(os.path.abspath(args.bin_dir), args.sample, work)
     try:
         client.start()
-        walk(Walker(client, args.shots), client)
+        walker = Walker(client, args.shots)
+        if args.sample == "hostile":
+            hostile_walk(walker, client)
+        else:
+            walk(walker, client)
         print("walk completed", flush=True)
         return 0
     except WalkFailure as failure:

@@ -1,6 +1,7 @@
 #include "QmlWatch.h"
 
 #include <QByteArray>
+#include <QQuickItem>
 #include <QString>
 
 namespace {
@@ -26,4 +27,27 @@ QStringList &QmlWatch::problems()
 {
     static QStringList list;
     return list;
+}
+
+QStringList QmlWatch::nonPlainTexts(QQuickItem *root)
+{
+    QStringList found;
+    if (!root)
+        return found;
+    if (root->inherits("QQuickText") || root->inherits("QQuickTextEdit")) {
+        // Text.PlainText is 0 in both types.
+        const int format = root->property("textFormat").toInt();
+        if (format != 0) {
+            found.append(QStringLiteral("%1 «%2» (format %3, parent %4)")
+                             .arg(QString::fromLatin1(root->metaObject()->className()),
+                                  root->property("text").toString().left(40))
+                             .arg(format)
+                             .arg(root->parentItem() ? QString::fromLatin1(root->parentItem()->metaObject()->className())
+                                                     : QString()));
+        }
+    }
+    const auto children = root->childItems();
+    for (QQuickItem *child : children)
+        found += nonPlainTexts(child);
+    return found;
 }
