@@ -6,6 +6,7 @@
 #include <QMap>
 #include <QTimer>
 #include <coroutine>
+#include <memory>
 
 // An in-process secure store for tests that are not about the keychain itself; it counts calls and
 // can be told to fail the way the keychain does. Like the system's keychain it answers on a later turn of the event loop, so
@@ -17,7 +18,10 @@ public:
     QCoro::Task<std::optional<QString>> read(QString key) override
     {
         ++reads;
+        const auto alive = m_alive;
         co_await laterTurn();
+        if (!*alive)
+            throw zefamo::PlainFailure(unavailableMessage);
         if (failReads)
             throw zefamo::PlainFailure(unavailableMessage);
         if (!values.contains(key))
@@ -27,7 +31,10 @@ public:
     QCoro::Task<> write(QString key, QString value) override
     {
         ++writes;
+        const auto alive = m_alive;
         co_await laterTurn();
+        if (!*alive)
+            throw zefamo::PlainFailure(unavailableMessage);
         if (failWrites)
             throw zefamo::PlainFailure(unavailableMessage);
         values.insert(key, value);
@@ -35,7 +42,10 @@ public:
     QCoro::Task<> remove(QString key) override
     {
         ++removes;
+        const auto alive = m_alive;
         co_await laterTurn();
+        if (!*alive)
+            throw zefamo::PlainFailure(unavailableMessage);
         values.remove(key);
     }
 
@@ -47,7 +57,13 @@ public:
     bool failWrites = false;
     bool immediate = false;
 
+    ~MemorySecureStore() override { *m_alive = false; }
+
 private:
+    // A request still waiting for its turn when a test's store goes away ends as a store failure
+    // instead of touching the store.
+    std::shared_ptr<bool> m_alive = std::make_shared<bool>(true);
+
     // Resumes the caller from the event loop (a zero timer), unless `immediate` is set.
     struct LaterTurn
     {
