@@ -29,7 +29,8 @@ gi.require_version("Atspi", "2.0")
 from gi.repository import Atspi  # noqa: E402
 
 ZWNJ = "\u200c"
-STEP_TIMEOUT = 25.0
+# Sanitizer builds run several times slower: they give each step longer.
+STEP_TIMEOUT = float(os.environ.get("ZEFAMO_WALK_STEP_TIMEOUT", "25"))
 
 
 def norm(text):
