@@ -182,8 +182,6 @@ Page {
                     }
                 }
                 onClicked: logic.login()
-                Keys.onReturnPressed: logic.login()
-                Keys.onEnterPressed: logic.login()
             }
         }
     }

@@ -26,7 +26,6 @@ QCoro::Task<> Bootstrap::check()
         // The stored session could not be read (the system's secure store failed): the student
         // signs in again; the login screen tells if the store still cannot be used.
         qCWarning(lcSession).noquote() << "session check failed:" << failureText(e);
-        valid = false;
     }
     if (!self)
         co_return;

@@ -1,12 +1,12 @@
 #include "KeyboardSupport.h"
 
 #include <QGuiApplication>
-#include <algorithm>
 #include <QKeyEvent>
 #include <QQmlEngine>
 #include <QQuickItem>
 #include <QQuickWindow>
 #include <QVariant>
+#include <algorithm>
 
 namespace zefamo {
 
@@ -91,12 +91,11 @@ bool KeyboardSupport::eventFilter(QObject *watched, QEvent *event)
             break;
         watchWindow(window);
         const auto *key = static_cast<QKeyEvent *>(event);
-        if (key->key() == Qt::Key_Tab || key->key() == Qt::Key_Backtab || key->key() == Qt::Key_Up
-            || key->key() == Qt::Key_Down || key->key() == Qt::Key_Left || key->key() == Qt::Key_Right
-            || key->key() == Qt::Key_Home || key->key() == Qt::Key_End || key->key() == Qt::Key_PageUp
-            || key->key() == Qt::Key_PageDown) {
+        // Moving the focus by keyboard shows the ring.
+        static const QSet<int> movingKeys{Qt::Key_Tab,  Qt::Key_Backtab, Qt::Key_Up,     Qt::Key_Down,    Qt::Key_Left,
+                                          Qt::Key_Right, Qt::Key_Home,   Qt::Key_End,    Qt::Key_PageUp, Qt::Key_PageDown};
+        if (movingKeys.contains(key->key()))
             setFocusVisible(true);
-        }
         const Qt::KeyboardModifiers mods = key->modifiers() & ~Qt::KeypadModifier;
         if ((key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) && mods == Qt::NoModifier) {
             QQuickItem *focus = window->activeFocusItem();

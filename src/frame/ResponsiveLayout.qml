@@ -31,6 +31,17 @@ Item {
         }
     }
 
+    // The white card under the application.
+    Rectangle {
+        objectName: "frameCardBackground"
+        x: card.x
+        y: card.y
+        width: card.width
+        height: card.height
+        radius: frame.wide ? 18 : 0
+        color: "white"
+    }
+
     Item {
         id: card
         objectName: "frameCard"
@@ -41,17 +52,29 @@ Item {
         clip: frame.wide
     }
 
-    // Rounds the card's corners: a ring in the backdrop colour laid over them.
-    Rectangle {
-        visible: frame.wide
-        readonly property real ring: 24
-        x: card.x - ring
-        y: card.y - ring
-        width: card.width + 2 * ring
-        height: card.height + 2 * ring
-        radius: 18 + ring
-        color: "transparent"
-        border.width: ring
-        border.color: Theme.wideBackdrop
+    // Rounds the card's corners: each corner is covered outside its arc, in the backdrop colour, and
+    // nothing else, so the shadow around the card stays visible.
+    Repeater {
+        model: frame.wide ? 4 : 0
+        Canvas {
+            readonly property real cornerRadius: 18
+            width: cornerRadius
+            height: cornerRadius
+            // Top left, top right, bottom right, bottom left: the top-left shape turned.
+            rotation: index * 90
+            x: index === 0 || index === 3 ? card.x : card.x + card.width - width
+            y: index < 2 ? card.y : card.y + card.height - height
+            onPaint: {
+                const ctx = getContext("2d")
+                ctx.reset()
+                ctx.fillStyle = Theme.wideBackdrop
+                ctx.beginPath()
+                ctx.moveTo(0, 0)
+                ctx.lineTo(cornerRadius, 0)
+                ctx.arc(cornerRadius, cornerRadius, cornerRadius, -Math.PI / 2, Math.PI, true)
+                ctx.closePath()
+                ctx.fill()
+            }
+        }
     }
 }

@@ -17,6 +17,10 @@ Item {
     Rectangle {
         id: toast
         objectName: "toast"
+        // Above everything, the layer of sheets and dialogs included, and so usable while one of them
+        // is open: beside that layer in the window, one step above it.
+        parent: frame.Overlay.overlay ? frame.Overlay.overlay.parent : frame
+        z: frame.Overlay.overlay ? frame.Overlay.overlay.z + 1 : 1
         readonly property bool success: Core.ToastHost.success
         visible: Core.ToastHost.shown
         width: Math.min(380, frame.width - 32)

@@ -24,7 +24,6 @@ Page {
             Icon { name: "menu_book"; color: Theme.appBarForeground; Accessible.ignored: true }
         }
     }
-    Keys.onEscapePressed: logic.close()
 
     Flickable {
         id: scroller

@@ -24,6 +24,11 @@ QString trimmedText(const Json &value)
 }
 } // namespace
 
+ClassSessionsPage::ClassSessionsPage(QObject *parent) : QObject(parent)
+{
+    connect(this, &ClassSessionsPage::changed, this, [this] { m_dateRows.setRows(dates()); });
+}
+
 void ClassSessionsPage::setClassId(qint64 id)
 {
     m_classId = id;

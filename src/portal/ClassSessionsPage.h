@@ -1,5 +1,6 @@
 #pragma once
 
+#include "frame/RowsModel.h"
 #include "server/JsonText.h"
 
 #include <QCoroTask>
@@ -28,6 +29,8 @@ class ClassSessionsPage : public QObject
     Q_PROPERTY(QString rangeText READ rangeText NOTIFY changed)
     Q_PROPERTY(QString scheduleMessage READ scheduleMessage NOTIFY changed)
     Q_PROPERTY(QVariantList dates READ dates NOTIFY changed)
+    // The same dates for the strip, updated in place.
+    Q_PROPERTY(zefamo::RowsModel *dateRows READ dateRows CONSTANT)
     Q_PROPERTY(int selectedIndex READ selectedIndex NOTIFY changed)
     Q_PROPERTY(bool canPrevious READ canPrevious NOTIFY changed)
     Q_PROPERTY(bool canNext READ canNext NOTIFY changed)
@@ -50,7 +53,7 @@ class ClassSessionsPage : public QObject
     Q_PROPERTY(QString tasksHeading READ tasksHeading CONSTANT)
     Q_PROPERTY(QString noTasksText READ noTasksText CONSTANT)
 public:
-    using QObject::QObject;
+    explicit ClassSessionsPage(QObject *parent = nullptr);
 
     qint64 classId() const { return m_classId; }
     void setClassId(qint64 id);
@@ -67,6 +70,7 @@ public:
     QString rangeText() const;
     QString scheduleMessage() const { return m_scheduleMessage.value_or(QString()); }
     QVariantList dates() const;
+    RowsModel *dateRows() { return &m_dateRows; }
     int selectedIndex() const;
     bool canPrevious() const { return selectedIndex() >= 1; }
     bool canNext() const;
@@ -122,6 +126,7 @@ private:
 
     qint64 m_classId = 0;
     QString m_className = QStringLiteral("کلاس");
+    RowsModel m_dateRows;
     QString m_initialDate;
     bool m_started = false;
     Json m_sessions = Json::array();

@@ -45,7 +45,6 @@ Page {
         onBack: logic.close()
         onRefresh: logic.load()
     }
-    Keys.onEscapePressed: logic.close()
 
     BusyIndicator {
         anchors.centerIn: parent
@@ -172,11 +171,11 @@ Page {
         ZListView {
             id: strip
             objectName: "dateStrip"
-            currentIndex: logic.selectedIndex
+            currentIndex: count > 0 ? logic.selectedIndex : -1
             Layout.fillWidth: true
             Layout.preferredHeight: logic.dateScale * 80
             orientation: ListView.Horizontal
-            model: logic.dates
+            model: logic.dateRows
             clip: true
             leftMargin: 12
             rightMargin: 12
@@ -184,6 +183,8 @@ Page {
             ScrollBar.horizontal: ScrollBar { policy: ScrollBar.AlwaysOn }
             NumberAnimation { id: revealAnimation; target: strip; property: "contentX"; duration: 220; easing.type: Easing.OutCubic }
             delegate: FocusScope {
+                // The day, updated in place when the selection changes.
+                readonly property var modelData: model.entry
                 width: logic.dateScale * 154
                 height: strip.height
                 focus: ListView.isCurrentItem

@@ -20,7 +20,6 @@ Page {
         onBack: Core.StudentApp.navigator.pop()
     }
 
-    Keys.onEscapePressed: Core.StudentApp.navigator.pop()
 
     Rectangle {
         id: segments

@@ -20,9 +20,10 @@ void CourseDetailPage::setCourseTitle(const QString &title)
     Q_EMIT changed();
 }
 
+// Every load, the first one, a retry and a pull-to-refresh alike, shows the progress indicator in
+// place of the body until its answer arrives.
 void CourseDetailPage::reload()
 {
-    m_refreshing = true;
     load();
 }
 
@@ -46,12 +47,10 @@ QCoro::Task<> CourseDetailPage::load()
                     m_files.append(toQString(file.dump(-1, ' ', false, Json::error_handler_t::replace)));
             }
         }
-        m_refreshing = false;
         finishLoad();
     } catch (const std::exception &e) {
         if (!self || !isCurrent(generation))
             co_return;
-        m_refreshing = false;
         failLoad(e);
     }
 }

@@ -17,7 +17,6 @@ class CourseDetailPage : public LoadingPage
     QML_ELEMENT
     Q_PROPERTY(qint64 courseId READ courseId WRITE setCourseId NOTIFY changed)
     Q_PROPERTY(QString courseTitle READ courseTitle WRITE setCourseTitle NOTIFY changed)
-    Q_PROPERTY(bool refreshing READ refreshing NOTIFY changed)
     Q_PROPERTY(QString title READ title NOTIFY changed)
     Q_PROPERTY(QString teacherLine READ teacherLine NOTIFY changed)
     Q_PROPERTY(QString description READ description NOTIFY changed)
@@ -31,7 +30,6 @@ public:
     void setCourseId(qint64 id);
     QString courseTitle() const { return m_courseTitle; }
     void setCourseTitle(const QString &title);
-    bool refreshing() const { return m_refreshing; }
     QString title() const { return m_title.value_or(m_courseTitle); }
     QString teacherLine() const { return m_teacherLine; }
     QString description() const { return m_description; }
@@ -46,7 +44,6 @@ private:
 
     qint64 m_courseId = 0;
     QString m_courseTitle;
-    bool m_refreshing = false;
     std::optional<QString> m_title;
     QString m_teacherLine;
     QString m_description;

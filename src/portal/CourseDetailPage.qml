@@ -23,11 +23,11 @@ Page {
         title: page.courseTitle
         onBack: logic.close()
     }
-    Keys.onEscapePressed: logic.close()
 
     BusyIndicator {
+        objectName: "courseDetailProgress"
         anchors.centerIn: parent
-        visible: logic.state === Core.Load.Loading && !logic.refreshing
+        visible: logic.state === Core.Load.Loading
         running: visible
         Accessible.name: Core.StudentWidgets.loadingName
     }
@@ -42,7 +42,7 @@ Page {
         id: scroller
         objectName: "courseDetailList"
         anchors.fill: parent
-        visible: logic.state === Core.Load.Ready || logic.refreshing
+        visible: logic.state === Core.Load.Ready
         contentHeight: Math.max(height + 1, content.implicitHeight + 32)
         boundsBehavior: Flickable.DragOverBounds
         ScrollBar.vertical: ScrollBar {}

@@ -23,7 +23,6 @@ Page {
         title: logic.title
         onBack: logic.close()
     }
-    Keys.onEscapePressed: logic.close()
 
     BusyIndicator {
         anchors.centerIn: parent

@@ -23,7 +23,10 @@ std::optional<qint64> courseNumber(const Json &course)
 }
 } // namespace
 
-StudentCoursesPage::StudentCoursesPage(QObject *parent) : QObject(parent) {}
+StudentCoursesPage::StudentCoursesPage(QObject *parent) : QObject(parent)
+{
+    connect(this, &StudentCoursesPage::changed, this, [this] { m_rows.setRows(courses()); });
+}
 
 void StudentCoursesPage::setMyCourses(bool myCourses)
 {

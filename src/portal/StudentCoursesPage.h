@@ -1,6 +1,7 @@
 #pragma once
 
 #include "frame/LoadState.h"
+#include "frame/RowsModel.h"
 #include "server/JsonText.h"
 
 #include <QCoroTask>
@@ -22,6 +23,8 @@ class StudentCoursesPage : public QObject
     Q_PROPERTY(bool refreshing READ refreshing NOTIFY changed)
     Q_PROPERTY(QString errorText READ errorText NOTIFY changed)
     Q_PROPERTY(QVariantList courses READ courses NOTIFY changed)
+    // The same rows for the list view, updated in place.
+    Q_PROPERTY(zefamo::RowsModel *courseRows READ courseRows CONSTANT)
     Q_PROPERTY(QString heading READ heading NOTIFY changed)
     Q_PROPERTY(QString emptyText READ emptyText NOTIFY changed)
     Q_PROPERTY(QString detailsText READ detailsText CONSTANT)
@@ -40,6 +43,7 @@ public:
     QString errorText() const { return m_errorText; }
     // id, title, description, selected, busy, actionText
     QVariantList courses() const;
+    RowsModel *courseRows() { return &m_rows; }
     QString heading() const;
     QString emptyText() const;
     QString detailsText() const { return QStringLiteral("مشاهده جزئیات و فایل‌ها"); }
@@ -78,6 +82,7 @@ private:
     Load::State m_state = Load::Loading;
     QString m_errorText;
     Json m_records = Json::array();
+    RowsModel m_rows;
     QSet<qint64> m_busy;
 };
 

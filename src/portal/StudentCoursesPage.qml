@@ -36,7 +36,7 @@ Item {
         objectName: "courseList"
         anchors.fill: parent
         visible: logic.state === Core.Load.Ready
-        model: logic.courses
+        model: logic.courseRows
         clip: true
         topMargin: 12
         bottomMargin: 12
@@ -72,6 +72,8 @@ Item {
         }
 
         delegate: AbstractButton {
+            // The row, updated in place when it changes.
+            readonly property var modelData: model.entry
             id: card
             objectName: "courseCard"
             x: 16
@@ -135,7 +137,8 @@ Item {
                     objectName: "courseAction"
                     // The end side: the left edge in this right-to-left layout.
                     Layout.alignment: Qt.AlignRight
-                    enabled: !modelData.busy
+                    // Stays enabled while busy so that it keeps the keyboard focus; the page ignores
+                    // a second press for a course that is being changed.
                     text: modelData.actionText
                     Accessible.name: modelData.title + "، " + text
                     onClicked: logic.toggle(modelData.id)

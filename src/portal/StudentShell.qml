@@ -246,14 +246,13 @@ Page {
     }
 
     // Ctrl+1 to Ctrl+4 switch the tabs while the shell is shown.
-    Repeater {
+    Instantiator {
         model: 4
-        Item {
-            Shortcut {
-                sequence: "Ctrl+" + (index + 1)
-                enabled: shell.visible
-                onActivated: logic.select(index)
-            }
+        delegate: Shortcut {
+            required property int index
+            sequence: "Ctrl+" + (index + 1)
+            enabled: shell.visible
+            onActivated: logic.select(index)
         }
     }
 }

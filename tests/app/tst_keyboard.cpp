@@ -8,6 +8,8 @@
 #include "app/QuickItems.h"
 #include "app/Startup.h"
 #include "frame/KeyboardSupport.h"
+#include "frame/ShowToastError.h"
+#include "frame/ToastHost.h"
 #include "server/ApiClient.h"
 #include "server/Session.h"
 
@@ -15,7 +17,9 @@
 #include <QQmlApplicationEngine>
 #include <QQuickItem>
 #include <QQuickWindow>
+#include <QQmlProperty>
 #include <QtTest>
+#include <functional>
 
 using namespace zefamo;
 
@@ -91,6 +95,9 @@ private slots:
     void escapeAndAltLeftGoBack();
     void controlShortcutsSwitchTabsAndF5Reloads();
     void focusRingFollowsKeyboardOnly();
+    void toastStandsAboveAnOpenSheet();
+    void catalogueRowsChangeInPlace();
+    void dateStripKeepsItsPlaceAndFocus();
 
 private:
     void signIn()
@@ -336,6 +343,96 @@ void KeyboardTest::focusRingFollowsKeyboardOnly()
     QTRY_VERIFY(qAbs(ring->x() + 4 - target.x()) < 1 && qAbs(ring->width() - 8 - target.width()) < 1);
     QTest::mouseClick(window, Qt::LeftButton, {}, QPoint(window->width() / 2, window->height() - 5));
     QTRY_VERIFY(!ring->isVisible());
+}
+
+void KeyboardTest::toastStandsAboveAnOpenSheet()
+{
+    signIn();
+    load(420, 800);
+    open(QStringLiteral("menu"));
+    QObject screen;
+    ShowToastError::showUnSuccess(QStringLiteral("پیام آزمایشی"), &screen);
+    QQuickItem *toast = findQuickItem(window->contentItem(), QStringLiteral("toast"), true);
+    QVERIFY(toast);
+    QQuickItem *sheetRow = find("menuRow0");
+    QVERIFY(sheetRow);
+    // Drawn above the layer that holds the sheet, and its close button takes a click while the
+    // sheet is open.
+    QQuickItem *layer = sheetRow;
+    while (layer->parentItem() && layer->parentItem() != toast->parentItem())
+        layer = layer->parentItem();
+    QCOMPARE(layer->parentItem(), toast->parentItem());
+    QVERIFY(toast->z() > layer->z());
+    QQuickItem *close = findQuickItem(toast, QStringLiteral("toastClose"));
+    QVERIFY(close);
+    const QPointF centre = close->mapToScene(QPointF(close->width() / 2, close->height() / 2));
+    QTest::mouseClick(window, Qt::LeftButton, {}, centre.toPoint());
+    QTRY_VERIFY(!ToastHost::instance().shown());
+    QVERIFY(find("menuRow0")); // the sheet stays open
+}
+
+void KeyboardTest::catalogueRowsChangeInPlace()
+{
+    signIn();
+    load(420, 600);
+    open(QStringLiteral("catalogue"));
+    auto *list = find("courseList");
+    QVERIFY(list);
+    // The last course, far down, takes the focus on its action button.
+    QMetaObject::invokeMethod(list, "positionViewAtEnd");
+    QTest::qWait(100);
+    const qreal y = list->property("contentY").toReal();
+    QVERIFY(y > 0);
+    QQuickItem *action = nullptr;
+    std::function<void(QQuickItem *)> search = [&](QQuickItem *item) {
+        if (item->objectName() == u"courseAction" && item->isVisible()
+            && accessibleName(item).contains(QStringLiteral("انتخاب دوره")))
+            action = item;
+        for (QQuickItem *child : item->childItems())
+            search(child);
+    };
+    search(list);
+    QVERIFY(action);
+    action->forceActiveFocus(Qt::TabFocusReason);
+    const QString name = accessibleName(action);
+    // Selecting it makes the row busy, then idle again: the row changes, the list stays where it is.
+    key(Qt::Key_Return);
+    QTRY_VERIFY(accessibleName(action) != name);
+    QCOMPARE(window->activeFocusItem(), action);
+    QCOMPARE(list->property("contentY").toReal(), y);
+    QTRY_VERIFY(accessibleName(action).contains(QStringLiteral("حذف از دوره‌های من")));
+    QCOMPARE(list->property("contentY").toReal(), y);
+}
+
+void KeyboardTest::dateStripKeepsItsPlaceAndFocus()
+{
+    signIn();
+    load(420, 800);
+    open(QStringLiteral("sessions"));
+    QQuickItem *strip = find("dateStrip");
+    QVERIFY(strip);
+    strip->forceActiveFocus(Qt::TabFocusReason);
+    QTRY_VERIFY(window->activeFocusItem() && window->activeFocusItem()->objectName().startsWith(u"dateChip"));
+    QQuickItem *selected = window->activeFocusItem();
+    // Two days further on (right to left: Left goes to the next chip), then choose it.
+    key(Qt::Key_Left);
+    key(Qt::Key_Left);
+    QTRY_VERIFY(window->activeFocusItem() != selected);
+    QQuickItem *chosen = window->activeFocusItem();
+    const QString day = accessibleName(chosen);
+    const int chosenIndex = chosen->objectName().mid(8).toInt();
+    QObject *logic = logicOf("classSessionsPage");
+    QVERIFY(logic);
+    QVERIFY(logic->property("selectedIndex").toInt() != chosenIndex);
+    key(Qt::Key_Return);
+    QTRY_COMPARE(logic->property("selectedIndex").toInt(), chosenIndex);
+    QTest::qWait(300);
+    // The same chip object keeps the focus and shows itself selected: the strip was updated, not
+    // rebuilt.
+    QCOMPARE(window->activeFocusItem(), chosen);
+    QCOMPARE(accessibleName(chosen), day);
+    QTRY_VERIFY(QQmlProperty::read(chosen, QStringLiteral("Accessible.checked"), qmlContext(chosen)).toBool());
+    QVERIFY(!QQmlProperty::read(selected, QStringLiteral("Accessible.checked"), qmlContext(selected)).toBool());
 }
 
 int main(int argc, char **argv)

@@ -56,6 +56,7 @@ private slots:
     void everyPageLoadsWithoutQmlProblems();
     void narrowingKeepsTheTab();
     void tabsKeepTheirPages();
+    void courseDetailShowsProgressOnEveryLoad();
 
 private:
     QQuickItem *find(const char *name) { return findQuickItem(window->contentItem(), QString::fromLatin1(name), true); }
@@ -179,6 +180,33 @@ void QmlShellTest::tabsKeepTheirPages()
     QCOMPARE(home->property("logic").value<QObject *>()->property("state").toInt(), 2 /* Ready */);
     QTest::qWait(50);
     QCOMPARE(portal.requests(dashboard), requestsBefore);
+}
+
+void QmlShellTest::courseDetailShowsProgressOnEveryLoad()
+{
+    portal.faults().delayMs = 300;
+    StudentApp::studentNavigatorKey().push(QStringLiteral("CourseDetailPage"),
+                                           {{QStringLiteral("courseId"), 31}, {QStringLiteral("courseTitle"), QStringLiteral("پایتون")}});
+    // Opening: the progress indicator, and no body (no empty teacher line, no empty-files text).
+    QTRY_VERIFY(find("courseDetailProgress"));
+    QVERIFY(!find("courseDetailList"));
+    QTRY_VERIFY(find("learningFileTile"));
+    QVERIFY(!find("courseDetailProgress"));
+    // A reload (pull-to-refresh, F5, a retry) shows it again until the answer arrives.
+    QMetaObject::invokeMethod(logicOf("courseDetailPage"), "reload");
+    QTRY_VERIFY(find("courseDetailProgress"));
+    QVERIFY(!find("learningFileTile"));
+    QTRY_VERIFY(find("learningFileTile"));
+    // A failed load and its retry.
+    portal.faults().failures.insert(QStringLiteral("/api/portal/courses/31"), 500);
+    QMetaObject::invokeMethod(logicOf("courseDetailPage"), "reload");
+    QTRY_VERIFY(find("retryButton"));
+    portal.faults().failures.clear();
+    QMetaObject::invokeMethod(find("retryButton"), "clicked");
+    QTRY_VERIFY(find("courseDetailProgress"));
+    QVERIFY(!find("retryButton"));
+    QTRY_VERIFY(find("learningFileTile"));
+    portal.faults().delayMs = 0;
 }
 
 int main(int argc, char **argv)

@@ -289,15 +289,24 @@ class Walker:
         self.shot(label)
 
 
-def walk(walker, client):
-    w = walker
-    # Sign in.
+def sign_in(w, by_keyboard):
+    """As sara: the pointer to the user name, then the pointer or the keyboard for the rest."""
     w.screen("login", "نام کاربری")
     w.click_named("نام کاربری")
     w.type_text("sara")
-    w.click_named("رمز عبور")
-    w.type_text("zefa1234")
-    w.click_named("ورود به حساب")
+    if by_keyboard:
+        w.key("Tab")
+        w.type_text("zefa1234")
+        w.key("Return")
+    else:
+        w.click_named("رمز عبور")
+        w.type_text("zefa1234")
+        w.click_named("ورود به حساب")
+
+
+def walk(walker, client):
+    w = walker
+    sign_in(w, by_keyboard=False)
 
     # The shell and its four tabs.
     w.screen("home", "کلاس‌های من")
@@ -411,12 +420,7 @@ def check_layout(walker, client):
 def hostile_walk(walker, client):
     """The hostile sample: the same screens, reached by keyboard where names are garbled."""
     w = walker
-    w.screen("login", "نام کاربری")
-    w.click_named("نام کاربری")
-    w.type_text("sara")
-    w.key("Tab")
-    w.type_text("zefa1234")
-    w.key("Return")
+    sign_in(w, by_keyboard=True)
     w.screen("home", "منو")
     time.sleep(2)
     check_layout(w, client)

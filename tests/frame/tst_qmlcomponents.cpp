@@ -39,6 +39,7 @@ private slots:
     void tabBarSelectsEvenTheCurrentTab();
     void frameOnWideWindows_data();
     void frameOnWideWindows();
+    void wideFrameDrawsWhiteCardWithShadowAndRoundCorners();
 
 private:
     QQuickItem *show(const QByteArray &qml, int width = 420, int height = 600)
@@ -160,6 +161,31 @@ void QmlComponentsTest::frameOnWideWindows()
     QCOMPARE(card->width(), cardWidth);
     QCOMPARE(card->x(), (width - cardWidth) / 2);
     QCOMPARE(find("child")->width(), cardWidth);
+}
+
+void QmlComponentsTest::wideFrameDrawsWhiteCardWithShadowAndRoundCorners()
+{
+    // A transparent child: what shows inside the card is the card itself.
+    show(R"(ResponsiveLayout { Item { anchors.fill: parent } })", 1200, 700);
+    QQuickItem *card = find("frameCard");
+    QVERIFY(card);
+    QTest::qWait(100);
+    const QImage picture = window->grabWindow();
+    const QColor backdrop(0xEC, 0xEA, 0xF3);
+    const int left = int(card->x());
+    const int top = int(card->y());
+    const int bottom = int(card->y() + card->height());
+    const int middle = int(card->x() + card->width() / 2);
+    // Inside: white.
+    QCOMPARE(picture.pixelColor(middle, top + 100), QColor(Qt::white));
+    // The very corner lies outside the rounding: backdrop.
+    QCOMPARE(picture.pixelColor(left, top), backdrop);
+    // Just inside the arc: the card again.
+    QCOMPARE(picture.pixelColor(left + 10, top + 10), QColor(Qt::white));
+    // Below the card the shadow darkens the backdrop; far away it is the plain backdrop.
+    const QColor shadow = picture.pixelColor(middle, bottom + 4);
+    QVERIFY2(shadow.lightness() < backdrop.lightness() && shadow != backdrop, qPrintable(shadow.name()));
+    QCOMPARE(picture.pixelColor(5, 5), backdrop);
 }
 
 int main(int argc, char **argv)

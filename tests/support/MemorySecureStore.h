@@ -18,10 +18,7 @@ public:
     QCoro::Task<std::optional<QString>> read(QString key) override
     {
         ++reads;
-        const auto alive = m_alive;
         co_await laterTurn();
-        if (!*alive)
-            throw zefamo::PlainFailure(unavailableMessage);
         if (failReads)
             throw zefamo::PlainFailure(unavailableMessage);
         if (!values.contains(key))
@@ -31,10 +28,7 @@ public:
     QCoro::Task<> write(QString key, QString value) override
     {
         ++writes;
-        const auto alive = m_alive;
         co_await laterTurn();
-        if (!*alive)
-            throw zefamo::PlainFailure(unavailableMessage);
         if (failWrites)
             throw zefamo::PlainFailure(unavailableMessage);
         values.insert(key, value);
@@ -42,10 +36,7 @@ public:
     QCoro::Task<> remove(QString key) override
     {
         ++removes;
-        const auto alive = m_alive;
         co_await laterTurn();
-        if (!*alive)
-            throw zefamo::PlainFailure(unavailableMessage);
         values.remove(key);
     }
 
@@ -64,16 +55,22 @@ private:
     // instead of touching the store.
     std::shared_ptr<bool> m_alive = std::make_shared<bool>(true);
 
-    // Resumes the caller from the event loop (a zero timer), unless `immediate` is set.
+    // Resumes the caller from the event loop (a zero timer), unless `immediate` is set; raises the
+    // store's failure if the store went away meanwhile.
     struct LaterTurn
     {
         bool immediate;
+        std::shared_ptr<bool> alive;
         bool await_ready() const noexcept { return immediate; }
         void await_suspend(std::coroutine_handle<> handle) const
         {
             QTimer::singleShot(0, [handle] { handle.resume(); });
         }
-        void await_resume() const noexcept {}
+        void await_resume() const
+        {
+            if (!*alive)
+                throw zefamo::PlainFailure(unavailableMessage);
+        }
     };
-    LaterTurn laterTurn() const { return LaterTurn{immediate}; }
+    LaterTurn laterTurn() const { return LaterTurn{immediate, m_alive}; }
 };
