@@ -2,12 +2,10 @@
 
 #include <QObject>
 #include <QQuickItem>
-#include <QPointer>
 #include <QRectF>
 #include <QSet>
 #include <QtQml/qqmlregistration.h>
 
-class QQuickItem;
 class QQuickWindow;
 class QQmlEngine;
 class QJSEngine;

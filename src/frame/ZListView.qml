@@ -9,8 +9,6 @@ ListView {
     activeFocusOnTab: true
     Accessible.role: Accessible.List
     keyNavigationEnabled: true
-    highlightMoveDuration: 150
-    highlightMoveVelocity: -1
-    // Pressing a row with the pointer makes it the current one, so the keyboard continues from there.
+    // Tab enters at the first row until the arrow keys move on.
     currentIndex: count > 0 ? 0 : -1
 }

@@ -158,7 +158,7 @@ class Client:
             raise WalkFailure("the client printed QML problems:\n" + "\n".join(problems))
 
     def admin(self, path):
-        with urllib.request.urlopen("http://127.0.0.1:%d%s" % (self.port, path), timeout=5) as answer:
+        with urllib.request.urlopen("http://127.0.0.1:%d%s" % (self.port, path), timeout=STEP_TIMEOUT) as answer:
             return answer.read().decode()
 
 
@@ -185,7 +185,8 @@ class Walker:
                 continue
         return None
 
-    def _walk(self, node, depth=0):
+    def showing(self, node, depth=0):
+        """Every accessible below `node` (itself included) that is on screen."""
         if node is None or depth > 60:
             return
         try:
@@ -201,7 +202,7 @@ class Walker:
                 child = node.get_child_at_index(i)
             except Exception:
                 continue
-            yield from self._walk(child, depth + 1)
+            yield from self.showing(child, depth + 1)
 
     def find_all(self, name, exact=True):
         app = self.application()
@@ -209,7 +210,7 @@ class Walker:
             return []
         want = norm(name)
         found = []
-        for node in self._walk(app):
+        for node in self.showing(app):
             try:
                 have = norm(node.get_name())
             except Exception:
@@ -404,7 +405,7 @@ def check_layout(walker, client):
             parent = parent.get_parent()
         return False
 
-    for node in walker._walk(frame):
+    for node in walker.showing(frame):
         x, y, w, h = walker.extents(node)
         if w <= 0 or h <= 0 or node.get_role() in (Atspi.Role.SCROLL_BAR,):
             continue
