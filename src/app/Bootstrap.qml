@@ -25,9 +25,11 @@ Page {
 
     Loader {
         anchors.fill: parent
+        // The page it shows takes the keyboard focus (the login screen's user name field first).
+        focus: true
         sourceComponent: logic.state === Core.Bootstrap.SignedIn ? shell
                          : logic.state === Core.Bootstrap.SignedOut ? login : null
     }
-    Component { id: shell; StudentShell {} }
-    Component { id: login; LoginScreen {} }
+    Component { id: shell; StudentShell { focus: true } }
+    Component { id: login; LoginScreen { focus: true } }
 }

@@ -215,6 +215,8 @@ void KeyboardTest::tabWalk()
         signIn();
     load(width, 800);
     open(screen);
+    if (screen == u"login") // the cursor starts in the user name field
+        QTRY_COMPARE(accessibleName(window->activeFocusItem()), QStringLiteral("نام کاربری"));
 
     QList<QQuickItem *> seen;
     QStringList trail;
