@@ -10,7 +10,15 @@ std::string s(const QString &text)
 {
     return text.toStdString();
 }
-constexpr int kPage = 50;
+// The newest page of a conversation, and each older one: as long as the client's "full page".
+constexpr int kClassPage = 200;
+constexpr int kDirectPage = 300;
+
+const char16_t *kReplies[] = {
+    u"پیامتان رسید؛ در جلسهٔ بعد دربارهٔ آن صحبت می‌کنیم.",
+    u"ممنون، بررسی می‌کنم و خبر می‌دهم.",
+    u"سؤال خوبی است. به بخش دوم جزوه هم نگاهی بیندازید.",
+};
 
 const char16_t *kLines[] = {
     u"سلام، وقت همگی بخیر",
@@ -131,7 +139,8 @@ DemoAnswer DemoInstitute::messagePage(const QString &conversation, const Account
         if (!beforeId || m.id < *beforeId)
             chosen.push_back(&m);
     }
-    const std::size_t from = chosen.size() > std::size_t(kPage) ? chosen.size() - kPage : 0;
+    const std::size_t page = conversation.startsWith(QLatin1String("class:")) ? kClassPage : kDirectPage;
+    const std::size_t from = chosen.size() > page ? chosen.size() - page : 0;
     json items = json::array();
     for (std::size_t i = from; i < chosen.size(); ++i)
         items.push_back(messageJson(*chosen[i], a));
@@ -186,7 +195,27 @@ DemoAnswer DemoInstitute::postClassText(const Account &a, qint64 classId, const 
     const ClassInfo *c = classInfo(classId);
     if (!c || !isMember(a, *c))
         return DemoAnswer::message(403, QStringLiteral("به این گفتگو دسترسی ندارید."));
-    return postText(QStringLiteral("class:%1").arg(classId), a, body);
+    const QString conversation = QStringLiteral("class:%1").arg(classId);
+    DemoAnswer answer = postText(conversation, a, body);
+    if (answer.status == 200 && m_settings.teacherReplies && a.userId != c->teacherUserId) {
+        m_replies.push_back(
+            {conversation, c->teacherUserId, QDateTime::currentDateTimeUtc().addMSecs(m_settings.replyDelayMs)});
+    }
+    return answer;
+}
+
+void DemoInstitute::deliverReplies(const QDateTime &now)
+{
+    for (auto it = m_replies.begin(); it != m_replies.end();) {
+        if (it->due > now) {
+            ++it;
+            continue;
+        }
+        const QString text = QString::fromUtf16(kReplies[m_repliesSent++ % std::size(kReplies)]);
+        m_conversations[it->conversation].push_back(
+            Message{m_nextMessageId++, it->teacherUserId, teacherName(it->teacherUserId), text, it->due});
+        it = m_replies.erase(it);
+    }
 }
 
 DemoAnswer DemoInstitute::postClassFile(const Account &a, qint64 classId, const QString &fileName,

@@ -41,6 +41,9 @@ struct DemoSettings
     int resendAfterSeconds = 60;
     // The hostile sample: every text served is rewritten (see DemoHostile).
     bool hostile = false;
+    // A teacher answers a few seconds after a student writes in a class conversation.
+    bool teacherReplies = true;
+    int replyDelayMs = 4000;
 };
 
 // The sample institute: one branch, its people, courses, classes, sessions, files, notifications
@@ -70,6 +73,9 @@ public:
     const Account *signIn(const QString &userName, const QString &password) const;
     // The code last sent by SMS (the console shows it too), for the tests.
     QString lastRecoveryCode() const { return m_lastCode; }
+
+    // Adds the teachers' answers that are due by `now`.
+    void deliverReplies(const QDateTime &now);
 
     // Portal
     DemoAnswer dashboard(const Account &a) const;
@@ -214,4 +220,12 @@ private:
     QHash<QString, Challenge> m_challenges;
     QHash<qint64, QDateTime> m_lastCodeSent; // user -> moment
     QString m_lastCode;
+    struct Reply
+    {
+        QString conversation;
+        qint64 teacherUserId;
+        QDateTime due;
+    };
+    std::vector<Reply> m_replies;
+    int m_repliesSent = 0;
 };

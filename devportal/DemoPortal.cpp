@@ -277,6 +277,7 @@ DemoAnswer DemoPortal::route(const QHttpServerRequest &request)
     const QStringList path = split(request.url().path());
     QList<qint64> n;
     QStringList t;
+    m_institute.deliverReplies(QDateTime::currentDateTimeUtc());
 
     // Without a sign-in.
     if (match(path, split(QStringLiteral("/api/auth/login")))) {

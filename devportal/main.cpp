@@ -40,6 +40,9 @@ int main(int argc, char *argv[])
                                     QStringLiteral("Sample data: \"normal\" (default) or \"hostile\" (every text "
                                                    "rewritten as a broken or hacked server could send it)."),
                                     QStringLiteral("name"), QStringLiteral("normal"));
+    QCommandLineOption quietOption(QStringLiteral("no-replies"),
+                                   QStringLiteral("Teachers do not answer what students write in class conversations."));
+    parser.addOption(quietOption);
     parser.addOptions({sampleOption, portOption, delayOption, failOption, dropOption, latestOption, minimumOption, codeOption,
                        resendOption});
     parser.process(app);
@@ -55,6 +58,7 @@ int main(int argc, char *argv[])
         return 2;
     }
     settings.hostile = sample == u"hostile";
+    settings.teacherReplies = !parser.isSet(quietOption);
     DemoPortal portal(settings);
     portal.faults().delayMs = parser.value(delayOption).toInt();
     for (const QString &fail : parser.values(failOption)) {

@@ -120,7 +120,9 @@ int main(int argc, char *argv[])
                                       QStringLiteral("classes-history"), QStringLiteral("menu"),
                                       QStringLiteral("class"), QStringLiteral("course"),
                                       QStringLiteral("notifications"), QStringLiteral("attendance"),
-                                      QStringLiteral("sessions")};
+                                      QStringLiteral("sessions"), QStringLiteral("chats"),
+                                      QStringLiteral("direct"), QStringLiteral("conversation"),
+                                      QStringLiteral("direct-conversation"), QStringLiteral("members")};
     QString target = QStringLiteral("loginScreen");
     if (shellScreens.contains(screen)) {
         if (!signIn(QStringLiteral("sara")))
@@ -183,6 +185,24 @@ int main(int argc, char *argv[])
             zefamo::StudentApp::studentNavigatorKey().push(QStringLiteral("StudentAttendancePage"));
         if (screen == QLatin1String("notifications"))
             zefamo::StudentApp::studentNavigatorKey().push(QStringLiteral("StudentNotificationsPage"));
+        if (screen == QLatin1String("chats"))
+            QMetaObject::invokeMethod(logic, "openMenuRow", Q_ARG(int, 0));
+        if (screen == QLatin1String("direct"))
+            QMetaObject::invokeMethod(logic, "openMenuRow", Q_ARG(int, 1));
+        if (screen == QLatin1String("conversation") || screen == QLatin1String("members"))
+            zefamo::StudentApp::studentNavigatorKey().push(
+                QStringLiteral("ChatRoom"),
+                {{QStringLiteral("classId"), 501}, {QStringLiteral("className"), QStringLiteral("پایتون مقدماتی — گروه الف")}});
+        if (screen == QLatin1String("direct-conversation"))
+            zefamo::StudentApp::studentNavigatorKey().push(
+                QStringLiteral("DirectChatPage"), {{QStringLiteral("recipientType"), QStringLiteral("teacher")},
+                                                   {QStringLiteral("recipientId"), 201},
+                                                   {QStringLiteral("name"), QStringLiteral("استاد")}});
+        if (screen == QLatin1String("members")) {
+            wait(600);
+            if (QQuickItem *sheet = zefamo::findQuickItem(window->contentItem(), QStringLiteral("conversationPage")))
+                QMetaObject::invokeMethod(sheet, "showMembers");
+        }
         if (screen == QLatin1String("menu")) {
             if (QQuickItem *bar = zefamo::findQuickItem(window->contentItem(), QStringLiteral("shellAppBar")))
                 QMetaObject::invokeMethod(bar, "menu");

@@ -22,7 +22,11 @@ Item {
         "CourseDetailPage": courseDetailRoute,
         "StudentNotificationsPage": notificationsRoute,
         "StudentAttendancePage": attendanceRoute,
-        "ClassSessionsPage": sessionsRoute
+        "ClassSessionsPage": sessionsRoute,
+        "ChatsPage": chatsRoute,
+        "DirectChatsPage": directChatsRoute,
+        "ChatRoom": chatRoomRoute,
+        "DirectChatPage": directChatRoute
     })
 
     Component { id: bootstrapRoute; Bootstrap {} }
@@ -34,6 +38,10 @@ Item {
     Component { id: notificationsRoute; StudentNotificationsPage {} }
     Component { id: attendanceRoute; StudentAttendancePage {} }
     Component { id: sessionsRoute; ClassSessionsPage {} }
+    Component { id: chatsRoute; ChatsPage {} }
+    Component { id: directChatsRoute; DirectChatsPage {} }
+    Component { id: chatRoomRoute; ChatRoom {} }
+    Component { id: directChatRoute; DirectChatPage {} }
 
     ResponsiveLayout {
         id: frame

@@ -86,7 +86,12 @@ void StudentShell::openMenuRow(int row)
 {
     if (row < 0 || row >= int(std::size(kMenuRows)))
         return;
-    StudentApp::studentNavigatorKey().push(QString::fromLatin1(kMenuRows[row].route));
+    const QString route = QString::fromLatin1(kMenuRows[row].route);
+    QVariantMap properties;
+    // The class conversations run the unread recount when the student comes back from one.
+    if (route == u"ChatsPage")
+        properties.insert(QStringLiteral("shell"), QVariant::fromValue<QObject *>(this));
+    StudentApp::studentNavigatorKey().push(route, properties);
 }
 
 void StudentShell::openClasses()

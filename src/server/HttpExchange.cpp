@@ -5,6 +5,7 @@
 #include <QNetworkCookie>
 #include <QNetworkCookieJar>
 #include <QNetworkReply>
+#include <QMetaEnum>
 #include <QTimer>
 #include <memory>
 
@@ -56,7 +57,8 @@ bool isTransportFailure(const QNetworkReply &reply)
 }
 
 QCoro::Task<HttpResponse> httpExchange(QNetworkRequest request, QByteArray verb, std::optional<QByteArray> body,
-                                       HttpLimits limits, QNetworkAccessManager *manager)
+                                       HttpLimits limits, QNetworkAccessManager *manager,
+                                       UploadProgress uploadProgress)
 {
     QNetworkAccessManager &nam = manager ? *manager : networkManager();
     request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::ManualRedirectPolicy);
@@ -76,6 +78,11 @@ QCoro::Task<HttpResponse> httpExchange(QNetworkRequest request, QByteArray verb,
             raw->abort();
         });
         QObject::connect(raw, &QNetworkReply::requestSent, &connectTimer, &QTimer::stop);
+        // A body that has started to go out means the connection stands, however long the rest takes.
+        QObject::connect(raw, &QNetworkReply::uploadProgress, &connectTimer, [&connectTimer](qint64 sent, qint64) {
+            if (sent > 0)
+                connectTimer.stop();
+        });
         QObject::connect(raw, &QNetworkReply::metaDataChanged, &connectTimer, &QTimer::stop);
         connectTimer.start(limits.connect);
     }
@@ -100,6 +107,9 @@ QCoro::Task<HttpResponse> httpExchange(QNetworkRequest request, QByteArray verb,
         wholeTimer.start(limits.whole);
     }
 
+    if (uploadProgress)
+        QObject::connect(raw, &QNetworkReply::uploadProgress, raw, uploadProgress);
+
     if (!raw->isFinished())
         co_await raw;
     connectTimer.stop();
@@ -108,9 +118,12 @@ QCoro::Task<HttpResponse> httpExchange(QNetworkRequest request, QByteArray verb,
 
     const QVariant status = raw->attribute(QNetworkRequest::HttpStatusCodeAttribute);
     if (!limitReason.isEmpty())
-        throw TransportFailure(limitReason);
-    if (isTransportFailure(*raw))
-        throw TransportFailure(raw->errorString());
+        throw TransportFailure(limitReason, QStringLiteral("TimeoutError"));
+    if (isTransportFailure(*raw)) {
+        const QMetaEnum errors = QMetaEnum::fromType<QNetworkReply::NetworkError>();
+        const char *name = errors.valueToKey(raw->error());
+        throw TransportFailure(raw->errorString(), name ? QString::fromLatin1(name) : QStringLiteral("TransportError"));
+    }
 
     HttpResponse response;
     response.status = status.toInt();

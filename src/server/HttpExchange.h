@@ -7,6 +7,7 @@
 #include <QList>
 #include <QNetworkRequest>
 #include <chrono>
+#include <functional>
 #include <optional>
 
 class QNetworkAccessManager;
@@ -25,9 +26,14 @@ struct HttpResponse
 class TransportFailure : public Failure
 {
 public:
-    explicit TransportFailure(QString reason) : reason(std::move(reason)) {}
+    explicit TransportFailure(QString reason, QString kind = QStringLiteral("TransportError"))
+        : reason(std::move(reason)), kind(std::move(kind))
+    {
+    }
     QString text() const override { return QStringLiteral("Exception: ") + reason; }
     QString reason;
+    // A stable name of the kind of failure, for log lines ("TimeoutError", "ConnectionRefusedError", …).
+    QString kind;
 };
 
 struct HttpLimits
@@ -40,10 +46,14 @@ struct HttpLimits
     std::chrono::milliseconds whole{0};
 };
 
+// Reports (bytes sent, bytes total) while a request body goes out.
+using UploadProgress = std::function<void(qint64, qint64)>;
+
 // One HTTP exchange on the user-interface event loop. Every status is handed back; only a failure
 // to get a complete answer raises (TransportFailure).
 QCoro::Task<HttpResponse> httpExchange(QNetworkRequest request, QByteArray verb, std::optional<QByteArray> body,
-                                       HttpLimits limits, QNetworkAccessManager *manager = nullptr);
+                                       HttpLimits limits, QNetworkAccessManager *manager = nullptr,
+                                       UploadProgress uploadProgress = {});
 
 // Whether a finished reply failed in its transport (connection, TLS, time limit, broken answer)
 // rather than carrying an HTTP status.

@@ -1,0 +1,75 @@
+import QtQuick
+import QtQuick.Controls
+import QtQuick.Controls.Material
+import QtQuick.Layouts
+import Zefamo.Ui
+import Zefamo.Core as Core
+
+// The attachment of a message: its action button, its name and its size.
+RowLayout {
+    id: tile
+    property alias fileName: logic.fileName
+    property alias contentType: logic.contentType
+    property alias size: logic.size
+    property alias downloadPath: logic.downloadPath
+    property alias pending: logic.pending
+    property alias conversation: logic.conversation
+    property bool mine: false
+    readonly property string title: logic.title
+    readonly property color foreground: mine ? "white" : "#5132B8"
+
+    spacing: 10
+
+    Core.AttachmentTile { id: logic }
+
+    Item {
+        Layout.preferredWidth: 40
+        Layout.preferredHeight: 40
+        BusyIndicator {
+            anchors.centerIn: parent
+            width: 20
+            height: 20
+            padding: 0
+            visible: logic.busy
+            running: visible
+            Material.accent: tile.foreground
+        }
+        ToolButton {
+            objectName: "attachmentAction"
+            anchors.fill: parent
+            visible: !logic.busy
+            Accessible.name: logic.actionName + "، " + logic.title
+            ToolTip.visible: hovered
+            ToolTip.text: logic.actionName
+            contentItem: Icon {
+                name: logic.voice ? "play_arrow" : "download"
+                size: 26
+                color: tile.foreground
+            }
+            onClicked: logic.handleTap()
+        }
+    }
+    ColumnLayout {
+        Layout.fillWidth: true
+        spacing: 0
+        PlainText {
+            Layout.fillWidth: true
+            text: logic.title
+            wrapMode: Text.Wrap
+            maximumLineCount: 2
+            font.family: Theme.fontFamily
+            font.pixelSize: 13
+            color: tile.foreground
+            horizontalAlignment: Text.AlignLeft
+        }
+        PlainText {
+            Layout.fillWidth: true
+            text: logic.subtitle
+            font.family: Theme.fontFamily
+            font.pixelSize: 11
+            color: tile.foreground
+            opacity: 0.7
+            horizontalAlignment: Text.AlignLeft
+        }
+    }
+}

@@ -1,0 +1,73 @@
+#pragma once
+
+#include "ChatConversationPage.h"
+
+#include <QByteArray>
+#include <QCoroTask>
+#include <QObject>
+#include <QPointer>
+#include <QtQml/qqmlregistration.h>
+#include <optional>
+
+namespace zefamo {
+
+// The attachment of one message, inside its bubble: its name, its size and the button that fetches
+// the content once and hands a copy to the application the system opens it with.
+class AttachmentTile : public QObject
+{
+    Q_OBJECT
+    QML_ELEMENT
+    Q_PROPERTY(QString fileName READ fileName WRITE setFileName NOTIFY changed)
+    Q_PROPERTY(QString contentType READ contentType WRITE setContentType NOTIFY changed)
+    Q_PROPERTY(qint64 size READ size WRITE setSize NOTIFY changed)
+    Q_PROPERTY(bool pending READ pending WRITE setPending NOTIFY changed)
+    Q_PROPERTY(QString downloadPath READ downloadPath WRITE setDownloadPath NOTIFY changed)
+    Q_PROPERTY(zefamo::ChatConversationPage *conversation READ conversation WRITE setConversation NOTIFY changed)
+    Q_PROPERTY(bool voice READ isVoice NOTIFY changed)
+    Q_PROPERTY(bool busy READ busy NOTIFY changed)
+    Q_PROPERTY(QString title READ title NOTIFY changed)
+    Q_PROPERTY(QString subtitle READ subtitle NOTIFY changed)
+    Q_PROPERTY(QString actionName READ actionName NOTIFY changed)
+public:
+    using QObject::QObject;
+
+    QString fileName() const { return m_fileName; }
+    void setFileName(const QString &name);
+    QString contentType() const { return m_contentType; }
+    void setContentType(const QString &type);
+    qint64 size() const { return m_size; }
+    void setSize(qint64 size);
+    bool pending() const { return m_pending; }
+    void setPending(bool pending);
+    QString downloadPath() const { return m_downloadPath; }
+    void setDownloadPath(const QString &path);
+    ChatConversationPage *conversation() const { return m_conversation; }
+    void setConversation(ChatConversationPage *page);
+
+    bool isVoice() const { return m_contentType.startsWith(QLatin1String("audio")); }
+    bool busy() const { return m_busy; }
+    QString title() const;
+    QString subtitle() const;
+    QString actionName() const;
+    // Kilobytes, rounded up, in ASCII digits.
+    static QString kilobytes(qint64 bytes);
+
+    Q_INVOKABLE void handleTap();
+
+Q_SIGNALS:
+    void changed();
+
+private:
+    QCoro::Task<> open();
+
+    QString m_fileName;
+    QString m_contentType = QStringLiteral("application/octet-stream");
+    qint64 m_size = 0;
+    bool m_pending = false;
+    QString m_downloadPath;
+    QPointer<ChatConversationPage> m_conversation;
+    bool m_busy = false;
+    std::optional<QByteArray> m_cachedBytes;
+};
+
+} // namespace zefamo

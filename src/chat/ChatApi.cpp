@@ -1,0 +1,221 @@
+#include "ChatApi.h"
+
+#include "app/Logging.h"
+#include "server/Session.h"
+
+#include <QMimeDatabase>
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
+#include <QPointer>
+#include <QStringDecoder>
+#include <QUuid>
+
+namespace zefamo {
+
+namespace {
+ChatApi::Limits g_limits;
+
+bool declaresJson(const QByteArray &contentType)
+{
+    const QByteArray type = contentType.split(';').constFirst().trimmed().toLower();
+    return type == "application/json" || type.endsWith("+json");
+}
+
+bool isUtf8(const QByteArray &bytes)
+{
+    QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
+    (void)decoder.decode(bytes);
+    return !decoder.hasError();
+}
+
+// A file name inside a quoted header parameter: quotes and line breaks are percent-encoded, as
+// browsers do, so the name cannot end the parameter or the header.
+QByteArray quotedName(const QString &fileName)
+{
+    QByteArray name = fileName.toUtf8();
+    name.replace('%', "%25").replace('"', "%22").replace('\r', "%0D").replace('\n', "%0A");
+    return name;
+}
+} // namespace
+
+struct ChatApi::Client
+{
+    // Deleted on a later turn: the last request to let go of it may still be inside a reply's signal.
+    std::shared_ptr<QNetworkAccessManager> network{new QNetworkAccessManager(),
+                                                   [](QNetworkAccessManager *m) { m->deleteLater(); }};
+    bool disposed = false;
+};
+
+ChatApi::Limits ChatApi::limits() { return g_limits; }
+void ChatApi::setLimits(Limits limits) { g_limits = limits; }
+
+ChatApi::ChatApi() : m_client(std::make_shared<Client>())
+{
+    keepNoCookies(*m_client->network);
+    m_client->network->setRedirectPolicy(QNetworkRequest::ManualRedirectPolicy);
+}
+
+ChatApi::~ChatApi()
+{
+    dispose();
+}
+
+void ChatApi::dispose()
+{
+    if (m_client->disposed)
+        return;
+    m_client->disposed = true;
+    // Aborting finishes the replies at once, which would resume their callers inside the closing
+    // screen; the abort waits for the next turn, when the screen is gone.
+    QPointer<QNetworkAccessManager> network(m_client->network.get());
+    QMetaObject::invokeMethod(
+        network.data(),
+        [network] {
+            if (!network)
+                return;
+            const auto replies = network->findChildren<QNetworkReply *>();
+            for (QNetworkReply *reply : replies)
+                reply->abort();
+        },
+        Qt::QueuedConnection);
+}
+
+bool ChatApi::isDownloadPath(const QString &path)
+{
+    return path.startsWith(QLatin1String("/api/chat/")) && !path.contains(QLatin1String(".."));
+}
+
+QString ChatApi::statusMessage(int status, const QByteArray &body, bool readJson)
+{
+    Json decoded;
+    if (readJson && isUtf8(body))
+        decoded = parseJson(body);
+    if (decoded.is_object()) {
+        if (const auto message = jsonText(jsonMember(decoded, "message")))
+            return *message;
+        if (const auto title = jsonText(jsonMember(decoded, "title")))
+            return *title;
+        return requestMessage;
+    }
+    switch (status) {
+    case 413:
+        return tooLargeMessage;
+    case 403:
+        return forbiddenMessage;
+    default:
+        return fetchMessage;
+    }
+}
+
+QByteArray ChatApi::multipartForm(const QByteArray &content, const QString &fileName, QByteArray *contentType)
+{
+    const QByteArray boundary = "zefamo-" + QUuid::createUuid().toByteArray(QUuid::Id128);
+    const QMimeType mime = QMimeDatabase().mimeTypeForFile(fileName, QMimeDatabase::MatchExtension);
+    const QByteArray partType =
+        mime.isValid() && !mime.isDefault() ? mime.name().toLatin1() : QByteArrayLiteral("application/octet-stream");
+    QByteArray body;
+    body.reserve(content.size() + 512);
+    body += "--" + boundary + "\r\n";
+    body += "Content-Disposition: form-data; name=\"file\"; filename=\"" + quotedName(fileName) + "\"\r\n";
+    body += "Content-Type: " + partType + "\r\n\r\n";
+    body += content;
+    body += "\r\n--" + boundary + "--\r\n";
+    *contentType = "multipart/form-data; boundary=" + boundary;
+    return body;
+}
+
+QCoro::Task<ChatApi::Answer> ChatApi::call(QByteArray method, QString path, std::optional<QByteArray> body,
+                                           QByteArray contentType, UploadProgress progress, bool bytes)
+{
+    // The client stays alive for this request even when its screen lets go of it.
+    const std::shared_ptr<Client> client = m_client;
+    const auto token = co_await ChatSession::chatToken();
+    if (!token || token->isEmpty()) {
+        co_await Session::expire();
+        throw ChatFailure(sessionMessage);
+    }
+
+    QNetworkRequest request(QUrl(ChatSession::chatBaseUrl() + path));
+    request.setRawHeader("Authorization", "Bearer " + token->toUtf8());
+    if (!contentType.isEmpty())
+        request.setHeader(QNetworkRequest::ContentTypeHeader, contentType);
+    request.setTransferTimeout(int(std::max(g_limits.send, g_limits.receive).count()));
+    HttpResponse response;
+    try {
+        if (client->disposed)
+            throw TransportFailure(QStringLiteral("client closed"), QStringLiteral("OperationCanceledError"));
+        response = co_await httpExchange(request, method, body, HttpLimits{.connect = g_limits.connect},
+                                         client->network.get(), std::move(progress));
+    } catch (const TransportFailure &failure) {
+        qCInfo(lcChat).noquote() << "Chat network failure:" << failure.kind << method << path;
+        throw ChatFailure(networkMessage);
+    }
+    qCDebug(lcChat).noquote() << method << path << response.status;
+
+    if (response.status == 401) {
+        co_await Session::expireFor(*token);
+        throw ChatFailure(sessionMessage);
+    }
+    const bool isJson = declaresJson(response.contentType);
+    if (response.status < 200 || response.status > 299)
+        throw ChatFailure(statusMessage(response.status, response.body, bytes || isJson));
+
+    Answer answer;
+    if (bytes) {
+        answer.bytes = response.body;
+    } else if (isJson && !response.body.isEmpty()) {
+        answer.json = parseJson(response.body);
+        if (answer.json.is_discarded()) {
+            qCInfo(lcChat).noquote() << "Chat network failure: BadJsonAnswer" << method << path;
+            throw ChatFailure(networkMessage);
+        }
+    }
+    co_return answer;
+}
+
+QCoro::Task<Json> ChatApi::messages(QString path)
+{
+    const Answer answer = co_await call("GET", std::move(path), std::nullopt, {}, {}, false);
+    if (!answer.json.is_object())
+        throw PlainFailure(QStringLiteral("پاسخ سرور شکل درستی ندارد."));
+    const Json &items = jsonMember(answer.json, "items");
+    if (items.is_null())
+        co_return Json::array();
+    if (!items.is_array())
+        throw PlainFailure(QStringLiteral("پاسخ سرور شکل درستی ندارد."));
+    co_return items;
+}
+
+QCoro::Task<> ChatApi::send(QString path, QString text)
+{
+    const QByteArray body = QByteArray::fromStdString(Json{{"text", toStd(text)}}.dump());
+    const Answer answer = co_await call("POST", std::move(path), body, "application/json", {}, false);
+    Q_UNUSED(answer);
+}
+
+QCoro::Task<> ChatApi::upload(QString path, QByteArray content, QString fileName, UploadProgress progress)
+{
+    QByteArray type;
+    const QByteArray form = multipartForm(content, fileName, &type);
+    content.clear();
+    const Answer answer = co_await call("POST", path + QStringLiteral("/attachment"), form, type, std::move(progress), false);
+    Q_UNUSED(answer);
+}
+
+QCoro::Task<> ChatApi::markRead(qint64 classId)
+{
+    const QString path = QStringLiteral("/api/chat/classes/") + QString::number(classId) + QStringLiteral("/read");
+    const Answer answer = co_await call("POST", path, QByteArray(), {}, {}, false);
+    Q_UNUSED(answer);
+}
+
+QCoro::Task<QByteArray> ChatApi::download(QString path)
+{
+    if (!isDownloadPath(path))
+        throw ChatFailure(badPathMessage);
+    const Answer answer = co_await call("GET", std::move(path), std::nullopt, {}, {}, true);
+    QByteArray copy(answer.bytes.constData(), answer.bytes.size());
+    co_return copy;
+}
+
+} // namespace zefamo

@@ -1,0 +1,166 @@
+#pragma once
+
+#include "ChatMessages.h"
+
+#include <QCoroTask>
+#include <QObject>
+#include <QPointer>
+#include <QVariantList>
+#include <QtQml/qqmlregistration.h>
+#include <memory>
+
+namespace zefamo {
+
+class ChatApi;
+class ClockTimer;
+
+// One conversation, of a class or with one person: the messages as bubbles, refreshed every
+// 8 seconds, older pages on request, read marking, the class members and the composer.
+class ChatConversationPage : public QObject
+{
+    Q_OBJECT
+    QML_ELEMENT
+    // Inputs; a conversation is a class conversation exactly when classId is set (above 0).
+    Q_PROPERTY(qint64 classId READ classId WRITE setClassId NOTIFY inputsChanged)
+    Q_PROPERTY(QString recipientType READ recipientType WRITE setRecipientType NOTIFY inputsChanged)
+    Q_PROPERTY(qint64 recipientId READ recipientId WRITE setRecipientId NOTIFY inputsChanged)
+    Q_PROPERTY(QString title READ title WRITE setTitle NOTIFY inputsChanged)
+    Q_PROPERTY(bool classConversation READ isClassConversation NOTIFY inputsChanged)
+
+    Q_PROPERTY(zefamo::ChatMessages *messages READ messages CONSTANT)
+    Q_PROPERTY(QVariantList members READ members NOTIFY changed)
+    Q_PROPERTY(bool initialLoading READ initialLoading NOTIFY changed)
+    Q_PROPERTY(bool refreshing READ refreshing NOTIFY changed)
+    Q_PROPERTY(bool loadFailed READ loadFailed NOTIFY changed)
+    Q_PROPERTY(bool loadFailedEmpty READ loadFailedEmpty NOTIFY changed)
+    Q_PROPERTY(bool hasOlder READ hasOlder NOTIFY changed)
+    Q_PROPERTY(bool loadingOlder READ loadingOlder NOTIFY changed)
+    Q_PROPERTY(bool sending READ sending NOTIFY changed)
+    // The running upload's share sent, from 0 to 1; below 0 while unknown.
+    Q_PROPERTY(double uploadProgress READ uploadProgress NOTIFY changed)
+    Q_PROPERTY(bool preparingFile READ preparingFile NOTIFY changed)
+    Q_PROPERTY(bool recorderBusy READ recorderBusy NOTIFY changed)
+    Q_PROPERTY(bool recording READ recording NOTIFY changed)
+    Q_PROPERTY(bool attachmentPending READ attachmentPending NOTIFY changed)
+    Q_PROPERTY(QString composerText READ composerText WRITE setComposerText NOTIFY composerTextChanged)
+    // Distance left below the visible part of the message list; below 0 when the list has no
+    // scroll position. The view keeps it up to date.
+    Q_PROPERTY(double distanceToEnd READ distanceToEnd WRITE setDistanceToEnd NOTIFY distanceToEndChanged)
+
+    Q_PROPERTY(bool composerEnabled READ composerEnabled NOTIFY changed)
+    Q_PROPERTY(bool sendEnabled READ sendEnabled NOTIFY changed)
+    Q_PROPERTY(bool progressShown READ progressShown NOTIFY changed)
+    Q_PROPERTY(QString progressText READ progressText NOTIFY changed)
+    Q_PROPERTY(QString composerHint READ composerHint NOTIFY changed)
+    Q_PROPERTY(QVariantMap texts READ texts CONSTANT)
+public:
+    static constexpr int kRefreshSeconds = 8;
+    static constexpr double kNearEnd = 120;
+    static constexpr int kClassPage = 200;
+    static constexpr int kDirectPage = 300;
+
+    explicit ChatConversationPage(QObject *parent = nullptr);
+    ~ChatConversationPage() override;
+
+    qint64 classId() const { return m_classId; }
+    void setClassId(qint64 id);
+    QString recipientType() const { return m_recipientType; }
+    void setRecipientType(const QString &type);
+    qint64 recipientId() const { return m_recipientId; }
+    void setRecipientId(qint64 id);
+    QString title() const { return m_title; }
+    void setTitle(const QString &title);
+    bool isClassConversation() const { return m_classId > 0; }
+    // The messages path of this conversation.
+    QString path() const;
+
+    ChatMessages *messages() { return &m_messages; }
+    QVariantList members() const { return m_members; }
+    bool initialLoading() const { return m_initialLoading; }
+    bool refreshing() const { return m_refreshing; }
+    bool loadFailed() const { return m_loadFailed; }
+    bool loadFailedEmpty() const { return m_loadFailedEmpty; }
+    bool hasOlder() const { return m_hasOlder; }
+    bool loadingOlder() const { return m_loadingOlder; }
+    bool sending() const { return m_sending; }
+    double uploadProgress() const { return m_uploadProgress; }
+    bool preparingFile() const { return m_preparingFile; }
+    bool recorderBusy() const { return m_recorderBusy; }
+    bool recording() const { return m_recording; }
+    bool attachmentPending() const { return m_pendingBytes.has_value(); }
+    QString composerText() const { return m_composerText; }
+    void setComposerText(const QString &text);
+    double distanceToEnd() const { return m_distanceToEnd; }
+    void setDistanceToEnd(double distance);
+
+    bool composerEnabled() const { return !m_sending && !m_preparingFile && !m_recorderBusy && !attachmentPending(); }
+    bool sendEnabled() const { return !m_sending && !m_preparingFile && !m_recorderBusy; }
+    bool progressShown() const { return m_sending || m_preparingFile; }
+    QString progressText() const;
+    QString composerHint() const;
+    QVariantMap texts() const;
+    // "NN" of the upload, rounded half away from zero, in ASCII digits.
+    static QString percentText(double progress);
+    // Whether a fetched page is full, so that older messages may exist.
+    int pageSize() const { return isClassConversation() ? kClassPage : kDirectPage; }
+
+    // Opening: the first load, the members of a class, and the 8-second refresh. Once.
+    Q_INVOKABLE void start();
+    Q_INVOKABLE void reload() { load(false); }
+    Q_INVOKABLE void loadOlder() { older(); }
+    Q_INVOKABLE void sendComposer() { send(); }
+    // The attachment waiting to be sent (a picked file or a finished recording).
+    void setPending(QByteArray bytes, QString name);
+    Q_INVOKABLE void clearPending();
+    Q_INVOKABLE void close();
+
+    QCoro::Task<> load(bool silent);
+    QCoro::Task<> loadMembers();
+    QCoro::Task<> older();
+    QCoro::Task<> send();
+    // The content of a message's attachment, through this screen's client.
+    QCoro::Task<QByteArray> downloadAttachment(QString path);
+
+Q_SIGNALS:
+    void inputsChanged();
+    void changed();
+    void composerTextChanged();
+    void distanceToEndChanged();
+    // `bottom`: after the next frame, the view scrolls smoothly to the newest message.
+    void scrollToEndRequested();
+    // The first messages arrived: the view shows the newest at once.
+    void positionAtEndRequested();
+
+private:
+    ChatApi &api();
+    void error(const std::exception &failure);
+
+    qint64 m_classId = 0;
+    QString m_recipientType;
+    qint64 m_recipientId = 0;
+    QString m_title;
+
+    ChatMessages m_messages;
+    QVariantList m_members;
+    bool m_started = false;
+    bool m_initialLoading = true;
+    bool m_refreshing = false;
+    bool m_loadFailed = false;
+    bool m_loadFailedEmpty = false;
+    bool m_hasOlder = false;
+    bool m_loadingOlder = false;
+    bool m_sending = false;
+    double m_uploadProgress = -1;
+    bool m_preparingFile = false;
+    bool m_recorderBusy = false;
+    bool m_recording = false;
+    std::optional<QByteArray> m_pendingBytes;
+    QString m_pendingName;
+    QString m_composerText;
+    double m_distanceToEnd = -1;
+
+    std::unique_ptr<ChatApi> m_api;
+    QPointer<ClockTimer> m_refreshTimer;
+};
+
+} // namespace zefamo

@@ -1,0 +1,441 @@
+import QtQuick
+import QtQuick.Controls
+import QtQuick.Controls.Material
+import QtQuick.Layouts
+import Zefamo.Ui
+import Zefamo.Core as Core
+
+// One conversation: the bubbles, the older-page and refresh buttons, and the composer.
+Page {
+    id: page
+    objectName: "conversationPage"
+    property alias logic: logic
+    property alias classId: logic.classId
+    property alias recipientType: logic.recipientType
+    property alias recipientId: logic.recipientId
+    property alias conversationTitle: logic.title
+    background: Rectangle { color: Theme.pageBackground }
+
+    function showMembers() { members.open() }
+
+    Core.ChatConversationPage {
+        id: logic
+        Component.onCompleted: start()
+        onPositionAtEndRequested: Qt.callLater(list.showNewest)
+        onScrollToEndRequested: Qt.callLater(list.scrollToEnd)
+    }
+
+    header: TitleAppBar {
+        title: logic.title
+        onBack: logic.close()
+        action: logic.classConversation ? membersAction : null
+    }
+    Component {
+        id: membersAction
+        ToolButton {
+            objectName: "membersButton"
+            Accessible.name: logic.texts.members
+            ToolTip.visible: hovered
+            ToolTip.text: logic.texts.members
+            contentItem: Icon { name: "group"; color: Theme.appBarForeground }
+            onClicked: page.showMembers()
+        }
+    }
+
+    ColumnLayout {
+        anchors.fill: parent
+        spacing: 0
+
+        ZButton {
+            objectName: "refreshConversation"
+            Layout.alignment: Qt.AlignHCenter
+            visible: logic.loadFailed && logic.messages.count > 0
+            flat: true
+            highlighted: true
+            text: logic.texts.refresh
+            icon.source: ""
+            Accessible.name: text
+            font.family: Theme.fontFamily
+            onClicked: logic.reload()
+        }
+
+        ZButton {
+            id: olderButton
+            objectName: "olderMessages"
+            Layout.alignment: Qt.AlignHCenter
+            visible: logic.hasOlder
+            enabled: !logic.loadingOlder
+            flat: true
+            highlighted: true
+            text: logic.loadingOlder ? "" : logic.texts.older
+            Accessible.name: logic.texts.older
+            font.family: Theme.fontFamily
+            onClicked: logic.loadOlder()
+            BusyIndicator {
+                anchors.centerIn: parent
+                width: 22
+                height: 22
+                padding: 0
+                visible: logic.loadingOlder
+                running: visible
+            }
+        }
+
+        Item {
+            Layout.fillWidth: true
+            Layout.fillHeight: true
+
+            BusyIndicator {
+                objectName: "messagesLoading"
+                anchors.centerIn: parent
+                visible: logic.initialLoading
+                running: visible
+                Accessible.name: logic.texts.loading
+            }
+            ZButton {
+                objectName: "messagesRetry"
+                anchors.centerIn: parent
+                visible: !logic.initialLoading && logic.loadFailedEmpty
+                highlighted: true
+                text: logic.texts.retry
+                Accessible.name: text
+                font.family: Theme.fontFamily
+                onClicked: logic.reload()
+            }
+            PlainText {
+                objectName: "firstMessageHint"
+                anchors.centerIn: parent
+                visible: !logic.initialLoading && !logic.loadFailedEmpty && logic.messages.count === 0
+                text: logic.texts.empty
+                color: Theme.mutedText
+                font.family: Theme.fontFamily
+                font.pixelSize: 14
+            }
+
+            ListView {
+                id: list
+                objectName: "messageList"
+                anchors.fill: parent
+                anchors.leftMargin: 14
+                anchors.rightMargin: 14
+                visible: !logic.initialLoading && !logic.loadFailedEmpty && logic.messages.count > 0
+                model: logic.messages
+                topMargin: 14
+                bottomMargin: 4
+                clip: true
+                activeFocusOnTab: true
+                keyNavigationEnabled: true
+                highlightFollowsCurrentItem: false
+                currentIndex: -1
+                cacheBuffer: 400
+                Accessible.role: Accessible.List
+                Accessible.name: logic.texts.messages
+                ScrollBar.vertical: ScrollBar {}
+
+                readonly property real endY: originY + contentHeight + bottomMargin - height
+                readonly property real bubbleWidth: 0.8 * Math.min(page.width, 520)
+
+                Binding {
+                    target: logic
+                    property: "distanceToEnd"
+                    value: list.visible ? Math.max(0, list.endY - list.contentY) : -1
+                }
+
+                function showNewest() {
+                    positionViewAtEnd()
+                    currentIndex = count - 1
+                }
+                function scrollToEnd() {
+                    if (!visible)
+                        return
+                    toEnd.stop()
+                    toEnd.to = Math.max(-topMargin, endY)
+                    toEnd.start()
+                }
+                NumberAnimation {
+                    id: toEnd
+                    target: list
+                    property: "contentY"
+                    duration: 220
+                    easing.type: Easing.OutCubic
+                    onFinished: {
+                        // Bubbles made on the way may have changed the estimate of the length.
+                        list.positionViewAtEnd()
+                        list.currentIndex = list.count - 1
+                    }
+                }
+
+                Keys.onPressed: (event) => {
+                    if (event.key === Qt.Key_PageUp) {
+                        if (list.atYBeginning && logic.hasOlder)
+                            logic.loadOlder()
+                        else
+                            list.contentY = Math.max(list.originY - list.topMargin, list.contentY - list.height * 0.9)
+                        event.accepted = true
+                    } else if (event.key === Qt.Key_PageDown) {
+                        list.contentY = Math.min(Math.max(list.endY, -list.topMargin), list.contentY + list.height * 0.9)
+                        event.accepted = true
+                    } else if (event.key === Qt.Key_Home && (event.modifiers & Qt.ControlModifier)) {
+                        list.positionViewAtBeginning()
+                        list.currentIndex = 0
+                        event.accepted = true
+                    } else if (event.key === Qt.Key_End && (event.modifiers & Qt.ControlModifier)) {
+                        list.showNewest()
+                        event.accepted = true
+                    }
+                }
+                onActiveFocusChanged: {
+                    // Tab enters at the newest message in view.
+                    if (activeFocus && (currentIndex < 0 || !currentItem))
+                        currentIndex = Math.max(0, indexAt(width / 2, contentY + height - 1))
+                }
+
+                delegate: MessageBubble {
+                    width: list.width
+                    maxWidth: list.bubbleWidth
+                    conversation: logic
+                    focus: ListView.isCurrentItem
+                    copyName: logic.texts.copy
+                    mineName: logic.texts.mine
+                }
+            }
+        }
+
+        Rectangle {
+            objectName: "progressPanel"
+            visible: logic.progressShown
+            Layout.fillWidth: true
+            Layout.preferredHeight: panel.implicitHeight + 12
+            color: "white"
+            ColumnLayout {
+                id: panel
+                anchors.fill: parent
+                anchors.margins: 6
+                anchors.leftMargin: 16
+                anchors.rightMargin: 16
+                spacing: 4
+                ProgressBar {
+                    Layout.fillWidth: true
+                    indeterminate: logic.uploadProgress < 0 || logic.uploadProgress >= 1 || !logic.attachmentPending
+                    value: Math.max(0, logic.uploadProgress)
+                }
+                PlainText {
+                    objectName: "progressText"
+                    Layout.fillWidth: true
+                    text: logic.progressText
+                    font.family: Theme.fontFamily
+                    font.pixelSize: 12
+                    color: Theme.mutedText
+                    horizontalAlignment: Text.AlignLeft
+                    Accessible.role: Accessible.StaticText
+                    Accessible.name: text
+                }
+            }
+        }
+
+        Rectangle {
+            Layout.fillWidth: true
+            Layout.preferredHeight: composer.implicitHeight + 16
+            color: "white"
+            Rectangle { width: parent.width; height: 1; color: "#ECE9F5" }
+
+            RowLayout {
+                id: composer
+                anchors.fill: parent
+                anchors.margins: 8
+                anchors.leftMargin: 12
+                anchors.rightMargin: 12
+                spacing: 8
+
+                ScrollView {
+                    id: fieldScroll
+                    Layout.fillWidth: true
+                    Layout.preferredHeight: Math.min(field.implicitHeight, 4 * field.font.pixelSize * 1.6 + field.topPadding + field.bottomPadding)
+                    ScrollBar.horizontal.policy: ScrollBar.AlwaysOff
+                    TextArea {
+                        id: field
+                        objectName: "composerField"
+                        enabled: logic.composerEnabled
+                        wrapMode: TextEdit.Wrap
+                        textFormat: TextEdit.PlainText
+                        placeholderText: logic.composerHint
+                        font.family: Theme.fontFamily
+                        font.pixelSize: 14
+                        topPadding: 10
+                        bottomPadding: 10
+                        leftPadding: 12
+                        rightPadding: 12
+                        horizontalAlignment: Text.AlignLeft
+                        focus: true
+                        Accessible.name: logic.texts.composer
+                        Accessible.description: logic.texts.composerTip
+                        ToolTip.visible: hovered && text.length === 0
+                        ToolTip.delay: 800
+                        ToolTip.text: logic.texts.composerTip
+                        background: Rectangle {
+                            radius: 12
+                            color: field.enabled ? "white" : "#F4F3F8"
+                            border.width: field.activeFocus ? 2 : 1
+                            border.color: field.activeFocus ? Theme.primary : "#D9D5E6"
+                        }
+                        onTextChanged: logic.composerText = text
+                        Keys.onPressed: (event) => {
+                            if ((event.key === Qt.Key_Return || event.key === Qt.Key_Enter)
+                                    && (event.modifiers & Qt.ControlModifier)) {
+                                logic.sendComposer()
+                                event.accepted = true
+                            }
+                        }
+                        Connections {
+                            target: logic
+                            function onComposerTextChanged() {
+                                if (field.text !== logic.composerText)
+                                    field.text = logic.composerText
+                            }
+                        }
+                    }
+                }
+
+                RoundButton {
+                    id: sendButton
+                    objectName: "sendButton"
+                    Layout.alignment: Qt.AlignBottom
+                    Layout.preferredWidth: 48
+                    Layout.preferredHeight: 48
+                    enabled: logic.sendEnabled
+                    highlighted: true
+                    Accessible.name: logic.texts.send
+                    ToolTip.visible: hovered
+                    ToolTip.text: logic.texts.send
+                    onClicked: logic.sendComposer()
+                    background: Rectangle {
+                        radius: width / 2
+                        color: !sendButton.enabled ? "#C9C3E3" : sendButton.down ? "#4326A8" : (sendButton.hovered ? "#5A3CC4" : "#5132B8")
+                    }
+                    contentItem: Item {
+                        BusyIndicator {
+                            anchors.centerIn: parent
+                            width: 24
+                            height: 24
+                            padding: 0
+                            visible: logic.sending
+                            running: visible
+                            Material.accent: "white"
+                        }
+                        Icon {
+                            anchors.centerIn: parent
+                            visible: !logic.sending
+                            // The arrow points the way the text goes: to the left.
+                            name: "send"
+                            transform: Scale { xScale: -1; origin.x: 11 }
+                            size: 22
+                            color: "white"
+                        }
+                    }
+                }
+            }
+        }
+    }
+
+    Popup {
+        id: members
+        objectName: "membersSheet"
+        parent: page
+        width: page.width
+        height: Math.min(implicitHeight, page.height * 0.7)
+        y: page.height - height
+        modal: true
+        focus: true
+        padding: 0
+        topPadding: 20
+        bottomPadding: 16
+        closePolicy: Popup.CloseOnEscape | Popup.CloseOnPressOutside
+        background: Rectangle {
+            color: "white"
+            radius: 20
+            Rectangle { anchors.bottom: parent.bottom; width: parent.width; height: 20; color: "white" }
+            Rectangle {
+                width: 40
+                height: 4
+                radius: 2
+                color: "#D9D5E6"
+                anchors.horizontalCenter: parent.horizontalCenter
+                y: 8
+            }
+        }
+        enter: Transition { NumberAnimation { property: "opacity"; from: 0; to: 1; duration: 150 } }
+        exit: Transition { NumberAnimation { property: "opacity"; from: 1; to: 0; duration: 120 } }
+        contentItem: ListView {
+            id: memberList
+            objectName: "memberList"
+            implicitHeight: contentHeight
+            clip: true
+            focus: true
+            activeFocusOnTab: true
+            keyNavigationEnabled: true
+            LayoutMirroring.enabled: true
+            LayoutMirroring.childrenInherit: true
+            model: logic.members
+            Accessible.role: Accessible.List
+            Accessible.name: logic.texts.members
+            header: PlainText {
+                width: memberList.width
+                leftPadding: 20
+                rightPadding: 20
+                bottomPadding: 8
+                text: logic.texts.members
+                font.family: Theme.fontFamily
+                font.pixelSize: 16
+                font.bold: true
+                color: Theme.text
+                horizontalAlignment: Text.AlignLeft
+                Accessible.role: Accessible.Heading
+                Accessible.name: text
+            }
+            delegate: ItemDelegate {
+                width: memberList.width
+                height: 56
+                focus: ListView.isCurrentItem
+                focusPolicy: Qt.NoFocus
+                Accessible.role: Accessible.ListItem
+                Accessible.name: modelData.name
+                Accessible.description: modelData.role
+                contentItem: RowLayout {
+                    spacing: 12
+                    Rectangle {
+                        Layout.preferredWidth: 36
+                        Layout.preferredHeight: 36
+                        radius: 18
+                        color: "#EDE8FF"
+                        Icon { anchors.centerIn: parent; name: "person"; size: 20; color: Theme.primary }
+                    }
+                    ColumnLayout {
+                        Layout.fillWidth: true
+                        spacing: 0
+                        PlainText {
+                            Layout.fillWidth: true
+                            text: modelData.name
+                            font.family: Theme.fontFamily
+                            font.pixelSize: 14
+                            color: Theme.text
+                            horizontalAlignment: Text.AlignLeft
+                        }
+                        PlainText {
+                            Layout.fillWidth: true
+                            text: modelData.role
+                            font.family: Theme.fontFamily
+                            font.pixelSize: 12
+                            color: Theme.mutedText
+                            horizontalAlignment: Text.AlignLeft
+                        }
+                    }
+                }
+            }
+        }
+    }
+
+    ReloadShortcut {
+        page: page
+        onActivated: logic.reload()
+    }
+}

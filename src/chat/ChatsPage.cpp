@@ -1,0 +1,85 @@
+#include "ChatsPage.h"
+
+#include "app/Navigator.h"
+#include "server/ApiClient.h"
+#include "server/JsonText.h"
+
+#include <QPointer>
+#include <cmath>
+
+namespace zefamo {
+
+QVariantMap ChatsPage::texts() const
+{
+    return {{QStringLiteral("title"), QStringLiteral("گفت‌وگوی کلاس‌ها")},
+            {QStringLiteral("subtitle"), QStringLiteral("ارتباط امن با استاد و شعبه")},
+            {QStringLiteral("empty"), QStringLiteral("گفت‌وگویی برای نمایش وجود ندارد.")},
+            {QStringLiteral("pageTitle"), QStringLiteral("گفت‌وگوها")},
+            {QStringLiteral("unread"), QStringLiteral("پیام خوانده‌نشده")}};
+}
+
+QVariantMap ChatsPage::rowOf(const Json &record)
+{
+    const Json &classId = jsonMember(record, "classId");
+    const Json &unread = jsonMember(record, "unreadCount");
+    const bool hasId = classId.is_number() && std::isfinite(classId.get<double>());
+    const qint64 count = unread.is_number() && std::isfinite(unread.get<double>()) ? qint64(unread.get<double>()) : 0;
+    return {{QStringLiteral("classId"), hasId ? QVariant(qint64(classId.get<double>())) : QVariant()},
+            {QStringLiteral("openable"), hasId},
+            {QStringLiteral("title"), jsonText(jsonMember(record, "className")).value_or(QStringLiteral("کلاس"))},
+            {QStringLiteral("conversationTitle"),
+             jsonText(jsonMember(record, "className")).value_or(QStringLiteral("گفت‌وگو"))},
+            {QStringLiteral("subtitle"),
+             jsonText(jsonMember(record, "lastMessage")).value_or(QStringLiteral("هنوز پیامی ثبت نشده"))},
+            {QStringLiteral("unread"), count > 0 ? QString::number(count) : QString()}};
+}
+
+void ChatsPage::reload()
+{
+    load();
+}
+
+QCoro::Task<> ChatsPage::load()
+{
+    QPointer<ChatsPage> self(this);
+    const int generation = beginLoad();
+    try {
+        const Json items = co_await ApiClient().conversations();
+        if (!self || !isCurrent(generation))
+            co_return;
+        QVariantList rows;
+        for (const Json &record : items) {
+            if (record.is_object())
+                rows.append(rowOf(record));
+        }
+        m_rows = rows;
+        finishLoad();
+    } catch (const std::exception &e) {
+        if (self && isCurrent(generation))
+            failLoad(e);
+    }
+}
+
+void ChatsPage::open(int index)
+{
+    if (index < 0 || index >= m_rows.size())
+        return;
+    const QVariantMap row = m_rows[index].toMap();
+    if (!row.value(QStringLiteral("openable")).toBool())
+        return;
+    m_conversationOpen = true;
+    StudentApp::studentNavigatorKey().push(
+        QStringLiteral("ChatRoom"), {{QStringLiteral("classId"), row.value(QStringLiteral("classId"))},
+                                     {QStringLiteral("className"), row.value(QStringLiteral("conversationTitle"))}});
+}
+
+void ChatsPage::returned()
+{
+    if (!m_conversationOpen)
+        return;
+    m_conversationOpen = false;
+    reload();
+    Q_EMIT unreadChanged();
+}
+
+} // namespace zefamo

@@ -1,0 +1,45 @@
+#pragma once
+
+#include "frame/LoadingPage.h"
+#include "server/JsonText.h"
+
+#include <QCoroTask>
+#include <QVariantList>
+#include <QtQml/qqmlregistration.h>
+
+namespace zefamo {
+
+// The class conversations of the student, one row per class with its last message and unread count.
+class ChatsPage : public LoadingPage
+{
+    Q_OBJECT
+    QML_ELEMENT
+    Q_PROPERTY(QVariantList rows READ rows NOTIFY changed)
+    Q_PROPERTY(QVariantMap texts READ texts CONSTANT)
+public:
+    using LoadingPage::LoadingPage;
+
+    // classId (or none), title, subtitle, unread, openable
+    QVariantList rows() const { return m_rows; }
+    QVariantMap texts() const;
+    static QVariantMap rowOf(const Json &record);
+
+    void reload() override;
+    // Opens the conversation of a row that has a class id.
+    Q_INVOKABLE void open(int index);
+    // The student came back from a conversation opened here: the list and the unread counts are
+    // asked again.
+    Q_INVOKABLE void returned();
+
+Q_SIGNALS:
+    // The shell's unread recount runs on this.
+    void unreadChanged();
+
+private:
+    QCoro::Task<> load();
+
+    QVariantList m_rows;
+    bool m_conversationOpen = false;
+};
+
+} // namespace zefamo

@@ -1,0 +1,85 @@
+#include "DirectChatsPage.h"
+
+#include "ChatApi.h"
+#include "app/Navigator.h"
+#include "frame/ShowToastError.h"
+
+#include <QPointer>
+#include <cmath>
+
+namespace zefamo {
+
+DirectChatsPage::DirectChatsPage(QObject *parent) : LoadingPage(parent)
+{
+}
+
+DirectChatsPage::~DirectChatsPage()
+{
+    if (m_api)
+        m_api->dispose();
+}
+
+QVariantMap DirectChatsPage::texts() const
+{
+    return {{QStringLiteral("title"), QStringLiteral("پیام‌های خصوصی")},
+            {QStringLiteral("empty"), QStringLiteral("مخاطبی برای گفتگو وجود ندارد.")},
+            {QStringLiteral("retry"), QStringLiteral("تلاش دوباره")}};
+}
+
+QVariantMap DirectChatsPage::rowOf(const Json &record)
+{
+    const Json &id = jsonMember(record, "recipientId");
+    const std::optional<QString> type = jsonText(jsonMember(record, "recipientType"));
+    const bool hasId = id.is_number() && std::isfinite(id.get<double>());
+    return {{QStringLiteral("recipientType"), type.value_or(QString())},
+            {QStringLiteral("recipientId"), hasId ? QVariant(qint64(id.get<double>())) : QVariant()},
+            {QStringLiteral("openable"), hasId && type.has_value()},
+            {QStringLiteral("title"), jsonText(jsonMember(record, "name")).value_or(QStringLiteral("کاربر"))},
+            {QStringLiteral("conversationTitle"), jsonText(jsonMember(record, "name")).value_or(QStringLiteral("گفتگو"))},
+            {QStringLiteral("subtitle"), jsonTextOr(jsonMember(record, "role"))}};
+}
+
+void DirectChatsPage::reload()
+{
+    load();
+}
+
+QCoro::Task<> DirectChatsPage::load()
+{
+    QPointer<DirectChatsPage> self(this);
+    const int generation = beginLoad();
+    if (!m_api)
+        m_api = std::make_unique<ChatApi>();
+    try {
+        const Json items = co_await m_api->messages(QStringLiteral("/api/chat/recipients"));
+        if (!self || !isCurrent(generation))
+            co_return;
+        QVariantList rows;
+        for (const Json &record : items) {
+            if (record.is_object())
+                rows.append(rowOf(record));
+        }
+        m_rows = rows;
+        finishLoad();
+    } catch (const std::exception &e) {
+        if (self && isCurrent(generation)) {
+            ShowToastError::showError(e, self.data());
+            failLoad(e);
+        }
+    }
+}
+
+void DirectChatsPage::open(int index)
+{
+    if (index < 0 || index >= m_rows.size())
+        return;
+    const QVariantMap row = m_rows[index].toMap();
+    if (!row.value(QStringLiteral("openable")).toBool())
+        return;
+    StudentApp::studentNavigatorKey().push(
+        QStringLiteral("DirectChatPage"), {{QStringLiteral("recipientType"), row.value(QStringLiteral("recipientType"))},
+                                           {QStringLiteral("recipientId"), row.value(QStringLiteral("recipientId"))},
+                                           {QStringLiteral("name"), row.value(QStringLiteral("conversationTitle"))}});
+}
+
+} // namespace zefamo

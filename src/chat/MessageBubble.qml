@@ -1,0 +1,119 @@
+import QtQuick
+import QtQuick.Controls
+import QtQuick.Layouts
+import Zefamo.Ui
+import Zefamo.Core as Core
+
+// One message: the student's own on the right in purple, other people's on the left in white.
+// The text can be selected and copied (Ctrl+C copies the selection, or the whole message).
+FocusScope {
+    id: row
+    readonly property var modelData: model.entry
+    readonly property bool mine: modelData.mine
+    property real maxWidth: 400
+    property Core.ChatConversationPage conversation
+    property string copyName
+    property string mineName
+
+    height: bubble.height + 10
+    activeFocusOnTab: false
+    Accessible.role: Accessible.ListItem
+    Accessible.name: (mine ? mineName : modelData.sender) + "، " + (modelData.attachment ? attachment.item.title : modelData.text)
+                     + "، " + modelData.time
+
+    Keys.onPressed: (event) => {
+        if (event.matches(StandardKey.Copy) && !modelData.attachment) {
+            if (body.selectedText.length === 0) {
+                body.selectAll()
+                body.copy()
+                body.deselect()
+            } else {
+                body.copy()
+            }
+            event.accepted = true
+        }
+    }
+
+    Rectangle {
+        id: bubble
+        objectName: "bubble"
+        // Positions are physical here: own messages on the right-hand side.
+        x: row.mine ? row.width - width : 0
+        // As wide as the widest line inside, up to the widest a bubble may be.
+        width: Math.min(row.maxWidth, Math.max(48, sender.visible ? sender.implicitWidth : 0,
+                                               attachment.active ? 240 : body.implicitWidth, time.implicitWidth) + 24)
+        height: column.implicitHeight + 24
+        radius: 16
+        color: row.mine ? "#5132B8" : "white"
+        border.width: row.mine ? 0 : 1
+        border.color: "#ECE9F5"
+
+        Column {
+            id: column
+            x: 12
+            y: 12
+            width: bubble.width - 24
+            spacing: 0
+
+            PlainText {
+                id: sender
+                width: parent.width
+                visible: text.length > 0
+                text: row.modelData.sender
+                font.family: Theme.fontFamily
+                font.pixelSize: 11
+                color: "#5132B8"
+                horizontalAlignment: Text.AlignLeft
+                Accessible.ignored: true
+            }
+            Loader {
+                id: attachment
+                active: !!row.modelData.attachment
+                visible: active
+                width: parent.width
+                sourceComponent: AttachmentRow {
+                    width: column.width
+                    fileName: row.modelData.attachment.fileName
+                    contentType: row.modelData.attachment.contentType
+                    size: row.modelData.attachment.size
+                    downloadPath: row.modelData.attachment.downloadPath
+                    mine: row.mine
+                    conversation: row.conversation
+                }
+            }
+            TextEdit {
+                id: body
+                objectName: "messageText"
+                visible: !row.modelData.attachment
+                // Short messages make narrow bubbles; long ones wrap at the widest a bubble may be.
+                width: parent.width
+                text: row.modelData.text
+                textFormat: TextEdit.PlainText
+                readOnly: true
+                selectByMouse: true
+                persistentSelection: false
+                activeFocusOnPress: false
+                wrapMode: TextEdit.Wrap
+                font.family: Theme.fontFamily
+                font.pixelSize: 14
+                color: row.mine ? "white" : Qt.rgba(0, 0, 0, 0.87)
+                selectionColor: row.mine ? "#9C89F0" : "#D9CFFF"
+                selectedTextColor: row.mine ? "white" : "black"
+                // Each message reads in its own direction, whatever the screen's.
+                horizontalAlignment: row.modelData.rtl ? Text.AlignLeft : Text.AlignRight
+                Accessible.ignored: true
+            }
+            Item { width: 1; height: 4 }
+            PlainText {
+                id: time
+                width: parent.width
+                text: row.modelData.time
+                font.family: Theme.fontFamily
+                font.pixelSize: 10
+                color: row.mine ? Qt.rgba(1, 1, 1, 0.7) : Qt.rgba(0, 0, 0, 0.45)
+                horizontalAlignment: Text.AlignLeft
+                Accessible.ignored: true
+            }
+        }
+    }
+}
