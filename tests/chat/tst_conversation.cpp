@@ -1,0 +1,702 @@
+#include "TestEnv.h"
+
+#include "chat/ChatApi.h"
+#include "chat/ChatConversationPage.h"
+#include "chat/ChatMessages.h"
+#include "chat/ChatsPage.h"
+#include "chat/DirectChatsPage.h"
+#include "frame/ToastHost.h"
+#include "server/Session.h"
+
+#include <QSignalSpy>
+#include <QtTest>
+
+using namespace zefamo;
+using Reply = RecordingServer::Reply;
+using namespace std::chrono;
+
+namespace {
+Json message(qint64 id, const QString &text = QString(), bool mine = false)
+{
+    Json m{{"messageId", id}, {"isMine", mine}, {"senderName", "رضا"}, {"sentAt", "2026-12-01T10:00:00Z"}};
+    m["text"] = text.isEmpty() ? "پیام " + std::to_string(id) : toStd(text);
+    return m;
+}
+
+Json idsPage(qint64 from, qint64 to)
+{
+    Json items = Json::array();
+    for (qint64 id = from; id <= to; ++id)
+        items.push_back(message(id));
+    return items;
+}
+
+QByteArray answer(const Json &items)
+{
+    return QByteArray::fromStdString(Json{{"items", items}}.dump());
+}
+
+// The test's server side of one conversation: the newest page, older pages by beforeId, and
+// switches for failures.
+struct Conversation
+{
+    Json newest = Json::array();
+    std::function<Json(qint64)> older = [](qint64) { return Json::array(); };
+    int messagesStatus = 200;
+    int readStatus = 200;
+    int sendStatus = 200;
+    bool silentSend = false;
+
+    void serve(RecordingServer &server)
+    {
+        server.setHandler([this](const RecordingServer::Request &r) {
+            const QByteArray path = r.path;
+            if (path.endsWith("/read"))
+                return Reply::json(readStatus, "{}");
+            if (r.method == "POST") {
+                if (silentSend)
+                    return Reply::never();
+                return Reply::json(sendStatus, sendStatus == 200 ? "{}" : R"({"message":"ارسال نشد"})");
+            }
+            if (messagesStatus != 200)
+                return Reply::json(messagesStatus, "{}");
+            const int at = path.indexOf("beforeId=");
+            if (at >= 0)
+                return Reply::json(200, answer(older(path.mid(at + 9).toLongLong())));
+            return Reply::json(200, answer(newest));
+        });
+    }
+};
+
+int countRequests(const RecordingServer &server, const QByteArray &method, const QByteArray &pathPart)
+{
+    int n = 0;
+    for (const auto &r : server.requests())
+        n += (r.method == method && r.path.contains(pathPart)) ? 1 : 0;
+    return n;
+}
+
+std::unique_ptr<ChatConversationPage> classPage(qint64 classId = 5)
+{
+    auto page = std::make_unique<ChatConversationPage>();
+    page->setClassId(classId);
+    page->setTitle(QStringLiteral("پایتون"));
+    return page;
+}
+
+std::unique_ptr<ChatConversationPage> directPage()
+{
+    auto page = std::make_unique<ChatConversationPage>();
+    page->setRecipientType(QStringLiteral("teacher"));
+    page->setRecipientId(201);
+    page->setTitle(QStringLiteral("استاد"));
+    return page;
+}
+} // namespace
+
+class ConversationTest : public QObject
+{
+    Q_OBJECT
+private slots:
+    void init() { ToastHost::instance().closeAll(); }
+
+    void mergeOrdersAndReplaces_data();
+    void mergeOrdersAndReplaces();
+    void mergeChangesRowsInPlace();
+    void paths();
+
+    void firstLoadAndPageSize_data();
+    void firstLoadAndPageSize();
+    void olderPages();
+    void nearEndRule_data();
+    void nearEndRule();
+    void refreshFailuresAreSilent();
+    void readMarkingFailureFailsTheLoad();
+    void overlappingLoadsAreDropped();
+    void sendingText();
+    void sendFailureKeepsEverything();
+    void sendingWhileRefreshing();
+    void uploadProgressTexts_data();
+    void uploadProgressTexts();
+    void closingMidSendLeavesNoToast();
+    void unauthorisedSignsOut();
+    void membersLoadOnceAndFailSilently();
+
+    void classRows_data();
+    void classRows();
+    void recipientRows_data();
+    void recipientRows();
+    void returningFromAConversationReloads();
+    void recipientsFailureIsAToast();
+};
+
+void ConversationTest::mergeOrdersAndReplaces_data()
+{
+    QTest::addColumn<QByteArray>("held");
+    QTest::addColumn<QByteArray>("fetched");
+    QTest::addColumn<bool>("newest");
+    QTest::addColumn<QString>("ids");
+    QTest::addColumn<QString>("textOf3");
+    QTest::newRow("answer out of order") << QByteArray("[]") << QByteArray(R"([{"messageId":3,"text":"c"},{"messageId":1},{"messageId":2}])")
+                                         << true << "1,2,3" << "c";
+    QTest::newRow("later duplicate in a page wins") << QByteArray("[]")
+                                                    << QByteArray(R"([{"messageId":3,"text":"a"},{"messageId":3,"text":"b"}])")
+                                                    << true << "3" << "b";
+    QTest::newRow("fetched replaces held") << QByteArray(R"([{"messageId":3,"text":"old"}])")
+                                           << QByteArray(R"([{"messageId":3,"text":"new"},{"messageId":4}])") << true << "3,4" << "new";
+    QTest::newRow("held wins over an older page") << QByteArray(R"([{"messageId":3,"text":"held"}])")
+                                                  << QByteArray(R"([{"messageId":1},{"messageId":3,"text":"page"}])") << false
+                                                  << "1,3" << "held";
+    QTest::newRow("12.0 and 12 are one message") << QByteArray(R"([{"messageId":12}])")
+                                                 << QByteArray(R"([{"messageId":12.0},{"messageId":3,"text":"x"}])") << true << "3,12"
+                                                 << "x";
+    QTest::newRow("gaps fill between held") << QByteArray(R"([{"messageId":1},{"messageId":5},{"messageId":9}])")
+                                            << QByteArray(R"([{"messageId":3,"text":"t"},{"messageId":7},{"messageId":10}])") << true
+                                            << "1,3,5,7,9,10" << "t";
+    QTest::newRow("messages without a number id are left out")
+        << QByteArray("[]") << QByteArray(R"([{"messageId":"7"},{"text":"no id"},{"messageId":3,"text":"k"},5,null])") << true << "3"
+        << "k";
+    QTest::newRow("not a list") << QByteArray(R"([{"messageId":3,"text":"h"}])") << QByteArray(R"({"messageId":4})") << true << "3"
+                                << "h";
+}
+
+void ConversationTest::mergeOrdersAndReplaces()
+{
+    QFETCH(QByteArray, held);
+    QFETCH(QByteArray, fetched);
+    QFETCH(bool, newest);
+    QFETCH(QString, ids);
+    QFETCH(QString, textOf3);
+    ChatMessages model;
+    model.mergeNewest(Json::parse(held.toStdString()));
+    if (newest)
+        model.mergeNewest(Json::parse(fetched.toStdString()));
+    else
+        model.mergeOlder(Json::parse(fetched.toStdString()));
+    QStringList got;
+    for (const auto &m : model.rows())
+        got.append(QString::number(m.id));
+    QCOMPARE(got.join(u','), ids);
+    for (const auto &m : model.rows()) {
+        if (m.id == 3)
+            QCOMPARE(jsonTextOr(jsonMember(m.record, "text")), textOf3);
+    }
+}
+
+void ConversationTest::mergeChangesRowsInPlace()
+{
+    ChatMessages model;
+    model.mergeNewest(idsPage(100, 299));
+    QSignalSpy inserted(&model, &QAbstractItemModel::rowsInserted);
+    QSignalSpy changed(&model, &QAbstractItemModel::dataChanged);
+    QSignalSpy removed(&model, &QAbstractItemModel::rowsRemoved);
+    QSignalSpy reset(&model, &QAbstractItemModel::modelReset);
+
+    // A refresh: the same page with one message edited and two new ones.
+    Json page = idsPage(102, 301);
+    page[10]["text"] = "ویرایش شد";
+    model.mergeNewest(page);
+    QCOMPARE(inserted.size(), 1);
+    QCOMPARE(inserted[0][1].toInt(), 200);
+    QCOMPARE(inserted[0][2].toInt(), 201);
+    QCOMPARE(changed.size(), 1);
+    QCOMPARE(changed[0][0].toModelIndex().row(), 12);
+    QCOMPARE(model.entry(model.rows()[12]).value(QStringLiteral("text")).toString(), QStringLiteral("ویرایش شد"));
+
+    // An older page goes in above, at once.
+    model.mergeOlder(idsPage(50, 100));
+    QCOMPARE(inserted.size(), 2);
+    QCOMPARE(inserted[1][1].toInt(), 0);
+    QCOMPARE(inserted[1][2].toInt(), 49);
+    QCOMPARE(model.count(), 252);
+    QCOMPARE(model.firstId(), 50.0);
+    QCOMPARE(removed.size(), 0);
+    QCOMPARE(reset.size(), 0);
+
+    // The same page again changes nothing.
+    inserted.clear();
+    changed.clear();
+    model.mergeNewest(page);
+    QCOMPARE(inserted.size(), 0);
+    QCOMPARE(changed.size(), 0);
+}
+
+void ConversationTest::paths()
+{
+    QCOMPARE(classPage(7)->path(), QStringLiteral("/api/chat/classes/7/messages"));
+    QCOMPARE(directPage()->path(), QStringLiteral("/api/chat/direct/teacher/201/messages"));
+    ChatConversationPage odd;
+    odd.setRecipientType(QStringLiteral("../portal/x?y"));
+    odd.setRecipientId(3);
+    QCOMPARE(odd.path(), QStringLiteral("/api/chat/direct/..%2Fportal%2Fx%3Fy/3/messages"));
+}
+
+void ConversationTest::firstLoadAndPageSize_data()
+{
+    QTest::addColumn<bool>("classConversation");
+    QTest::addColumn<int>("count");
+    QTest::addColumn<bool>("hasOlder");
+    QTest::newRow("class 200") << true << 200 << true;
+    QTest::newRow("class 199") << true << 199 << false;
+    QTest::newRow("direct 300") << false << 300 << true;
+    QTest::newRow("direct 299") << false << 299 << false;
+    QTest::newRow("class empty") << true << 0 << false;
+}
+
+void ConversationTest::firstLoadAndPageSize()
+{
+    QFETCH(bool, classConversation);
+    QFETCH(int, count);
+    QFETCH(bool, hasOlder);
+    TestEnv env;
+    env.signIn();
+    Conversation server;
+    server.newest = count > 0 ? idsPage(1000, 1000 + count - 1) : Json::array();
+    server.serve(env.server);
+    auto page = classConversation ? classPage() : directPage();
+    QSignalSpy toEnd(page.get(), &ChatConversationPage::positionAtEndRequested);
+    page->start();
+    QVERIFY(page->initialLoading());
+    QTRY_VERIFY(!page->refreshing());
+    QCOMPARE(page->initialLoading(), false);
+    QCOMPARE(page->messages()->count(), count);
+    QCOMPARE(page->hasOlder(), hasOlder);
+    QCOMPARE(toEnd.size(), count > 0 ? 1 : 0);
+    QCOMPARE(countRequests(env.server, "POST", "/read"), classConversation ? 1 : 0);
+
+    // A later refresh that brings a full page does not change the offer of older messages.
+    server.newest = idsPage(5000, 5000 + 300);
+    env.clock.advance(seconds(8));
+    QTRY_COMPARE(page->messages()->count(), count + 301);
+    // Only a load into an empty list decides it afresh.
+    QCOMPARE(page->hasOlder(), count > 0 ? hasOlder : true);
+}
+
+void ConversationTest::olderPages()
+{
+    TestEnv env;
+    env.signIn();
+    Conversation server;
+    server.newest = idsPage(301, 500);
+    QList<qint64> asked;
+    server.older = [&asked](qint64 before) {
+        asked.append(before);
+        return before == 301 ? idsPage(101, 300) : idsPage(50, before - 1);
+    };
+    server.serve(env.server);
+    auto page = classPage();
+    page->start();
+    QTRY_VERIFY(page->hasOlder());
+    QTRY_VERIFY(!page->refreshing());
+    runTask(page->older());
+    QCOMPARE(asked, QList<qint64>{301});
+    QCOMPARE(page->messages()->count(), 400);
+    QVERIFY(page->hasOlder());
+    runTask(page->older());
+    QCOMPARE(asked, (QList<qint64>{301, 101}));
+    QCOMPARE(page->messages()->firstId(), 50.0);
+    // A page with fewer than 200 hides the button.
+    QVERIFY(!page->hasOlder());
+    QVERIFY(!page->loadingOlder());
+    // A failure is a toast, and the button stays as it was.
+    server.messagesStatus = 500;
+    runTask(page->older());
+    QTRY_COMPARE(ToastHost::instance().text(), ChatApi::requestMessage);
+}
+
+void ConversationTest::nearEndRule_data()
+{
+    QTest::addColumn<double>("distance");
+    QTest::addColumn<bool>("newMessage");
+    QTest::addColumn<int>("scrolls");
+    QTest::newRow("at the end") << 0.0 << true << 1;
+    QTest::newRow("119 from the end") << 119.0 << true << 1;
+    QTest::newRow("120 from the end") << 120.0 << true << 0;
+    QTest::newRow("far up") << 2000.0 << true << 0;
+    QTest::newRow("no scroll position") << -1.0 << true << 0;
+    QTest::newRow("nothing new") << 0.0 << false << 0;
+}
+
+void ConversationTest::nearEndRule()
+{
+    QFETCH(double, distance);
+    QFETCH(bool, newMessage);
+    QFETCH(int, scrolls);
+    TestEnv env;
+    env.signIn();
+    Conversation server;
+    server.newest = idsPage(1, 20);
+    server.serve(env.server);
+    auto page = directPage();
+    page->start();
+    QTRY_COMPARE(page->messages()->count(), 20);
+    QTRY_VERIFY(!page->refreshing());
+    page->setDistanceToEnd(distance);
+    QSignalSpy toEnd(page.get(), &ChatConversationPage::scrollToEndRequested);
+    if (newMessage)
+        server.newest = idsPage(2, 21);
+    runTask(page->load(true));
+    QCOMPARE(toEnd.size(), scrolls);
+}
+
+void ConversationTest::refreshFailuresAreSilent()
+{
+    TestEnv env;
+    env.signIn();
+    Conversation server;
+    server.newest = idsPage(1, 3);
+    server.serve(env.server);
+    auto page = directPage();
+    page->start();
+    QTRY_COMPARE(page->messages()->count(), 3);
+    QTRY_VERIFY(!page->refreshing());
+
+    server.messagesStatus = 500;
+    env.clock.advance(seconds(8));
+    QTRY_VERIFY(page->loadFailed());
+    QVERIFY(!page->loadFailedEmpty());
+    QCOMPARE(page->messages()->count(), 3);
+    QVERIFY(!ToastHost::instance().shown());
+
+    server.messagesStatus = 200;
+    env.clock.advance(seconds(8));
+    QTRY_VERIFY(!page->loadFailed());
+
+    // A load the student asked for shows its failure.
+    server.messagesStatus = 503;
+    QTRY_VERIFY(!page->refreshing());
+    runTask(page->load(false));
+    QCOMPARE(ToastHost::instance().text(), ChatApi::requestMessage);
+
+    // With nothing held, the failure offers the centred retry.
+    auto empty = directPage();
+    empty->start();
+    QTRY_VERIFY(empty->loadFailedEmpty());
+    QVERIFY(!empty->initialLoading());
+}
+
+void ConversationTest::readMarkingFailureFailsTheLoad()
+{
+    TestEnv env;
+    env.signIn();
+    Conversation server;
+    server.newest = idsPage(1, 4);
+    server.readStatus = 500;
+    server.serve(env.server);
+    auto page = classPage();
+    page->start();
+    QTRY_VERIFY(!page->refreshing());
+    QCOMPARE(page->messages()->count(), 4);
+    QVERIFY(page->loadFailed());
+    QCOMPARE(ToastHost::instance().text(), ChatApi::requestMessage);
+}
+
+void ConversationTest::overlappingLoadsAreDropped()
+{
+    TestEnv env;
+    env.signIn();
+    Conversation server;
+    server.newest = idsPage(1, 2);
+    server.serve(env.server);
+    auto page = directPage();
+    page->start();
+    QVERIFY(page->refreshing());
+    // Ticks and reloads while the first load runs are dropped.
+    page->reload();
+    page->load(true);
+    QTRY_VERIFY(!page->refreshing());
+    QCOMPARE(countRequests(env.server, "GET", "/messages"), 1);
+    env.clock.advance(seconds(8));
+    QTRY_COMPARE(countRequests(env.server, "GET", "/messages"), 2);
+}
+
+void ConversationTest::sendingText()
+{
+    TestEnv env;
+    env.signIn();
+    Conversation server;
+    server.newest = idsPage(1, 2);
+    server.serve(env.server);
+    auto page = classPage();
+    page->start();
+    QTRY_VERIFY(!page->refreshing());
+
+    // Only white space sends nothing.
+    page->setComposerText(QStringLiteral("  \n\t "));
+    runTask(page->send());
+    QCOMPARE(countRequests(env.server, "POST", "/messages"), 0);
+
+    page->setComposerText(QStringLiteral("  سلام استاد\n"));
+    server.newest = idsPage(1, 3);
+    QSignalSpy toEnd(page.get(), &ChatConversationPage::scrollToEndRequested);
+    auto sending = page->send();
+    QVERIFY(page->sending());
+    QVERIFY(!page->composerEnabled());
+    QCOMPARE(page->progressText(), QStringLiteral("در حال ارسال پیام…"));
+    runTask(std::move(sending));
+    QCOMPARE(page->composerText(), QString());
+    QVERIFY(!page->sending());
+    QCOMPARE(page->messages()->count(), 3);
+    QVERIFY(toEnd.size() >= 1);
+    const auto posts = env.server.requests();
+    const auto it = std::find_if(posts.cbegin(), posts.cend(), [](const auto &r) {
+        return r.method == "POST" && r.path.endsWith("/messages");
+    });
+    QVERIFY(it != posts.cend());
+    QCOMPARE(Json::parse(it->body.toStdString()), (Json{{"text", "سلام استاد"}}));
+}
+
+void ConversationTest::sendFailureKeepsEverything()
+{
+    TestEnv env;
+    env.signIn();
+    Conversation server;
+    server.serve(env.server);
+    auto page = directPage();
+    page->start();
+    QTRY_VERIFY(!page->refreshing());
+    server.sendStatus = 500;
+    page->setComposerText(QStringLiteral("متن مهم"));
+    runTask(page->send());
+    QCOMPARE(ToastHost::instance().text(), QStringLiteral("ارسال نشد"));
+    QCOMPARE(page->composerText(), QStringLiteral("متن مهم"));
+    QVERIFY(!page->sending());
+
+    // A pending attachment stays as well.
+    page->setPending(QByteArray("%PDF-1.4"), QStringLiteral("a.pdf"));
+    runTask(page->send());
+    QVERIFY(page->attachmentPending());
+    QCOMPARE(page->composerText(), QStringLiteral("متن مهم"));
+}
+
+void ConversationTest::sendingWhileRefreshing()
+{
+    TestEnv env;
+    env.signIn();
+    Conversation server;
+    server.newest = idsPage(1, 2);
+    server.serve(env.server);
+    auto page = directPage();
+    page->start();
+    QVERIFY(page->refreshing());
+    page->setComposerText(QStringLiteral("زود"));
+    QSignalSpy toEnd(page.get(), &ChatConversationPage::scrollToEndRequested);
+    runTask(page->send());
+    QCOMPARE(page->composerText(), QString());
+    QVERIFY(toEnd.size() >= 1);
+}
+
+void ConversationTest::uploadProgressTexts_data()
+{
+    QTest::addColumn<double>("progress");
+    QTest::addColumn<QString>("text");
+    QTest::newRow("unknown") << -1.0 << "در حال ارسال فایل 0٪";
+    QTest::newRow("a third") << 1.0 / 3 << "در حال ارسال فایل 33٪";
+    QTest::newRow("half a percent rounds up") << 0.125 << "در حال ارسال فایل 13٪";
+    QTest::newRow("almost all") << 0.996 << "در حال ارسال فایل 100٪";
+    QTest::newRow("all sent") << 1.0 << "در حال ثبت فایل…";
+}
+
+void ConversationTest::uploadProgressTexts()
+{
+    QFETCH(double, progress);
+    QFETCH(QString, text);
+    if (progress < 1.0)
+        QCOMPARE(QStringLiteral("در حال ارسال فایل ") + ChatConversationPage::percentText(progress) + QStringLiteral("٪"), text);
+    // Through a real upload: the texts follow the reports, and the last one is "registering".
+    if (progress != 1.0)
+        return;
+    TestEnv env;
+    env.signIn();
+    Conversation server;
+    server.serve(env.server);
+    auto page = directPage();
+    page->start();
+    QTRY_VERIFY(!page->refreshing());
+    page->setPending(QByteArray(2 * 1024 * 1024, 'x'), QStringLiteral("big.zip"));
+    QStringList seen;
+    connect(page.get(), &ChatConversationPage::changed, page.get(), [&] {
+        if (page->sending())
+            seen.append(page->progressText());
+    });
+    runTask(page->send());
+    QVERIFY(!page->attachmentPending());
+    QVERIFY2(seen.contains(text), qPrintable(seen.join(u'|')));
+    QVERIFY(seen.constFirst().startsWith(QStringLiteral("در حال ارسال فایل ")));
+}
+
+void ConversationTest::closingMidSendLeavesNoToast()
+{
+    TestEnv env;
+    env.signIn();
+    Conversation server;
+    server.silentSend = true;
+    server.serve(env.server);
+    auto page = directPage();
+    page->start();
+    QTRY_VERIFY(!page->refreshing());
+    page->setPending(QByteArray(64 * 1024, 'x'), QStringLiteral("a.pdf"));
+    page->send();
+    QTRY_COMPARE(countRequests(env.server, "POST", "/attachment"), 1);
+    page.reset();
+    QTest::qWait(200);
+    QVERIFY(!ToastHost::instance().shown());
+}
+
+void ConversationTest::unauthorisedSignsOut()
+{
+    TestEnv env;
+    env.signIn();
+    Conversation server;
+    server.serve(env.server);
+    auto page = directPage();
+    page->start();
+    QTRY_VERIFY(!page->refreshing());
+    server.sendStatus = 401;
+    page->setComposerText(QStringLiteral("سلام"));
+    runTask(page->send());
+    QCOMPARE(ToastHost::instance().text(), ChatApi::sessionMessage);
+    QCOMPARE(env.expiredHookRuns, 1);
+    QCOMPARE(page->composerText(), QStringLiteral("سلام"));
+}
+
+void ConversationTest::membersLoadOnceAndFailSilently()
+{
+    TestEnv env;
+    env.signIn();
+    env.server.setHandler([](const RecordingServer::Request &r) {
+        if (r.path.endsWith("/members"))
+            return Reply::json(200, R"({"items":[{"name":"مریم احمدی","role":"استاد"},{"name":null}]})");
+        return Reply::json(200, R"({"items":[]})");
+    });
+    auto page = classPage();
+    page->start();
+    QTRY_COMPARE(page->members().size(), 2);
+    QCOMPARE(page->members()[0].toMap().value(QStringLiteral("role")).toString(), QStringLiteral("استاد"));
+    QCOMPARE(page->members()[1].toMap().value(QStringLiteral("name")).toString(), QString());
+    for (int tick = 2; tick <= 3; ++tick) {
+        QTRY_VERIFY(!page->refreshing());
+        env.clock.advance(seconds(8));
+        QTRY_COMPARE(countRequests(env.server, "GET", "/messages"), tick);
+    }
+    QCOMPARE(countRequests(env.server, "GET", "/members"), 1);
+
+    TestEnv failing;
+    failing.signIn();
+    failing.server.setHandler([](const RecordingServer::Request &r) {
+        return r.path.endsWith("/members") ? Reply::json(500, "{}") : Reply::json(200, R"({"items":[]})");
+    });
+    auto other = classPage();
+    other->start();
+    QTRY_COMPARE(countRequests(failing.server, "GET", "/members"), 1);
+    QTRY_VERIFY(!other->refreshing());
+    QTest::qWait(50);
+    QVERIFY(other->members().isEmpty());
+    QVERIFY(!ToastHost::instance().shown());
+}
+
+void ConversationTest::classRows_data()
+{
+    QTest::addColumn<QByteArray>("record");
+    QTest::addColumn<QString>("title");
+    QTest::addColumn<QString>("conversationTitle");
+    QTest::addColumn<QString>("subtitle");
+    QTest::addColumn<QString>("unread");
+    QTest::addColumn<bool>("openable");
+    QTest::newRow("full") << QByteArray(R"({"classId":5,"className":"پایتون","lastMessage":"سلام","unreadCount":3})")
+                          << "پایتون" << "پایتون" << "سلام" << "3" << true;
+    QTest::newRow("zero unread") << QByteArray(R"({"classId":5,"className":"x","unreadCount":0})") << "x" << "x"
+                                 << "هنوز پیامی ثبت نشده" << "" << true;
+    QTest::newRow("null unread and no name") << QByteArray(R"({"classId":5,"unreadCount":null})") << "کلاس" << "گفت‌وگو"
+                                             << "هنوز پیامی ثبت نشده" << "" << true;
+    QTest::newRow("unread as text") << QByteArray(R"({"classId":5,"className":"x","unreadCount":"4"})") << "x" << "x"
+                                    << "هنوز پیامی ثبت نشده" << "" << true;
+    QTest::newRow("no class id") << QByteArray(R"({"className":"بی‌شناسه","lastMessage":"m"})") << "بی‌شناسه" << "بی‌شناسه"
+                                 << "m" << "" << false;
+}
+
+void ConversationTest::classRows()
+{
+    QFETCH(QByteArray, record);
+    QFETCH(QString, title);
+    QFETCH(QString, conversationTitle);
+    QFETCH(QString, subtitle);
+    QFETCH(QString, unread);
+    QFETCH(bool, openable);
+    const QVariantMap row = ChatsPage::rowOf(Json::parse(record.toStdString()));
+    QCOMPARE(row.value(QStringLiteral("title")).toString(), title);
+    QCOMPARE(row.value(QStringLiteral("conversationTitle")).toString(), conversationTitle);
+    QCOMPARE(row.value(QStringLiteral("subtitle")).toString(), subtitle);
+    QCOMPARE(row.value(QStringLiteral("unread")).toString(), unread);
+    QCOMPARE(row.value(QStringLiteral("openable")).toBool(), openable);
+}
+
+void ConversationTest::recipientRows_data()
+{
+    QTest::addColumn<QByteArray>("record");
+    QTest::addColumn<QString>("title");
+    QTest::addColumn<QString>("conversationTitle");
+    QTest::addColumn<QString>("subtitle");
+    QTest::addColumn<qint64>("id");
+    QTest::newRow("full") << QByteArray(R"({"recipientType":"teacher","recipientId":201,"name":"مریم","role":"استاد"})")
+                          << "مریم" << "مریم" << "استاد" << qint64(201);
+    QTest::newRow("no name, no role") << QByteArray(R"({"recipientType":"staff","recipientId":1})") << "کاربر" << "گفتگو" << ""
+                                      << qint64(1);
+    QTest::newRow("id 12.0") << QByteArray(R"({"recipientType":"teacher","recipientId":12.0,"name":"n"})") << "n" << "n" << ""
+                             << qint64(12);
+    QTest::newRow("no id") << QByteArray(R"({"recipientType":"teacher","name":"n"})") << "n" << "n" << "" << qint64(-1);
+}
+
+void ConversationTest::recipientRows()
+{
+    QFETCH(QByteArray, record);
+    QFETCH(QString, title);
+    QFETCH(QString, conversationTitle);
+    QFETCH(QString, subtitle);
+    QFETCH(qint64, id);
+    const QVariantMap row = DirectChatsPage::rowOf(Json::parse(record.toStdString()));
+    QCOMPARE(row.value(QStringLiteral("title")).toString(), title);
+    QCOMPARE(row.value(QStringLiteral("conversationTitle")).toString(), conversationTitle);
+    QCOMPARE(row.value(QStringLiteral("subtitle")).toString(), subtitle);
+    QCOMPARE(row.value(QStringLiteral("openable")).toBool(), id >= 0);
+    if (id >= 0)
+        QCOMPARE(row.value(QStringLiteral("recipientId")).toLongLong(), id);
+}
+
+void ConversationTest::returningFromAConversationReloads()
+{
+    TestEnv env;
+    env.signIn();
+    env.server.route("GET", "/api/chat/classes", Reply::json(200, R"({"items":[{"classId":5,"className":"پایتون","unreadCount":2}]})"));
+    ChatsPage page;
+    QSignalSpy unread(&page, &ChatsPage::unreadChanged);
+    page.start();
+    QTRY_COMPARE(page.state(), Load::Ready);
+    // Coming back without having opened anything changes nothing.
+    page.returned();
+    QCOMPARE(unread.size(), 0);
+    page.open(0);
+    page.returned();
+    QCOMPARE(page.state(), Load::Loading);
+    QCOMPARE(unread.size(), 1);
+    QTRY_COMPARE(page.state(), Load::Ready);
+    QCOMPARE(env.server.requestCount(), 2);
+}
+
+void ConversationTest::recipientsFailureIsAToast()
+{
+    TestEnv env;
+    env.signIn();
+    env.server.route("GET", "/api/chat/recipients", Reply::json(403, "<html/>"));
+    DirectChatsPage page;
+    page.start();
+    QTRY_COMPARE(page.state(), Load::Failed);
+    QCOMPARE(ToastHost::instance().text(), ChatApi::forbiddenMessage);
+    env.server.route("GET", "/api/chat/recipients", Reply::json(200, R"({"items":[]})"));
+    page.reload();
+    QTRY_COMPARE(page.state(), Load::Ready);
+    QVERIFY(page.rows().isEmpty());
+}
+
+QTEST_MAIN(ConversationTest)
+#include "tst_conversation.moc"
