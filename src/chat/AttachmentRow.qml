@@ -16,7 +16,10 @@ RowLayout {
     property alias conversation: logic.conversation
     property bool mine: false
     readonly property string title: logic.title
+    readonly property string spoken: logic.actionName + "، " + logic.title + "، " + logic.subtitle
     readonly property color foreground: mine ? "white" : "#5132B8"
+
+    function activate() { logic.handleTap() }
 
     spacing: 10
 
@@ -38,6 +41,8 @@ RowLayout {
             objectName: "attachmentAction"
             anchors.fill: parent
             visible: !logic.busy
+            // The message in focus takes Enter and Space for it.
+            focusPolicy: Qt.NoFocus
             Accessible.name: logic.actionName + "، " + logic.title
             ToolTip.visible: hovered
             ToolTip.text: logic.actionName

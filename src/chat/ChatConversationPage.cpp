@@ -224,8 +224,12 @@ QCoro::Task<> ChatConversationPage::older()
         if (!self)
             co_return;
         // The rows go in above the ones in view, which the list keeps where they are.
+        Q_EMIT aboutToMergeOlder();
         m_messages.mergeOlder(items);
         m_hasOlder = int(items.size()) >= pageSize();
+        m_loadingOlder = false;
+        Q_EMIT changed();
+        Q_EMIT olderMerged();
     } catch (const std::exception &failure) {
         if (self)
             error(failure);

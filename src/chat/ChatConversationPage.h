@@ -130,6 +130,9 @@ Q_SIGNALS:
     void scrollToEndRequested();
     // The first messages arrived: the view shows the newest at once.
     void positionAtEndRequested();
+    // An older page goes in above the messages in view, which the view keeps where they are.
+    void aboutToMergeOlder();
+    void olderMerged();
 
 private:
     ChatApi &api();

@@ -23,6 +23,8 @@ Page {
         Component.onCompleted: start()
         onPositionAtEndRequested: Qt.callLater(list.showNewest)
         onScrollToEndRequested: Qt.callLater(list.scrollToEnd)
+        onAboutToMergeOlder: list.noteAnchor()
+        onOlderMerged: list.restoreAnchor()
     }
 
     header: TitleAppBar {
@@ -57,28 +59,6 @@ Page {
             Accessible.name: text
             font.family: Theme.fontFamily
             onClicked: logic.reload()
-        }
-
-        ZButton {
-            id: olderButton
-            objectName: "olderMessages"
-            Layout.alignment: Qt.AlignHCenter
-            visible: logic.hasOlder
-            enabled: !logic.loadingOlder
-            flat: true
-            highlighted: true
-            text: logic.loadingOlder ? "" : logic.texts.older
-            Accessible.name: logic.texts.older
-            font.family: Theme.fontFamily
-            onClicked: logic.loadOlder()
-            BusyIndicator {
-                anchors.centerIn: parent
-                width: 22
-                height: 22
-                padding: 0
-                visible: logic.loadingOlder
-                running: visible
-            }
         }
 
         Item {
@@ -141,8 +121,45 @@ Page {
                     value: list.visible ? Math.max(0, list.endY - list.contentY) : -1
                 }
 
+                // The message at the top of the view and how far above the view's top it starts.
+                property real anchorId: -1
+                property real anchorOffset: 0
+                // While set, the list stays at its end as bubbles are made and measured.
+                property bool followEnd: false
+                function keepEnd() {
+                    if (followEnd && !toEnd.running)
+                        contentY = Math.max(endY, originY - topMargin)
+                }
+                onContentHeightChanged: keepEnd()
+                onOriginYChanged: keepEnd()
+                onHeightChanged: keepEnd()
+                onMovementStarted: followEnd = false
+
+                function noteAnchor() {
+                    followEnd = false
+                    // The first message below the top edge (the header may be there).
+                    let row = -1
+                    for (let y = contentY + 1; row < 0 && y < contentY + height; y += 8)
+                        row = indexAt(width / 2, y)
+                    const item = row >= 0 ? itemAtIndex(row) : null
+                    anchorId = item ? logic.messages.idAt(row) : -1
+                    anchorOffset = item ? item.y - contentY : 0
+                }
+                function restoreAnchor() {
+                    const row = anchorId >= 0 ? logic.messages.rowOf(anchorId) : -1
+                    if (row < 0)
+                        return
+                    positionViewAtIndex(row, ListView.Beginning)
+                    const item = itemAtIndex(row)
+                    if (item)
+                        contentY = item.y - anchorOffset
+                    if (currentIndex >= 0 && currentIndex !== row)
+                        currentIndex = row
+                }
                 function showNewest() {
                     positionViewAtEnd()
+                    followEnd = true
+                    keepEnd()
                     currentIndex = count - 1
                 }
                 function scrollToEnd() {
@@ -160,14 +177,16 @@ Page {
                     easing.type: Easing.OutCubic
                     onFinished: {
                         // Bubbles made on the way may have changed the estimate of the length.
-                        list.positionViewAtEnd()
-                        list.currentIndex = list.count - 1
+                        list.showNewest()
                     }
                 }
 
                 Keys.onPressed: (event) => {
+                    if (event.key === Qt.Key_PageUp || event.key === Qt.Key_PageDown || event.key === Qt.Key_Home)
+                        list.followEnd = false
                     if (event.key === Qt.Key_PageUp) {
-                        if (list.atYBeginning && logic.hasOlder)
+                        // At the top (the top margin counts as the top too) the older page comes.
+                        if (list.contentY <= list.originY + 1 && logic.hasOlder)
                             logic.loadOlder()
                         else
                             list.contentY = Math.max(list.originY - list.topMargin, list.contentY - list.height * 0.9)
@@ -188,6 +207,40 @@ Page {
                     // Tab enters at the newest message in view.
                     if (activeFocus && (currentIndex < 0 || !currentItem))
                         currentIndex = Math.max(0, indexAt(width / 2, contentY + height - 1))
+                }
+
+                // The button for older messages heads the list, so that it scrolls away with it.
+                header: Item {
+                    width: list.width
+                    height: logic.hasOlder ? 52 : 0
+                    ZButton {
+                        id: olderButton
+                        objectName: "olderMessages"
+                        anchors.centerIn: parent
+                        visible: logic.hasOlder
+                        enabled: !logic.loadingOlder
+                        flat: true
+                        highlighted: true
+                        text: logic.loadingOlder ? "" : logic.texts.older
+                        Accessible.name: logic.texts.older
+                        font.family: Theme.fontFamily
+                        onClicked: logic.loadOlder()
+                        // Reached by Tab: the list shows its top, where the button is.
+                        onActiveFocusChanged: {
+                            if (activeFocus) {
+                                list.followEnd = false
+                                list.contentY = list.originY - list.topMargin
+                            }
+                        }
+                        BusyIndicator {
+                            anchors.centerIn: parent
+                            width: 22
+                            height: 22
+                            padding: 0
+                            visible: logic.loadingOlder
+                            running: visible
+                        }
+                    }
                 }
 
                 delegate: MessageBubble {
@@ -247,12 +300,15 @@ Page {
                 anchors.rightMargin: 12
                 spacing: 8
 
-                ScrollView {
+                // One to four lines tall; longer texts scroll inside.
+                Flickable {
                     id: fieldScroll
                     Layout.fillWidth: true
                     Layout.preferredHeight: Math.min(field.implicitHeight, 4 * field.font.pixelSize * 1.6 + field.topPadding + field.bottomPadding)
-                    ScrollBar.horizontal.policy: ScrollBar.AlwaysOff
-                    TextArea {
+                    clip: true
+                    boundsBehavior: Flickable.StopAtBounds
+                    ScrollBar.vertical: ScrollBar {}
+                    TextArea.flickable: TextArea {
                         id: field
                         objectName: "composerField"
                         enabled: logic.composerEnabled
@@ -279,6 +335,15 @@ Page {
                             border.color: field.activeFocus ? Theme.primary : "#D9D5E6"
                         }
                         onTextChanged: logic.composerText = text
+                        // Tab moves on, as everywhere else; a message has no use for tab characters.
+                        Keys.onTabPressed: (event) => {
+                            field.nextItemInFocusChain(true).forceActiveFocus(Qt.TabFocusReason)
+                            event.accepted = true
+                        }
+                        Keys.onBacktabPressed: (event) => {
+                            field.nextItemInFocusChain(false).forceActiveFocus(Qt.BacktabFocusReason)
+                            event.accepted = true
+                        }
                         Keys.onPressed: (event) => {
                             if ((event.key === Qt.Key_Return || event.key === Qt.Key_Enter)
                                     && (event.modifiers & Qt.ControlModifier)) {

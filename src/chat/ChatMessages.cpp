@@ -41,6 +41,12 @@ std::optional<double> ChatMessages::idOf(const Json &record)
     return value;
 }
 
+int ChatMessages::rowOf(double id) const
+{
+    const auto found = std::lower_bound(m_rows.begin(), m_rows.end(), id, [](const Message &m, double v) { return m.id < v; });
+    return found != m_rows.end() && found->id == id ? int(found - m_rows.begin()) : -1;
+}
+
 void ChatMessages::mergeNewest(const Json &items)
 {
     merge(items, true);

@@ -18,10 +18,18 @@ FocusScope {
     height: bubble.height + 10
     activeFocusOnTab: false
     Accessible.role: Accessible.ListItem
-    Accessible.name: (mine ? mineName : modelData.sender) + "، " + (modelData.attachment ? attachment.item.title : modelData.text)
-                     + "، " + modelData.time
+    Accessible.name: [mine ? mineName : modelData.sender,
+                      modelData.attachment && attachment.item ? attachment.item.spoken : modelData.text,
+                      modelData.time].filter((part) => part.length > 0).join("، ")
 
     Keys.onPressed: (event) => {
+        // Enter and Space open or play the attachment of the message in focus.
+        if ((event.key === Qt.Key_Return || event.key === Qt.Key_Enter || event.key === Qt.Key_Space)
+                && attachment.item) {
+            attachment.item.activate()
+            event.accepted = true
+            return
+        }
         if (event.matches(StandardKey.Copy) && !modelData.attachment) {
             if (body.selectedText.length === 0) {
                 body.selectAll()

@@ -180,6 +180,26 @@ void KeyboardTest::open(const QString &screen)
     } else if (screen == u"menu") {
         QMetaObject::invokeMethod(find("shellAppBar"), "menu");
         QTRY_VERIFY(find("menuRow0"));
+    } else if (screen == u"chats") {
+        QMetaObject::invokeMethod(shell, "openMenuRow", Q_ARG(int, 0));
+        QTRY_VERIFY(find("conversation0"));
+    } else if (screen == u"direct") {
+        QMetaObject::invokeMethod(shell, "openMenuRow", Q_ARG(int, 1));
+        QTRY_VERIFY(find("recipient0"));
+    } else if (screen == u"conversation" || screen == u"members") {
+        nav.push(QStringLiteral("ChatRoom"), {{QStringLiteral("classId"), 501}, {QStringLiteral("className"), QStringLiteral("پایتون")}});
+        QTRY_VERIFY(find("messageList") && find("messageList")->isVisible());
+        if (screen == u"members") {
+            QQuickItem *page = find("conversationPage");
+            QTRY_VERIFY(!page->property("logic").value<QObject *>()->property("members").toList().isEmpty());
+            QMetaObject::invokeMethod(page, "showMembers");
+            QTRY_VERIFY(find("memberList") && find("memberList")->isVisible());
+        }
+    } else if (screen == u"direct conversation") {
+        nav.push(QStringLiteral("DirectChatPage"), {{QStringLiteral("recipientType"), QStringLiteral("teacher")},
+                                                   {QStringLiteral("recipientId"), 201},
+                                                   {QStringLiteral("name"), QStringLiteral("استاد")}});
+        QTRY_VERIFY(find("messageList") && find("messageList")->isVisible());
     } else {
         QFAIL(qPrintable(QStringLiteral("unknown screen ") + screen));
     }
@@ -204,6 +224,11 @@ void KeyboardTest::tabWalk_data()
     QTest::newRow("attendance") << "attendance" << 420 << 2;
     QTest::newRow("notifications") << "notifications" << 420 << 2;
     QTest::newRow("menu") << "menu" << 420 << 2;
+    QTest::newRow("class conversations") << "chats" << 420 << 2;
+    QTest::newRow("direct recipients") << "direct" << 1100 << 2;
+    QTest::newRow("class conversation") << "conversation" << 420 << 5;
+    QTest::newRow("direct conversation") << "direct conversation" << 1100 << 3;
+    QTest::newRow("members sheet") << "members" << 420 << 1;
 }
 
 void KeyboardTest::tabWalk()

@@ -376,6 +376,39 @@ def walk(walker, client):
     w.click_named("اعلان‌ها")
     w.screen("notifications", "اعلان‌ها")
     w.click_named("بازگشت")
+
+    # Conversations: the class list, a class conversation paged back once, a message sent.
+    w.click_named("منو")
+    w.click_named("گفت‌وگوها")
+    w.screen("class conversations", "گفت‌وگوی کلاس‌ها")
+    w.click_named("پایتون مقدماتی — گروه الف", exact=False)
+    w.screen("class conversation", "متن پیام")
+    # The older page's button heads the list; Shift+Tab from the message field reaches it and
+    # brings it into view, Enter presses it.
+    w.click_named("متن پیام")
+    w.key("shift+Tab")
+    w.wait_for("پیام‌های قدیمی‌تر")
+    w.key("Return")
+    w.wait_gone("پیام‌های قدیمی‌تر")
+    w.shot("class conversation, older page")
+    w.click_named("متن پیام")
+    w.type_text("Hello from the walk")
+    w.click_named("ارسال")
+    w.wait_for("پیام شما، Hello from the walk", exact=False, what="the sent message in the conversation")
+    w.shot("class conversation, message sent")
+    w.click_named("بازگشت")
+    w.screen("class conversations again", "گفت‌وگوی کلاس‌ها")
+    w.click_named("بازگشت")
+
+    # Direct messages: the recipients and one conversation.
+    w.click_named("منو")
+    w.click_named("پیام خصوصی")
+    w.screen("direct recipients", "پیام‌های خصوصی")
+    w.click_named("پشتیبانی شعبه")
+    w.screen("direct conversation", "متن پیام")
+    w.click_named("بازگشت")
+    w.screen("direct recipients again", "پیام‌های خصوصی")
+    w.click_named("بازگشت")
     w.screen("home at the end", "کلاس‌های من")
     time.sleep(1)
     client.check_alive()
@@ -453,13 +486,27 @@ def hostile_walk(walker, client):
     w.key("Escape")
     time.sleep(1)
     # The menu's pages: attendance and the 5,000 notifications.
-    for row in ("حضور و غیاب من", "اعلان‌ها"):
+    for row in ("حضور و غیاب من", "اعلان‌ها", "گفت‌وگوها", "پیام خصوصی"):
         w.click_named("منو")
         w.click_named(row)
         time.sleep(3)
         client.check_alive()
         w.shot(row)
         check_layout(w, client)
+        if row in ("گفت‌وگوها", "پیام خصوصی"):
+            # The first conversation of the list, opened by keyboard.
+            w.key("Tab")
+            w.key("Tab")
+            w.key("Return")
+            time.sleep(3)
+            client.check_alive()
+            w.shot(row + ", conversation")
+            check_layout(w, client)
+            w.key("Escape")
+            time.sleep(1)
+            w.key("Escape")
+            time.sleep(1)
+            continue
         w.key("Tab")
         w.key("Tab")
         w.key("End")

@@ -1,0 +1,299 @@
+#include "DemoPortal.h"
+#include "TestEnv.h"
+
+#include "QmlWatch.h"
+#include "app/AppConfig.h"
+#include "app/Navigator.h"
+#include "app/QmlPlugins.h"
+#include "app/QuickItems.h"
+#include "app/Startup.h"
+#include "chat/ChatConversationPage.h"
+#include "frame/ToastHost.h"
+#include "server/ApiClient.h"
+#include "server/Session.h"
+
+#include <QClipboard>
+#include <QGuiApplication>
+#include <QQmlApplicationEngine>
+#include <QQuickItem>
+#include <QQuickWindow>
+#include <QtTest>
+
+using namespace zefamo;
+using namespace std::chrono;
+
+namespace {
+DemoInstitute::Settings quietPortal()
+{
+    DemoInstitute::Settings settings;
+    settings.teacherReplies = false;
+    return settings;
+}
+
+// The bubbles the list has made, by message id.
+QHash<qint64, QQuickItem *> bubbles(QQuickItem *list)
+{
+    QHash<qint64, QQuickItem *> made;
+    auto *content = list->property("contentItem").value<QQuickItem *>();
+    for (QQuickItem *child : content->childItems()) {
+        const QVariantMap entry = child->property("modelData").toMap();
+        if (!entry.isEmpty() && child->isVisible())
+            made.insert(entry.value(QStringLiteral("id")).toLongLong(), child);
+    }
+    return made;
+}
+} // namespace
+
+// The conversation screen in a window, against the demo portal over HTTP.
+class QmlChatTest : public QObject
+{
+    Q_OBJECT
+private slots:
+    void initTestCase()
+    {
+        QmlWatch::install();
+        setUpApplication(*qGuiApp);
+        port = portal.listen(0);
+        QVERIFY(port);
+    }
+    void init()
+    {
+        QmlWatch::problems().clear();
+        env = std::make_unique<TestEnv>();
+        AppConfig::setApiBaseUrl(QStringLiteral("http://127.0.0.1:%1").arg(port));
+        ToastHost::instance().closeAll();
+        portal.faults() = DemoPortal::Faults();
+    }
+    void cleanup()
+    {
+        engine.reset();
+        env.reset();
+        QVERIFY2(QmlWatch::problems().isEmpty(), qPrintable(QmlWatch::problems().join('\n')));
+    }
+
+    void opensAtTheNewestAndBuildsOnlyWhatIsSeen();
+    void olderPageKeepsTheViewStill();
+    void composerKeys();
+    void bubblesTakeTheirTextsDirection();
+    void silentRefreshFailureOffersARefresh();
+    void membersSheetClosesWithEscape();
+    void listsLeadIntoConversations();
+
+private:
+    void openClassConversation(int width = 420)
+    {
+        const Json answer = runTask(ApiClient().login(QStringLiteral("sara"), QStringLiteral("zefa1234")));
+        runTask(Session::save(jsonTextOr(answer["token"]), answer["user"]));
+        engine = std::make_unique<QQmlApplicationEngine>();
+        setUpEngine(*engine);
+        engine->load(QUrl(QStringLiteral("qrc:/Zefamo/Ui/app/Main.qml")));
+        QVERIFY(!engine->rootObjects().isEmpty());
+        window = qobject_cast<QQuickWindow *>(engine->rootObjects().constFirst());
+        window->resize(width, 760);
+        window->show();
+        window->requestActivate();
+        QVERIFY(QTest::qWaitForWindowActive(window));
+        QTRY_VERIFY(find("studentShell"));
+        StudentApp::studentNavigatorKey().push(
+            QStringLiteral("ChatRoom"), {{QStringLiteral("classId"), 501}, {QStringLiteral("className"), QStringLiteral("پایتون")}});
+        QTRY_VERIFY(find("messageList"));
+        page = find("conversationPage");
+        logic = page->property("logic").value<ChatConversationPage *>();
+        QTRY_VERIFY(!logic->refreshing() && logic->messages()->count() > 0);
+        QTest::qWait(400);
+    }
+    QQuickItem *find(const char *name) { return findQuickItem(window->contentItem(), QString::fromLatin1(name), true); }
+    void key(Qt::Key k, Qt::KeyboardModifiers mods = Qt::NoModifier) { QTest::keyClick(window, k, mods); }
+    // Waits for the page transitions to end.
+    void settle()
+    {
+        QQuickItem *navigator = findQuickItem(window->contentItem(), QStringLiteral("navigator"));
+        QTRY_VERIFY(!navigator->property("busy").toBool());
+    }
+    // Types any text (Persian too) as key presses carrying it.
+    void type(const QString &text)
+    {
+        for (const QChar c : text) {
+            QKeyEvent press(QEvent::KeyPress, Qt::Key_unknown, Qt::NoModifier, QString(c));
+            QCoreApplication::sendEvent(window, &press);
+            QKeyEvent release(QEvent::KeyRelease, Qt::Key_unknown, Qt::NoModifier, QString(c));
+            QCoreApplication::sendEvent(window, &release);
+        }
+    }
+
+    DemoPortal portal{quietPortal()};
+    quint16 port = 0;
+    std::unique_ptr<TestEnv> env;
+    std::unique_ptr<QQmlApplicationEngine> engine;
+    QQuickWindow *window = nullptr;
+    QQuickItem *page = nullptr;
+    ChatConversationPage *logic = nullptr;
+};
+
+void QmlChatTest::opensAtTheNewestAndBuildsOnlyWhatIsSeen()
+{
+    openClassConversation();
+    QQuickItem *list = find("messageList");
+    QCOMPARE(logic->messages()->count(), 200);
+    QVERIFY(logic->hasOlder());
+    QTRY_VERIFY(list->property("atYEnd").toBool());
+    const auto made = bubbles(list);
+    QVERIFY(made.contains(qint64(logic->messages()->lastId())));
+    QVERIFY2(made.size() < 40, qPrintable(QString::number(made.size())));
+    // The newest bubble's bottom is in view.
+    QQuickItem *newest = made.value(qint64(logic->messages()->lastId()));
+    const QPointF bottom = newest->mapToItem(list, QPointF(0, newest->height()));
+    QVERIFY(bottom.y() <= list->height() + 1);
+}
+
+void QmlChatTest::olderPageKeepsTheViewStill()
+{
+    openClassConversation();
+    QQuickItem *list = find("messageList");
+    // Ctrl+Home goes to the oldest message held.
+    list->forceActiveFocus(Qt::TabFocusReason);
+    key(Qt::Key_Home, Qt::ControlModifier);
+    QTest::qWait(200);
+    const qint64 oldest = qint64(logic->messages()->firstId());
+    QQuickItem *first = bubbles(list).value(oldest);
+    QVERIFY(first);
+    const qreal before = first->mapToScene(QPointF(0, 0)).y();
+
+    // Page Up at the top asks for the older page.
+    key(Qt::Key_PageUp);
+    QTRY_VERIFY(logic->loadingOlder());
+    QTRY_VERIFY(!logic->loadingOlder());
+    QCOMPARE(logic->messages()->count(), 236);
+    QVERIFY(!logic->hasOlder());
+    QTest::qWait(100);
+    QQuickItem *same = bubbles(list).value(oldest);
+    QVERIFY(same);
+    QCOMPARE(same->mapToScene(QPointF(0, 0)).y(), before);
+}
+
+void QmlChatTest::composerKeys()
+{
+    openClassConversation();
+    QQuickItem *field = find("composerField");
+    QTRY_VERIFY(field->hasActiveFocus());
+    type(QStringLiteral("سطر اول"));
+    key(Qt::Key_Return);
+    type(QStringLiteral("سطر دوم"));
+    QCOMPARE(logic->composerText(), QStringLiteral("سطر اول\nسطر دوم"));
+    const int sentBefore = portal.requests(QStringLiteral("/api/chat/classes/501/messages"));
+    const int count = logic->messages()->count();
+    key(Qt::Key_Return, Qt::ControlModifier);
+    QTRY_COMPARE(logic->messages()->count(), count + 1);
+    QTRY_COMPARE(field->property("text").toString(), QString());
+    // The message went out once, and the list was asked again after it.
+    QCOMPARE(portal.requests(QStringLiteral("/api/chat/classes/501/messages")), sentBefore + 2);
+    const auto &newest = logic->messages()->rows().back();
+    QCOMPARE(jsonTextOr(jsonMember(newest.record, "text")), QStringLiteral("سطر اول\nسطر دوم"));
+    QVERIFY(jsonMember(newest.record, "isMine").get<bool>());
+    // Sent and shown at the end, in view.
+    QQuickItem *list = find("messageList");
+    QTRY_VERIFY(list->property("atYEnd").toBool());
+    QTRY_VERIFY(bubbles(list).contains(qint64(newest.id)));
+
+    // Ctrl+C on the message in focus copies its whole text.
+    list->forceActiveFocus(Qt::TabFocusReason);
+    QTRY_VERIFY(list->property("currentIndex").toInt() == count);
+    key(Qt::Key_C, Qt::ControlModifier);
+    QCOMPARE(QGuiApplication::clipboard()->text(), QStringLiteral("سطر اول\nسطر دوم"));
+}
+
+void QmlChatTest::bubblesTakeTheirTextsDirection()
+{
+    openClassConversation(1100);
+    const QStringList texts = {QStringLiteral("https://example.com را ببینید"), QStringLiteral("سلام hello"),
+                               QStringLiteral("123 ok")};
+    for (const QString &text : texts) {
+        logic->setComposerText(text);
+        runTask(logic->send());
+    }
+    QQuickItem *list = find("messageList");
+    QTRY_VERIFY(list->property("atYEnd").toBool());
+    QTest::qWait(300);
+    const auto made = bubbles(list);
+    const auto &rows = logic->messages()->rows();
+    const QList<bool> leftToRight = {true, false, true};
+    for (int i = 0; i < 3; ++i) {
+        QQuickItem *bubble = made.value(qint64(rows[rows.size() - 3 + i].id));
+        QVERIFY(bubble);
+        QQuickItem *body = findQuickItem(bubble, QStringLiteral("messageText"));
+        QVERIFY(body);
+        QCOMPARE(body->property("text").toString(), texts[i]);
+        // The effective alignment, after the screen's mirroring.
+        const int alignment = body->property("effectiveHorizontalAlignment").toInt();
+        QCOMPARE(alignment == Qt::AlignLeft, leftToRight[i]);
+        // Own messages sit on the right-hand side.
+        QQuickItem *frame = findQuickItem(bubble, QStringLiteral("bubble"));
+        QVERIFY(frame->mapToItem(list, QPointF(frame->width(), 0)).x() >= list->width() - 1);
+    }
+}
+
+void QmlChatTest::silentRefreshFailureOffersARefresh()
+{
+    openClassConversation();
+    portal.faults().failures.insert(QStringLiteral("/api/chat/classes/501/messages"), 500);
+    env->clock.advance(seconds(8));
+    QTRY_VERIFY(find("refreshConversation"));
+    QVERIFY(!ToastHost::instance().shown());
+    portal.faults() = DemoPortal::Faults();
+    QMetaObject::invokeMethod(find("refreshConversation"), "clicked");
+    QTRY_VERIFY(!find("refreshConversation"));
+    QVERIFY(!ToastHost::instance().shown());
+}
+
+void QmlChatTest::membersSheetClosesWithEscape()
+{
+    openClassConversation();
+    QTRY_VERIFY(!logic->members().isEmpty());
+    QQuickItem *button = find("membersButton");
+    QVERIFY(button);
+    QMetaObject::invokeMethod(button, "clicked");
+    QTRY_VERIFY(find("memberList"));
+    key(Qt::Key_Escape);
+    QTRY_VERIFY(!find("memberList"));
+    // Escape closed only the sheet; a second one goes back.
+    QVERIFY(find("conversationPage"));
+    key(Qt::Key_Escape);
+    QTRY_VERIFY(!find("conversationPage"));
+}
+
+void QmlChatTest::listsLeadIntoConversations()
+{
+    openClassConversation();
+    key(Qt::Key_Escape);
+    QTRY_VERIFY(find("studentShell"));
+    QObject *shell = find("studentShell")->property("logic").value<QObject *>();
+    const int polls = shell->property("pollCount").toInt();
+    QMetaObject::invokeMethod(shell, "openMenuRow", Q_ARG(int, 0));
+    QTRY_VERIFY(find("conversation0"));
+    settle();
+    QMetaObject::invokeMethod(find("conversation0"), "clicked");
+    QTRY_VERIFY(find("conversationPage"));
+    QTRY_VERIFY(find("messageList"));
+    settle();
+    key(Qt::Key_Escape);
+    // Back on the list: it loads again and the shell counts the unread messages again.
+    QTRY_VERIFY(find("conversation0"));
+    QTRY_COMPARE(shell->property("pollCount").toInt(), polls + 1);
+    QCOMPARE(accessibleName(find("conversation0")), QStringLiteral("پایتون مقدماتی — گروه الف"));
+
+    settle();
+    StudentApp::studentNavigatorKey().pop();
+    settle();
+    QMetaObject::invokeMethod(shell, "openMenuRow", Q_ARG(int, 1));
+    QTRY_VERIFY(find("recipient0"));
+    settle();
+    QMetaObject::invokeMethod(find("recipient0"), "clicked");
+    QTRY_VERIFY(find("conversationPage"));
+    auto *direct = find("conversationPage")->property("logic").value<ChatConversationPage *>();
+    QCOMPARE(direct->path(), QStringLiteral("/api/chat/direct/teacher/201/messages"));
+    QTRY_VERIFY(direct->messages()->count() > 0);
+    QVERIFY(!find("membersButton"));
+}
+
+QTEST_MAIN(QmlChatTest)
+#include "tst_qmlchat.moc"
