@@ -75,6 +75,7 @@ private slots:
     void olderPageKeepsTheViewStill();
     void composerKeys();
     void bubblesTakeTheirTextsDirection();
+    void textIsSelectedWithTheMouse();
     void silentRefreshFailureOffersARefresh();
     void membersSheetClosesWithEscape();
     void listsLeadIntoConversations();
@@ -230,6 +231,26 @@ void QmlChatTest::bubblesTakeTheirTextsDirection()
         QQuickItem *frame = findQuickItem(bubble, QStringLiteral("bubble"));
         QVERIFY(frame->mapToItem(list, QPointF(frame->width(), 0)).x() >= list->width() - 1);
     }
+}
+
+void QmlChatTest::textIsSelectedWithTheMouse()
+{
+    openClassConversation(1100);
+    QQuickItem *list = find("messageList");
+    const qint64 newest = qint64(logic->messages()->lastId());
+    QQuickItem *bubble = bubbles(list).value(newest);
+    QVERIFY(bubble);
+    QQuickItem *body = findQuickItem(bubble, QStringLiteral("messageText"));
+    const qreal before = list->property("contentY").toReal();
+    // A drag across the text selects it and leaves the list where it was.
+    const QPoint from = body->mapToScene(QPointF(body->width() - 2, body->height() / 2)).toPoint();
+    const QPoint to = body->mapToScene(QPointF(2, body->height() / 2)).toPoint();
+    QTest::mousePress(window, Qt::LeftButton, {}, from);
+    for (int i = 1; i <= 10; ++i)
+        QTest::mouseMove(window, from + (to - from) * i / 10, 10);
+    QTest::mouseRelease(window, Qt::LeftButton, {}, to);
+    QTRY_VERIFY(!body->property("selectedText").toString().isEmpty());
+    QCOMPARE(list->property("contentY").toReal(), before);
 }
 
 void QmlChatTest::silentRefreshFailureOffersARefresh()
