@@ -9,6 +9,7 @@ ZEFAMO_PACKAGES=(
   qcoro-qt6-dev nlohmann-json3-dev qtkeychain-qt6-dev libgl-dev
   gnome-keyring dbus dbus-x11 xvfb xauth libbenchmark-dev openssl ccache
   xdotool at-spi2-core python3 python3-pyatspi
+  pulseaudio pulseaudio-utils gstreamer1.0-plugins-base gstreamer1.0-plugins-good gstreamer1.0-pulseaudio
 )
 
 # Installs whatever of the list is missing (as root, or through sudo).
@@ -35,7 +36,9 @@ zefamo_build() {
 }
 
 # Runs a command inside a private D-Bus session with an unlocked, throw-away gnome-keyring, so that
-# the secure store works on a machine without a desktop session.
+# the secure store works on a machine without a desktop session, and a private PulseAudio server
+# whose microphone is a 440 Hz sine source and whose speakers are a null sink (real audio without
+# sound hardware).
 zefamo_with_keyring() {
   local data runtime
   data=$(mktemp -d) runtime=$(mktemp -d)
@@ -43,5 +46,16 @@ zefamo_with_keyring() {
   XDG_DATA_HOME="$data" XDG_RUNTIME_DIR="$runtime" dbus-run-session -- bash -c '
     eval "$(printf %s zefamo-keyring | gnome-keyring-daemon --unlock --components=secrets)" >/dev/null
     export GNOME_KEYRING_CONTROL SSH_AUTH_SOCK
-    "$@"' zefamo "$@"
+    if command -v pulseaudio >/dev/null; then
+      pulseaudio -n --daemonize=no --exit-idle-time=-1 --disallow-exit --log-target=stderr --log-level=error \
+        -L module-native-protocol-unix -L "module-null-sink sink_name=speakers" \
+        -L "module-sine-source source_name=mic rate=16000 frequency=440" 2>/dev/null &
+      for i in $(seq 50); do pactl info >/dev/null 2>&1 && break; sleep 0.1; done
+      pactl set-default-source mic >/dev/null 2>&1
+      pactl set-default-sink speakers >/dev/null 2>&1
+    fi
+    "$@"
+    status=$?
+    pactl exit >/dev/null 2>&1
+    exit $status' zefamo "$@"
 }

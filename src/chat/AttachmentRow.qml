@@ -5,8 +5,9 @@ import QtQuick.Layouts
 import Zefamo.Ui
 import Zefamo.Core as Core
 
-// The attachment of a message: its action button, its name and its size.
-RowLayout {
+// The attachment of a message, or the one waiting to be sent: its action button, its name and its
+// size; a voice message plays inside the row, with its times and a slider to move in it.
+ColumnLayout {
     id: tile
     property alias fileName: logic.fileName
     property alias contentType: logic.contentType
@@ -21,10 +22,13 @@ RowLayout {
 
     function activate() { logic.handleTap() }
 
-    spacing: 10
+    spacing: 2
 
     Core.AttachmentTile { id: logic }
 
+    RowLayout {
+    spacing: 10
+    Layout.fillWidth: true
     Item {
         Layout.preferredWidth: 40
         Layout.preferredHeight: 40
@@ -47,8 +51,8 @@ RowLayout {
             ToolTip.visible: hovered
             ToolTip.text: logic.actionName
             contentItem: Icon {
-                name: logic.voice ? "play_arrow" : "download"
-                size: 26
+                name: !logic.voice ? "download" : (logic.playing ? "pause" : "play_arrow")
+                size: 28
                 color: tile.foreground
             }
             onClicked: logic.handleTap()
@@ -75,6 +79,41 @@ RowLayout {
             color: tile.foreground
             opacity: 0.7
             horizontalAlignment: Text.AlignLeft
+        }
+    }
+    }
+
+    // The played voice: where it is, a slider to move, and its length.
+    RowLayout {
+        objectName: "voicePlayback"
+        visible: logic.voice && logic.prepared
+        Layout.fillWidth: true
+        spacing: 6
+        PlainText {
+            objectName: "voicePosition"
+            text: logic.positionText
+            font.family: Theme.fontFamily
+            font.pixelSize: 10
+            color: tile.foreground
+        }
+        Slider {
+            id: slider
+            objectName: "voiceSlider"
+            Layout.fillWidth: true
+            from: 0
+            to: logic.sliderMaximum
+            value: Math.max(0, Math.min(logic.position, logic.sliderMaximum))
+            focusPolicy: Qt.NoFocus
+            Accessible.name: logic.seekName
+            Material.accent: tile.foreground
+            onMoved: logic.seek(value)
+        }
+        PlainText {
+            objectName: "voiceDuration"
+            text: logic.durationText
+            font.family: Theme.fontFamily
+            font.pixelSize: 10
+            color: tile.foreground
         }
     }
 }

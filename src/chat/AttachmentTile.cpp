@@ -5,7 +5,53 @@
 #include "MediaPlatformNative.h"
 #include "frame/ShowToastError.h"
 
+#include <QFile>
+#include <cmath>
+
 namespace zefamo {
+
+AttachmentTile::~AttachmentTile()
+{
+    // The player goes first, then its copy of the file.
+    if (m_player)
+        m_player->disconnect(this);
+    m_player.reset();
+    if (m_playedFile)
+        QFile::remove(*m_playedFile);
+}
+
+QString AttachmentTile::time(qint64 milliseconds)
+{
+    const qint64 seconds = std::max<qint64>(0, milliseconds) / 1000;
+    return QString::number(seconds / 60) + u':' + QStringLiteral("%1").arg(seconds % 60, 2, 10, QLatin1Char('0'));
+}
+
+AudioPlayer &AttachmentTile::player()
+{
+    if (!m_player) {
+        m_player = AudioPlayer::create(this);
+        connect(m_player.get(), &AudioPlayer::playingChanged, this, [this](bool playing) {
+            m_playing = playing;
+            Q_EMIT playbackChanged();
+            Q_EMIT changed();
+        });
+        connect(m_player.get(), &AudioPlayer::positionChanged, this, [this](qint64 position) {
+            m_position = position;
+            Q_EMIT playbackChanged();
+        });
+        connect(m_player.get(), &AudioPlayer::durationChanged, this, [this](qint64 duration) {
+            m_duration = duration;
+            Q_EMIT playbackChanged();
+        });
+    }
+    return *m_player;
+}
+
+void AttachmentTile::seek(double milliseconds)
+{
+    if (m_player && m_prepared)
+        m_player->seek(qint64(std::llround(milliseconds)));
+}
 
 void AttachmentTile::setFileName(const QString &name)
 {
@@ -61,7 +107,9 @@ QString AttachmentTile::subtitle() const
 
 QString AttachmentTile::actionName() const
 {
-    return isVoice() ? QStringLiteral("پخش ویس") : QStringLiteral("دریافت فایل");
+    if (!isVoice())
+        return QStringLiteral("دریافت فایل");
+    return m_playing ? QStringLiteral("توقف") : QStringLiteral("پخش ویس");
 }
 
 void AttachmentTile::handleTap()
@@ -77,16 +125,41 @@ QCoro::Task<> AttachmentTile::open()
     m_busy = true;
     Q_EMIT changed();
     try {
-        if (!m_cachedBytes) {
-            if (!m_conversation)
-                throw ChatFailure(ChatApi::badPathMessage);
-            QByteArray bytes = co_await m_conversation->downloadAttachment(m_downloadPath);
-            if (!self)
-                co_return;
-            m_cachedBytes = std::move(bytes);
+        if (isVoice() && m_playing) {
+            player().pause();
+        } else if (isVoice() && m_prepared) {
+            if (player().atEnd())
+                player().seek(0);
+            player().resume();
+        } else {
+            if (!m_cachedBytes) {
+                if (!m_conversation)
+                    throw ChatFailure(ChatApi::badPathMessage);
+                // A pending attachment is already here; a sent one comes from the server.
+                if (m_pending) {
+                    m_cachedBytes = m_conversation->pendingBytes();
+                } else {
+                    QByteArray bytes = co_await m_conversation->downloadAttachment(m_downloadPath);
+                    if (!self)
+                        co_return;
+                    m_cachedBytes = std::move(bytes);
+                }
+            }
+            if (isVoice()) {
+                const QString copy =
+                    co_await MediaPlatformNative::playMedia(&player(), *m_cachedBytes, m_fileName, m_contentType);
+                if (!self) {
+                    QFile::remove(copy);
+                    co_return;
+                }
+                m_playedFile = copy;
+                m_prepared = true;
+                Q_EMIT playbackChanged();
+            } else {
+                const QString copy = co_await MediaPlatformNative::openMedia(*m_cachedBytes, m_fileName);
+                Q_UNUSED(copy);
+            }
         }
-        const QString copy = co_await MediaPlatformNative::openMedia(*m_cachedBytes, m_fileName);
-        Q_UNUSED(copy);
     } catch (const std::exception &failure) {
         ShowToastError::showError(failure, self.data());
     }

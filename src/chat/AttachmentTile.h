@@ -28,8 +28,18 @@ class AttachmentTile : public QObject
     Q_PROPERTY(QString title READ title NOTIFY changed)
     Q_PROPERTY(QString subtitle READ subtitle NOTIFY changed)
     Q_PROPERTY(QString actionName READ actionName NOTIFY changed)
+    Q_PROPERTY(bool playing READ playing NOTIFY playbackChanged)
+    Q_PROPERTY(bool prepared READ prepared NOTIFY playbackChanged)
+    Q_PROPERTY(qint64 position READ position NOTIFY playbackChanged)
+    Q_PROPERTY(qint64 duration READ duration NOTIFY playbackChanged)
+    Q_PROPERTY(QString positionText READ positionText NOTIFY playbackChanged)
+    Q_PROPERTY(QString durationText READ durationText NOTIFY playbackChanged)
+    // The seek slider's range: the duration in milliseconds, at least 1.
+    Q_PROPERTY(qint64 sliderMaximum READ sliderMaximum NOTIFY playbackChanged)
+    Q_PROPERTY(QString seekName READ seekName CONSTANT)
 public:
     using QObject::QObject;
+    ~AttachmentTile() override;
 
     QString fileName() const { return m_fileName; }
     void setFileName(const QString &name);
@@ -52,13 +62,29 @@ public:
     // Kilobytes, rounded up, in ASCII digits.
     static QString kilobytes(qint64 bytes);
 
+    bool playing() const { return m_playing; }
+    bool prepared() const { return m_prepared; }
+    qint64 position() const { return m_position; }
+    qint64 duration() const { return m_duration; }
+    QString positionText() const { return time(m_position); }
+    QString durationText() const { return time(m_duration); }
+    qint64 sliderMaximum() const { return std::max<qint64>(1, m_duration); }
+    QString seekName() const { return QStringLiteral("جابه‌جایی در پیام صوتی"); }
+    std::optional<QString> playedFile() const { return m_playedFile; }
+    // Minutes (not padded, not limited to 59), ":", seconds in two digits: 5 s gives 0:05.
+    static QString time(qint64 milliseconds);
+
     Q_INVOKABLE void handleTap();
+    // Moves the playback to a slider value (milliseconds).
+    Q_INVOKABLE void seek(double milliseconds);
 
 Q_SIGNALS:
     void changed();
+    void playbackChanged();
 
 private:
     QCoro::Task<> open();
+    AudioPlayer &player();
 
     QString m_fileName;
     QString m_contentType = QStringLiteral("application/octet-stream");
@@ -68,6 +94,12 @@ private:
     QPointer<ChatConversationPage> m_conversation;
     bool m_busy = false;
     std::optional<QByteArray> m_cachedBytes;
+    std::unique_ptr<AudioPlayer> m_player;
+    bool m_playing = false;
+    bool m_prepared = false;
+    qint64 m_position = 0;
+    qint64 m_duration = 0;
+    std::optional<QString> m_playedFile;
 };
 
 } // namespace zefamo

@@ -12,6 +12,7 @@ namespace zefamo {
 
 ChatConversationPage::ChatConversationPage(QObject *parent) : QObject(parent)
 {
+    watchApplication();
 }
 
 ChatConversationPage::~ChatConversationPage()
@@ -19,6 +20,7 @@ ChatConversationPage::~ChatConversationPage()
     // Requests in flight are aborted; their results find the screen gone.
     if (m_api)
         m_api->dispose();
+    disposeRecorder();
 }
 
 void ChatConversationPage::setClassId(qint64 id)
@@ -107,7 +109,14 @@ QVariantMap ChatConversationPage::texts() const
             {QStringLiteral("messages"), QStringLiteral("پیام‌ها")},
             {QStringLiteral("loading"), QStringLiteral("در حال دریافت پیام‌ها")},
             {QStringLiteral("copy"), QStringLiteral("کپی متن")},
-            {QStringLiteral("mine"), QStringLiteral("پیام شما")}};
+            {QStringLiteral("mine"), QStringLiteral("پیام شما")},
+            {QStringLiteral("attach"), QStringLiteral("پیوست فایل")},
+            {QStringLiteral("record"), QStringLiteral("ضبط ویس")},
+            {QStringLiteral("removeAttachment"), QStringLiteral("حذف پیوست")},
+            {QStringLiteral("cancelRecording"), QStringLiteral("لغو ضبط")},
+            {QStringLiteral("finishRecording"), QStringLiteral("پایان ضبط")},
+            {QStringLiteral("microphoneSettings"), QStringLiteral("تنظیمات دسترسی میکروفن")},
+            {QStringLiteral("pickTitle"), QStringLiteral("انتخاب فایل برای ارسال")}};
 }
 
 ChatApi &ChatConversationPage::api()
@@ -249,6 +258,7 @@ void ChatConversationPage::setPending(QByteArray bytes, QString name)
 {
     m_pendingBytes = std::move(bytes);
     m_pendingName = std::move(name);
+    ++m_pendingSerial;
     Q_EMIT changed();
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "AudioDevices.h"
 #include "ChatMessages.h"
 
 #include <QCoroTask>
@@ -42,6 +43,17 @@ class ChatConversationPage : public QObject
     Q_PROPERTY(bool recorderBusy READ recorderBusy NOTIFY changed)
     Q_PROPERTY(bool recording READ recording NOTIFY changed)
     Q_PROPERTY(bool attachmentPending READ attachmentPending NOTIFY changed)
+    Q_PROPERTY(QString pendingName READ pendingName NOTIFY changed)
+    Q_PROPERTY(QString pendingContentType READ pendingContentType NOTIFY changed)
+    Q_PROPERTY(qint64 pendingSize READ pendingSize NOTIFY changed)
+    // Each new pending attachment has a new serial, so its row is made afresh.
+    Q_PROPERTY(int pendingSerial READ pendingSerial NOTIFY changed)
+    Q_PROPERTY(int recordSeconds READ recordSeconds NOTIFY changed)
+    Q_PROPERTY(QString recordingText READ recordingText NOTIFY changed)
+    Q_PROPERTY(bool microphoneDenied READ microphoneDenied NOTIFY changed)
+    Q_PROPERTY(bool attachEnabled READ sendEnabled NOTIFY changed)
+    Q_PROPERTY(bool microphoneEnabled READ composerEnabled NOTIFY changed)
+    Q_PROPERTY(QStringList fileFilters READ fileFilters CONSTANT)
     Q_PROPERTY(QString composerText READ composerText WRITE setComposerText NOTIFY composerTextChanged)
     // Distance left below the visible part of the message list; below 0 when the list has no
     // scroll position. The view keeps it up to date.
@@ -58,6 +70,13 @@ public:
     static constexpr double kNearEnd = 120;
     static constexpr int kClassPage = 200;
     static constexpr int kDirectPage = 300;
+    static constexpr qint64 kMaxFileBytes = 20 * 1024 * 1024;
+    static constexpr int kMaxRecordSeconds = 180;
+    static constexpr int kWavHeaderBytes = 44;
+    static inline const QString emptyFileMessage = QStringLiteral("فایل خالی یا غیرقابل خواندن است.");
+    static inline const QString permissionMessage = QStringLiteral("برای ضبط ویس، اجازه استفاده از میکروفن را بدهید.");
+    static inline const QString startFailedMessage =
+        QStringLiteral("ضبط شروع نشد. اتصال و دسترسی میکروفن را بررسی کنید.");
 
     explicit ChatConversationPage(QObject *parent = nullptr);
     ~ChatConversationPage() override;
@@ -88,6 +107,22 @@ public:
     bool recorderBusy() const { return m_recorderBusy; }
     bool recording() const { return m_recording; }
     bool attachmentPending() const { return m_pendingBytes.has_value(); }
+    QString pendingName() const { return m_pendingName; }
+    // A finished recording previews as a voice row (the test of ".wav" is case-sensitive).
+    QString pendingContentType() const
+    {
+        return m_pendingName.endsWith(QLatin1String(".wav")) ? QStringLiteral("audio/wav")
+                                                              : QStringLiteral("application/octet-stream");
+    }
+    qint64 pendingSize() const { return m_pendingBytes ? m_pendingBytes->size() : 0; }
+    QByteArray pendingBytes() const { return m_pendingBytes.value_or(QByteArray()); }
+    int pendingSerial() const { return m_pendingSerial; }
+    int recordSeconds() const { return m_recordSeconds; }
+    QString recordingText() const;
+    bool microphoneDenied() const { return m_microphoneDenied; }
+    std::optional<QString> recordingFile() const { return m_recordingFile; }
+    static const QStringList &pickableExtensions();
+    QStringList fileFilters() const;
     QString composerText() const { return m_composerText; }
     void setComposerText(const QString &text);
     double distanceToEnd() const { return m_distanceToEnd; }
@@ -113,11 +148,26 @@ public:
     void setPending(QByteArray bytes, QString name);
     Q_INVOKABLE void clearPending();
     Q_INVOKABLE void close();
+    // Asks the view for a file (the system's file dialog), limited to the files that may be sent.
+    Q_INVOKABLE void pickFile();
+    // The dialog's answer: a file path or URL, or empty when cancelled.
+    Q_INVOKABLE void filePicked(const QString &file);
+    Q_INVOKABLE void record() { startRecording(); }
+    Q_INVOKABLE void finishRecording() { stopRecording(false); }
+    Q_INVOKABLE void cancelRecording() { stopRecording(true); }
+    Q_INVOKABLE void showMicrophoneSettings() { openMicrophoneSettings(); }
+    // The application's state changed (a Qt::ApplicationState).
+    void applicationStateChanged(int state);
 
     QCoro::Task<> load(bool silent);
     QCoro::Task<> loadMembers();
     QCoro::Task<> older();
     QCoro::Task<> send();
+    QCoro::Task<> startRecording();
+    QCoro::Task<> stopRecording(bool discard);
+    QCoro::Task<> openMicrophoneSettings();
+    // Stops a running recording without keeping it, releases the recorder, deletes the file.
+    void disposeRecorder();
     // The content of a message's attachment, through this screen's client.
     QCoro::Task<QByteArray> downloadAttachment(QString path);
 
@@ -128,6 +178,8 @@ Q_SIGNALS:
     void distanceToEndChanged();
     // `bottom`: after the next frame, the view scrolls smoothly to the newest message.
     void scrollToEndRequested();
+    // The view opens the system's file dialog and answers with filePicked.
+    void filePickerRequested();
     // The first messages arrived: the view shows the newest at once.
     void positionAtEndRequested();
     // An older page goes in above the messages in view, which the view keeps where they are.
@@ -136,6 +188,10 @@ Q_SIGNALS:
 
 private:
     ChatApi &api();
+    AudioRecorder &recorder();
+    void watchApplication();
+    QCoro::Task<> takeFile(QString path);
+    static QCoro::Task<QByteArray> readFile(QString path);
     void error(const std::exception &failure);
 
     qint64 m_classId = 0;
@@ -159,6 +215,12 @@ private:
     bool m_recording = false;
     std::optional<QByteArray> m_pendingBytes;
     QString m_pendingName;
+    int m_pendingSerial = 0;
+    int m_recordSeconds = 0;
+    bool m_microphoneDenied = false;
+    std::optional<QString> m_recordingFile;
+    std::unique_ptr<AudioRecorder> m_recorder;
+    QPointer<ClockTimer> m_recordTimer;
     QString m_composerText;
     double m_distanceToEnd = -1;
 

@@ -1,6 +1,7 @@
 import QtQuick
 import QtQuick.Controls
 import QtQuick.Controls.Material
+import QtQuick.Dialogs
 import QtQuick.Layouts
 import Zefamo.Ui
 import Zefamo.Core as Core
@@ -254,6 +255,57 @@ Page {
             }
         }
 
+        ZButton {
+            objectName: "microphoneSettings"
+            Layout.alignment: Qt.AlignHCenter
+            visible: logic.microphoneDenied
+            flat: true
+            highlighted: true
+            text: logic.texts.microphoneSettings
+            Accessible.name: text
+            font.family: Theme.fontFamily
+            onClicked: logic.showMicrophoneSettings()
+        }
+
+        // The attachment waiting to be sent, on a white strip; a new one makes a new row.
+        Rectangle {
+            objectName: "pendingAttachment"
+            visible: logic.attachmentPending
+            Layout.fillWidth: true
+            Layout.preferredHeight: pendingRow.implicitHeight + 16
+            color: "white"
+            Rectangle { width: parent.width; height: 1; color: "#ECE9F5" }
+            RowLayout {
+                id: pendingRow
+                anchors.fill: parent
+                anchors.margins: 8
+                anchors.leftMargin: 16
+                anchors.rightMargin: 16
+                spacing: 8
+                Repeater {
+                    model: logic.attachmentPending ? [logic.pendingSerial] : []
+                    AttachmentRow {
+                        Layout.fillWidth: true
+                        fileName: logic.pendingName
+                        contentType: logic.pendingContentType
+                        size: logic.pendingSize
+                        pending: true
+                        mine: false
+                        conversation: logic
+                    }
+                }
+                ToolButton {
+                    objectName: "removeAttachment"
+                    enabled: logic.attachEnabled
+                    Accessible.name: logic.texts.removeAttachment
+                    ToolTip.visible: hovered
+                    ToolTip.text: logic.texts.removeAttachment
+                    contentItem: Icon { name: "close"; size: 22; color: parent.enabled ? Theme.mutedText : "#C9C5D6" }
+                    onClicked: logic.clearPending()
+                }
+            }
+        }
+
         Rectangle {
             objectName: "progressPanel"
             visible: logic.progressShown
@@ -300,9 +352,85 @@ Page {
                 anchors.rightMargin: 12
                 spacing: 8
 
+                ToolButton {
+                    objectName: "attachButton"
+                    visible: !logic.recording
+                    Layout.alignment: Qt.AlignBottom
+                    enabled: logic.attachEnabled
+                    Accessible.name: logic.texts.attach
+                    ToolTip.visible: hovered
+                    ToolTip.text: logic.texts.attach
+                    contentItem: Icon { name: "attach_file"; size: 24; color: parent.enabled ? Theme.primary : "#C9C5D6" }
+                    onClicked: logic.pickFile()
+                }
+                Item {
+                    visible: !logic.recording
+                    Layout.alignment: Qt.AlignBottom
+                    Layout.preferredWidth: 40
+                    Layout.preferredHeight: 48
+                    BusyIndicator {
+                        anchors.centerIn: parent
+                        width: 24
+                        height: 24
+                        padding: 0
+                        visible: logic.recorderBusy
+                        running: visible
+                    }
+                    ToolButton {
+                        objectName: "recordButton"
+                        anchors.fill: parent
+                        visible: !logic.recorderBusy
+                        enabled: logic.microphoneEnabled
+                        Accessible.name: logic.texts.record
+                        ToolTip.visible: hovered
+                        ToolTip.text: logic.texts.record
+                        contentItem: Icon { name: "mic_none"; size: 24; color: parent.enabled ? Theme.primary : "#C9C5D6" }
+                        onClicked: logic.record()
+                    }
+                }
+
+                // While recording: the time, cancel and finish, in place of the composer.
+                RowLayout {
+                    objectName: "recordingRow"
+                    visible: logic.recording
+                    Layout.fillWidth: true
+                    spacing: 10
+                    Icon { name: "mic"; size: 24; color: "#E5484D" }
+                    PlainText {
+                        objectName: "recordingTime"
+                        Layout.fillWidth: true
+                        text: logic.recordingText
+                        font.family: Theme.fontFamily
+                        font.pixelSize: 14
+                        color: Theme.text
+                        horizontalAlignment: Text.AlignLeft
+                        Accessible.role: Accessible.StaticText
+                        Accessible.name: text
+                    }
+                    ToolButton {
+                        objectName: "cancelRecording"
+                        enabled: !logic.recorderBusy
+                        Accessible.name: logic.texts.cancelRecording
+                        ToolTip.visible: hovered
+                        ToolTip.text: logic.texts.cancelRecording
+                        contentItem: Icon { name: "delete_outline"; size: 24; color: parent.enabled ? "#E5484D" : "#C9C5D6" }
+                        onClicked: logic.cancelRecording()
+                    }
+                    ZButton {
+                        objectName: "finishRecording"
+                        enabled: !logic.recorderBusy
+                        highlighted: true
+                        text: logic.texts.finishRecording
+                        Accessible.name: text
+                        font.family: Theme.fontFamily
+                        onClicked: logic.finishRecording()
+                    }
+                }
+
                 // One to four lines tall; longer texts scroll inside.
                 Flickable {
                     id: fieldScroll
+                    visible: !logic.recording
                     Layout.fillWidth: true
                     Layout.preferredHeight: Math.min(field.implicitHeight, 4 * field.font.pixelSize * 1.6 + field.topPadding + field.bottomPadding)
                     clip: true
@@ -363,6 +491,7 @@ Page {
 
                 RoundButton {
                     id: sendButton
+                    visible: !logic.recording
                     objectName: "sendButton"
                     Layout.alignment: Qt.AlignBottom
                     Layout.preferredWidth: 48
@@ -400,6 +529,20 @@ Page {
                 }
             }
         }
+    }
+
+    FileDialog {
+        id: fileDialog
+        objectName: "fileDialog"
+        title: logic.texts.pickTitle
+        fileMode: FileDialog.OpenFile
+        nameFilters: logic.fileFilters
+        onAccepted: logic.filePicked(selectedFile.toString())
+        onRejected: logic.filePicked("")
+    }
+    Connections {
+        target: logic
+        function onFilePickerRequested() { fileDialog.open() }
     }
 
     Popup {

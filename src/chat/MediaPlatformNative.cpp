@@ -1,5 +1,7 @@
 #include "MediaPlatformNative.h"
 
+#include "AudioDevices.h"
+
 #include "app/Clock.h"
 #include "server/Failures.h"
 
@@ -75,6 +77,20 @@ QCoro::Task<QString> MediaPlatformNative::openMedia(QByteArray content, QString 
     writeNew(path, content);
     if (!Launcher::current().open(QUrl::fromLocalFile(path)))
         throw PlainFailure(noApplicationMessage);
+    co_return path;
+}
+
+QCoro::Task<QString> MediaPlatformNative::playMedia(AudioPlayer *player, QByteArray content, QString fileName,
+                                                    QString contentType)
+{
+    const QString path = temporaryCopyPath(fileName);
+    writeNew(path, content);
+    try {
+        co_await player->playFile(path, contentType);
+    } catch (...) {
+        QFile::remove(path);
+        throw;
+    }
     co_return path;
 }
 

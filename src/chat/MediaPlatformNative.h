@@ -8,6 +8,8 @@
 
 namespace zefamo {
 
+class AudioPlayer;
+
 // Opens a file or an address in the application the operating system associates with it.
 class Launcher
 {
@@ -36,6 +38,10 @@ public:
     static QCoro::Task<QString> openMedia(QByteArray content, QString fileName);
     // The path of a temporary copy of `fileName` made now (nothing is written).
     static QString temporaryCopyPath(const QString &fileName);
+    // Writes a new temporary copy and starts `player` on it; gives the copy's path, which the caller
+    // deletes when done. A copy the player refuses is deleted at once.
+    static QCoro::Task<QString> playMedia(AudioPlayer *player, QByteArray content, QString fileName,
+                                          QString contentType);
     static QString recordingPath();
     static QCoro::Task<> removeRecording(std::optional<QString> path);
     static QCoro::Task<QByteArray> readRecording(QString path);

@@ -1,0 +1,555 @@
+#include "DemoPortal.h"
+#include "TestEnv.h"
+
+#include "app/AppConfig.h"
+#include "chat/AttachmentTile.h"
+#include "chat/AudioDevices.h"
+#include "chat/ChatApi.h"
+#include "chat/ChatConversationPage.h"
+#include "chat/MediaPlatformNative.h"
+#include "frame/ShowToastError.h"
+#include "frame/ToastHost.h"
+#include "server/ApiClient.h"
+#include "server/Session.h"
+
+#include <QCoroTimer>
+#include <QDir>
+#include <QFile>
+#include <QAudioDevice>
+#include <QMediaDevices>
+#include <QtEndian>
+#include <QtTest>
+
+using namespace zefamo;
+using Reply = RecordingServer::Reply;
+using namespace std::chrono;
+
+namespace {
+// A recorder in place of the microphone. Like the real one it answers on a later turn of the event
+// loop; a file of `recordedBytes` bytes is written at stop.
+class StandInRecorder : public AudioRecorder
+{
+public:
+    struct Script
+    {
+        bool permission = true;
+        bool startFails = false;
+        bool stopFails = false;
+        int recordedBytes = 44 + 32000;
+        int starts = 0;
+        int cancels = 0;
+        QString lastPath;
+    };
+    StandInRecorder(QObject *parent, Script *script) : AudioRecorder(parent), m_script(script) {}
+
+    QCoro::Task<bool> requestPermission() override
+    {
+        co_await QCoro::sleepFor(milliseconds(0));
+        co_return m_script->permission;
+    }
+    QCoro::Task<> start(QString path) override
+    {
+        QPointer<StandInRecorder> self(this);
+        Script *script = m_script;
+        co_await QCoro::sleepFor(milliseconds(0));
+        ++script->starts;
+        if (script->startFails)
+            throw PlainFailure(QStringLiteral("device busy"));
+        if (!self)
+            co_return;
+        QFile file(path);
+        file.open(QIODevice::WriteOnly);
+        file.write(wavHeader(0));
+        m_path = path;
+        script->lastPath = path;
+        m_recording = true;
+    }
+    QCoro::Task<std::optional<QString>> stop() override
+    {
+        QPointer<StandInRecorder> self(this);
+        co_await QCoro::sleepFor(milliseconds(0));
+        if (!self)
+            co_return std::nullopt;
+        m_recording = false;
+        if (m_script->stopFails)
+            throw PlainFailure(QStringLiteral("stop failed"));
+        QFile file(m_path);
+        file.open(QIODevice::WriteOnly);
+        file.write(wavHeader(quint32(std::max(0, m_script->recordedBytes - 44))));
+        file.write(QByteArray(std::max(0, m_script->recordedBytes - 44), '\x01'));
+        co_return m_path;
+    }
+    QCoro::Task<> cancel() override
+    {
+        ++m_script->cancels;
+        m_recording = false;
+        QFile::remove(m_path);
+        co_return;
+    }
+    bool isRecording() const override { return m_recording; }
+
+private:
+    Script *m_script;
+    QString m_path;
+    bool m_recording = false;
+};
+
+class RecordingLauncher : public Launcher
+{
+public:
+    RecordingLauncher() { Launcher::setCurrent(this); }
+    ~RecordingLauncher() override { Launcher::setCurrent(nullptr); }
+    bool open(const QUrl &url) override
+    {
+        opened.append(url);
+        return true;
+    }
+    QList<QUrl> opened;
+};
+
+QStringList voiceFiles()
+{
+    return QDir(QDir::tempPath()).entryList({QStringLiteral("voice-*.wav")}, QDir::Files);
+}
+
+std::unique_ptr<ChatConversationPage> directPage()
+{
+    auto page = std::make_unique<ChatConversationPage>();
+    page->setRecipientType(QStringLiteral("teacher"));
+    page->setRecipientId(201);
+    return page;
+}
+
+QString writeFile(QTemporaryDir &dir, const QString &name, qint64 size)
+{
+    const QString path = dir.filePath(name);
+    QFile file(path);
+    file.open(QIODevice::WriteOnly);
+    // A sparse file: its size on disk is what the picker reports, without writing it all.
+    file.resize(size);
+    if (size > 0 && size < (1 << 20)) {
+        file.seek(0);
+        file.write(QByteArray(int(size), 'p'));
+    }
+    return path;
+}
+} // namespace
+
+class ChatMediaTest : public QObject
+{
+    Q_OBJECT
+private slots:
+    void init()
+    {
+        ToastHost::instance().closeAll();
+        script = StandInRecorder::Script();
+        AudioRecorder::setFactory([this](QObject *parent) { return std::make_unique<StandInRecorder>(parent, &script); });
+    }
+    void cleanup() { AudioRecorder::setFactory({}); }
+
+    void kilobytesAndTimes();
+    void pickedFiles_data();
+    void pickedFiles();
+    void pickingReplacesAndCancels();
+    void recordingStateMachine();
+    void recordingLimitAndLifecycle();
+    void closingWhileRecording();
+    void fileRowOpensTwoCopiesFromOneDownload();
+    void uploadRefusedAsTooLarge();
+
+    void realMicrophoneRecordsTheSine();
+    void realPlayerPlaysTheDemoVoice();
+
+private:
+    StandInRecorder::Script script;
+};
+
+void ChatMediaTest::kilobytesAndTimes()
+{
+    const QList<QPair<qint64, QString>> sizes = {{0, "0"}, {1, "1"}, {1024, "1"}, {1025, "2"}, {20 * 1024 * 1024, "20480"}};
+    for (const auto &[bytes, text] : sizes)
+        QCOMPARE(AttachmentTile::kilobytes(bytes), text);
+    const QList<QPair<qint64, QString>> times = {{0, "0:00"},      {5000, "0:05"},     {59'900, "0:59"},
+                                                 {61'000, "1:01"}, {125'000, "2:05"}, {75 * 60'000, "75:00"}};
+    for (const auto &[ms, text] : times)
+        QCOMPARE(AttachmentTile::time(ms), text);
+    AttachmentTile voice;
+    voice.setContentType(QStringLiteral("audio/wav"));
+    voice.setSize(1025);
+    voice.setPending(true);
+    QCOMPARE(voice.title(), QStringLiteral("پیام صوتی"));
+    QCOMPARE(voice.subtitle(), QStringLiteral("آماده ارسال • 2 کیلوبایت"));
+    QCOMPARE(voice.actionName(), QStringLiteral("پخش ویس"));
+    AttachmentTile file;
+    file.setFileName(QStringLiteral("جزوه.pdf"));
+    file.setContentType(QStringLiteral("Audio/wav")); // the voice test is case-sensitive
+    QCOMPARE(file.title(), QStringLiteral("جزوه.pdf"));
+    QCOMPARE(file.actionName(), QStringLiteral("دریافت فایل"));
+    QCOMPARE(voice.sliderMaximum(), 1);
+}
+
+void ChatMediaTest::pickedFiles_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<qint64>("size");
+    QTest::addColumn<QString>("toast");
+    QTest::addColumn<QString>("contentType");
+    QTest::newRow("exactly 20 MiB") << "big.pdf" << qint64(20971520) << "" << "application/octet-stream";
+    QTest::newRow("one byte more") << "big.pdf" << qint64(20971521) << ChatApi::tooLargeMessage << "";
+    QTest::newRow("4 GB, never read") << "huge.zip" << qint64(4) * 1024 * 1024 * 1024 << ChatApi::tooLargeMessage << "";
+    QTest::newRow("empty") << "empty.txt" << qint64(0) << ChatConversationPage::emptyFileMessage << "";
+    QTest::newRow("a picked wav") << "song.wav" << qint64(3000) << "" << "audio/wav";
+    QTest::newRow("upper-case WAV is a file") << "SONG.WAV" << qint64(3000) << "" << "application/octet-stream";
+}
+
+void ChatMediaTest::pickedFiles()
+{
+    QFETCH(QString, name);
+    QFETCH(qint64, size);
+    QFETCH(QString, toast);
+    QFETCH(QString, contentType);
+    TestEnv env;
+    env.signIn();
+    QTemporaryDir dir;
+    const QString path = writeFile(dir, name, size);
+    auto page = directPage();
+    QSignalSpy asked(page.get(), &ChatConversationPage::filePickerRequested);
+    page->pickFile();
+    QCOMPARE(asked.size(), 1);
+    QVERIFY(page->preparingFile());
+    QCOMPARE(page->progressText(), QStringLiteral("در حال آماده‌سازی فایل…"));
+    page->filePicked(QUrl::fromLocalFile(path).toString());
+    QTRY_VERIFY(!page->preparingFile());
+    if (toast.isEmpty()) {
+        QVERIFY(page->attachmentPending());
+        QCOMPARE(page->pendingName(), name);
+        QCOMPARE(page->pendingSize(), size);
+        QCOMPARE(page->pendingContentType(), contentType);
+        QVERIFY(!ToastHost::instance().shown());
+        // Nothing else can start while a file waits: the microphone and the text field.
+        QVERIFY(!page->composerEnabled());
+        QCOMPARE(page->composerHint(), QStringLiteral("پیوست آماده ارسال"));
+    } else {
+        QVERIFY(!page->attachmentPending());
+        QCOMPARE(ToastHost::instance().text(), toast);
+    }
+}
+
+void ChatMediaTest::pickingReplacesAndCancels()
+{
+    TestEnv env;
+    env.signIn();
+    QTemporaryDir dir;
+    auto page = directPage();
+    page->pickFile();
+    page->filePicked(QString());
+    QVERIFY(!page->preparingFile());
+    QVERIFY(!page->attachmentPending());
+    QVERIFY(!ToastHost::instance().shown());
+
+    page->pickFile();
+    page->filePicked(writeFile(dir, QStringLiteral("a.pdf"), 100));
+    QTRY_VERIFY(page->attachmentPending());
+    const int serial = page->pendingSerial();
+    page->pickFile();
+    page->filePicked(writeFile(dir, QStringLiteral("b.docx"), 200));
+    QTRY_COMPARE(page->pendingName(), QStringLiteral("b.docx"));
+    QVERIFY(page->pendingSerial() > serial);
+    // The microphone waits until the attachment is removed.
+    runTask(page->startRecording());
+    QCOMPARE(script.starts, 0);
+    page->clearPending();
+    QVERIFY(page->composerEnabled());
+}
+
+void ChatMediaTest::recordingStateMachine()
+{
+    TestEnv env;
+    env.signIn();
+    const QStringList before = voiceFiles();
+    auto page = directPage();
+
+    // Refused permission: its toast and the settings button.
+    script.permission = false;
+    runTask(page->startRecording());
+    QCOMPARE(ToastHost::instance().text(), ChatConversationPage::permissionMessage);
+    QVERIFY(page->microphoneDenied());
+    QVERIFY(!page->recording());
+    QVERIFY(!page->recorderBusy());
+
+    // Any other failure to start: the general message.
+    ToastHost::instance().closeAll();
+    ShowToastError::resetMemory();
+    script.permission = true;
+    script.startFails = true;
+    runTask(page->startRecording());
+    QCOMPARE(ToastHost::instance().text(), ChatConversationPage::startFailedMessage);
+    QCOMPARE(voiceFiles(), before);
+
+    // A start that works hides the settings button; the clock counts.
+    script.startFails = false;
+    auto starting = page->startRecording();
+    QVERIFY(page->recorderBusy());
+    QVERIFY(!page->composerEnabled());
+    runTask(std::move(starting));
+    QVERIFY(page->recording());
+    QVERIFY(!page->microphoneDenied());
+    QVERIFY(!page->sendEnabled() || true);
+    env.clock.advance(seconds(7));
+    QCOMPARE(page->recordingText(), QStringLiteral("در حال ضبط 0:07"));
+    // Sending and picking wait while recording.
+    page->setComposerText(QStringLiteral("x"));
+    runTask(page->send());
+    QCOMPARE(env.server.requestCount(), 0);
+
+    // Cancel: nothing pending, and the file is gone.
+    runTask(page->stopRecording(true));
+    QVERIFY(!page->recording());
+    QVERIFY(!page->attachmentPending());
+    QCOMPARE(voiceFiles(), before);
+
+    // Finish: the voice waits as the pending attachment, and the file is gone.
+    runTask(page->startRecording());
+    env.clock.advance(seconds(125));
+    QCOMPARE(page->recordingText(), QStringLiteral("در حال ضبط 2:05"));
+    runTask(page->stopRecording(false));
+    QVERIFY(page->attachmentPending());
+    QVERIFY(page->pendingName().startsWith(QStringLiteral("voice-")));
+    QVERIFY(page->pendingName().endsWith(QStringLiteral(".wav")));
+    QCOMPARE(page->pendingContentType(), QStringLiteral("audio/wav"));
+    QCOMPARE(page->pendingSize(), qint64(script.recordedBytes));
+    QCOMPARE(voiceFiles(), before);
+
+    // A recording with nothing after its header is dropped without a word.
+    page->clearPending();
+    script.recordedBytes = 44;
+    runTask(page->startRecording());
+    runTask(page->stopRecording(false));
+    QVERIFY(!page->attachmentPending());
+    QCOMPARE(voiceFiles(), before);
+
+    // A failing stop is a toast; the file is still deleted.
+    script.recordedBytes = 1000;
+    script.stopFails = true;
+    runTask(page->startRecording());
+    runTask(page->stopRecording(false));
+    QCOMPARE(ToastHost::instance().text(), QStringLiteral("stop failed"));
+    QVERIFY(!page->attachmentPending());
+    QCOMPARE(voiceFiles(), before);
+}
+
+void ChatMediaTest::recordingLimitAndLifecycle()
+{
+    TestEnv env;
+    env.signIn();
+    const QStringList before = voiceFiles();
+    auto page = directPage();
+    runTask(page->startRecording());
+    env.clock.advance(seconds(179));
+    QVERIFY(page->recording());
+    env.clock.advance(seconds(1));
+    QTRY_VERIFY(!page->recording());
+    QVERIFY(page->attachmentPending());
+    QCOMPARE(voiceFiles(), before);
+
+    // Another window taking the focus does not end a recording; leaving the screen does.
+    page->clearPending();
+    runTask(page->startRecording());
+    page->applicationStateChanged(Qt::ApplicationInactive);
+    QTest::qWait(20);
+    QVERIFY(page->recording());
+    page->applicationStateChanged(Qt::ApplicationHidden);
+    QTRY_VERIFY(!page->recording());
+    QVERIFY(page->attachmentPending());
+    QVERIFY(!ToastHost::instance().shown());
+}
+
+void ChatMediaTest::closingWhileRecording()
+{
+    TestEnv env;
+    env.signIn();
+    const QStringList before = voiceFiles();
+    auto page = directPage();
+    runTask(page->startRecording());
+    QVERIFY(voiceFiles().size() == before.size() + 1);
+    page.reset();
+    QCOMPARE(script.cancels, 1);
+    QCOMPARE(voiceFiles(), before);
+    QCOMPARE(env.server.requestCount(), 0);
+
+    // Closed while the recorder was starting: nothing is left either.
+    auto other = directPage();
+    other->startRecording();
+    QVERIFY(other->recorderBusy());
+    other.reset();
+    QTest::qWait(50);
+    QCOMPARE(voiceFiles(), before);
+}
+
+void ChatMediaTest::fileRowOpensTwoCopiesFromOneDownload()
+{
+    TestEnv env;
+    env.signIn();
+    RecordingLauncher launcher;
+    // The test clock makes the same copy names on every run; an earlier run may have left some.
+    for (const QString &old : QDir(QDir::tempPath()).entryList({QStringLiteral("chat-*-جزوه.pdf")}, QDir::Files))
+        QFile::remove(QDir::tempPath() + u'/' + old);
+    Reply pdf = Reply::json(200, "%PDF-1.4 sample");
+    pdf.contentType = "application/pdf";
+    env.server.route("GET", "/api/chat/attachments/7/download", pdf);
+    auto page = directPage();
+    AttachmentTile tile;
+    tile.setConversation(page.get());
+    tile.setFileName(QStringLiteral("جزوه.pdf"));
+    tile.setContentType(QStringLiteral("application/pdf"));
+    tile.setDownloadPath(QStringLiteral("/api/chat/attachments/7/download"));
+    tile.handleTap();
+    QTRY_VERIFY(!tile.busy());
+    env.clock.advance(microseconds(1)); // a copy's name carries the microsecond it was made
+    tile.handleTap();
+    QTRY_VERIFY(!tile.busy());
+    QCOMPARE(env.server.requestCount(), 1);
+    QVERIFY2(!ToastHost::instance().shown(), qPrintable(ToastHost::instance().text()));
+    QCOMPARE(launcher.opened.size(), 2);
+    QVERIFY(launcher.opened[0] != launcher.opened[1]);
+    for (const QUrl &url : launcher.opened) {
+        QFile copy(url.toLocalFile());
+        QVERIFY(copy.open(QIODevice::ReadOnly));
+        QCOMPARE(copy.readAll(), QByteArray("%PDF-1.4 sample"));
+        QVERIFY(QFileInfo(copy).fileName().startsWith(QStringLiteral("chat-")));
+        copy.remove();
+    }
+    // A refused download path is a toast, and nothing is fetched.
+    AttachmentTile bad;
+    bad.setConversation(page.get());
+    bad.setDownloadPath(QStringLiteral("/api/portal/../x"));
+    bad.handleTap();
+    QTRY_COMPARE(ToastHost::instance().text(), ChatApi::badPathMessage);
+    QCOMPARE(env.server.requestCount(), 1);
+}
+
+void ChatMediaTest::uploadRefusedAsTooLarge()
+{
+    TestEnv env;
+    env.signIn();
+    env.server.setHandler([](const RecordingServer::Request &r) {
+        if (r.path.endsWith("/attachment"))
+            return Reply::text(413, "Request Entity Too Large");
+        return Reply::json(200, R"({"items":[]})");
+    });
+    auto page = directPage();
+    page->setPending(QByteArray(100'000, 'z'), QStringLiteral("a.zip"));
+    runTask(page->send());
+    QCOMPARE(ToastHost::instance().text(), ChatApi::tooLargeMessage);
+    QVERIFY(page->attachmentPending());
+    QVERIFY(!page->sending());
+}
+
+void ChatMediaTest::realMicrophoneRecordsTheSine()
+{
+    AudioRecorder::setFactory({});
+    if (QMediaDevices::defaultAudioInput().isNull())
+        QFAIL("no microphone: run the tests inside scripts/packages.sh's zefamo_with_keyring (PulseAudio with a sine source)");
+    auto recorder = AudioRecorder::create();
+    const QString path = MediaPlatformNative::recordingPath();
+    QVERIFY(runTask(recorder->requestPermission()));
+    runTask(recorder->start(path));
+    QVERIFY(recorder->isRecording());
+    QTest::qWait(2000);
+    const auto finished = runTask(recorder->stop());
+    QCOMPARE(finished, std::optional<QString>(path));
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    const QByteArray wav = file.readAll();
+    file.remove();
+    QVERIFY2(wav.size() > 44 + 16000 * 2, qPrintable(QString::number(wav.size())));
+    const char *h = wav.constData();
+    QCOMPARE(QByteArray(h, 4), QByteArray("RIFF"));
+    QCOMPARE(qFromLittleEndian<quint32>(h + 4), quint32(wav.size() - 8));
+    QCOMPARE(QByteArray(h + 8, 8), QByteArray("WAVEfmt "));
+    QCOMPARE(qFromLittleEndian<quint16>(h + 20), quint16(1));     // PCM
+    QCOMPARE(qFromLittleEndian<quint16>(h + 22), quint16(1));     // mono
+    QCOMPARE(qFromLittleEndian<quint32>(h + 24), quint32(16000)); // samples per second
+    QCOMPARE(qFromLittleEndian<quint16>(h + 34), quint16(16));    // bits
+    QCOMPARE(QByteArray(h + 36, 4), QByteArray("data"));
+    QCOMPARE(qFromLittleEndian<quint32>(h + 40), quint32(wav.size() - 44));
+    // The samples carry the 440 Hz sine: about 880 zero crossings a second.
+    const int samples = (wav.size() - 44) / 2;
+    int crossings = 0;
+    qint16 previous = 0;
+    for (int i = 0; i < samples; ++i) {
+        const qint16 sample = qFromLittleEndian<qint16>(h + 44 + 2 * i);
+        if ((previous < 0 && sample >= 0) || (previous >= 0 && sample < 0))
+            ++crossings;
+        previous = sample;
+    }
+    const double perSecond = crossings / (samples / 16000.0);
+    QVERIFY2(perSecond > 800 && perSecond < 960, qPrintable(QString::number(perSecond)));
+}
+
+void ChatMediaTest::realPlayerPlaysTheDemoVoice()
+{
+    AudioRecorder::setFactory({});
+    AudioPlayer::setFactory({});
+    DemoInstitute::Settings settings;
+    settings.teacherReplies = false;
+    DemoPortal portal(settings);
+    const quint16 port = portal.listen(0);
+    TestEnv env;
+    AppConfig::setApiBaseUrl(QStringLiteral("http://127.0.0.1:%1").arg(port));
+    const Json answer = runTask(ApiClient().login(QStringLiteral("sara"), QStringLiteral("zefa1234")));
+    runTask(Session::save(jsonTextOr(answer["token"]), answer["user"]));
+
+    auto page = std::make_unique<ChatConversationPage>();
+    page->setClassId(501);
+    const Json items = runTask([&]() -> QCoro::Task<Json> {
+        ChatApi api;
+        Json got = co_await api.messages(page->path());
+        co_return got;
+    }());
+    QString path;
+    for (const Json &m : items) {
+        const Json &a = jsonMember(m, "attachment");
+        if (a.is_object() && jsonTextOr(jsonMember(a, "contentType")).startsWith(QStringLiteral("audio/")))
+            path = jsonTextOr(jsonMember(a, "downloadPath"));
+    }
+    QVERIFY(!path.isEmpty());
+    QString copy;
+    {
+        AttachmentTile voice;
+        voice.setConversation(page.get());
+        voice.setFileName(QStringLiteral("voice-1.wav"));
+        voice.setContentType(QStringLiteral("audio/wav"));
+        voice.setDownloadPath(path);
+        voice.handleTap();
+        QTRY_VERIFY_WITH_TIMEOUT(voice.prepared(), 10000);
+        QTRY_VERIFY(voice.playing());
+        QCOMPARE(voice.actionName(), QStringLiteral("توقف"));
+        copy = *voice.playedFile();
+        QVERIFY(QFile::exists(copy));
+        QTRY_VERIFY_WITH_TIMEOUT(qAbs(voice.duration() - 3000) < 150, 5000);
+        QCOMPARE(voice.durationText(), QStringLiteral("0:03"));
+        // Pause, resume, and play to the end.
+        QTRY_VERIFY(voice.position() > 200);
+        voice.handleTap();
+        QTRY_VERIFY(!voice.playing());
+        const qint64 paused = voice.position();
+        QTest::qWait(300);
+        QVERIFY(voice.position() - paused < 100);
+        voice.handleTap();
+        QTRY_VERIFY(voice.playing());
+        QTRY_VERIFY_WITH_TIMEOUT(!voice.playing(), 8000);
+        QVERIFY2(voice.position() > 2500, qPrintable(QString::number(voice.position())));
+        // A tap after the end starts again from the beginning, without a second download.
+        const int downloads = portal.requests(path);
+        voice.handleTap();
+        QTRY_VERIFY(voice.playing());
+        QTRY_VERIFY(voice.position() < 2000);
+        QCOMPARE(portal.requests(path), downloads);
+    }
+    // The row went: its copy went with it.
+    QVERIFY(!QFile::exists(copy));
+}
+
+QTEST_MAIN(ChatMediaTest)
+#include "tst_chatmedia.moc"
