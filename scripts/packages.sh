@@ -5,7 +5,7 @@ ZEFAMO_PACKAGES=(
   qt6-base-dev qt6-declarative-dev qt6-httpserver-dev qt6-multimedia-dev qt6-qpa-plugins
   qml6-module-qtqml qml6-module-qtqml-workerscript qml6-module-qtquick qml6-module-qtquick-controls
   qml6-module-qtquick-layouts qml6-module-qtquick-templates qml6-module-qtquick-window
-  qml6-module-qtquick-dialogs qml6-module-qttest qml6-module-qtmultimedia
+  qml6-module-qtquick-dialogs qml6-module-qttest qml6-module-qtmultimedia qml6-module-qt-labs-folderlistmodel
   qcoro-qt6-dev nlohmann-json3-dev qtkeychain-qt6-dev libgl-dev
   gnome-keyring dbus dbus-x11 xvfb xauth libbenchmark-dev openssl ccache
   xdotool at-spi2-core python3 python3-pyatspi

@@ -5,6 +5,7 @@
 #include "DemoPortal.h"
 #include "SampleSession.h"
 #include "app/AppConfig.h"
+#include "chat/AudioDevices.h"
 #include "app/Navigator.h"
 #include "app/QmlPlugins.h"
 #include "app/QuickItems.h"
@@ -16,6 +17,7 @@
 #include "server/Session.h"
 
 #include <QCommandLineParser>
+#include <QFile>
 #include <QEventLoop>
 #include <QGuiApplication>
 #include <QMap>
@@ -72,7 +74,8 @@ int main(int argc, char *argv[])
                                       QStringLiteral("notifications"), QStringLiteral("attendance"),
                                       QStringLiteral("sessions"), QStringLiteral("chats"),
                                       QStringLiteral("direct"), QStringLiteral("conversation"),
-                                      QStringLiteral("direct-conversation"), QStringLiteral("members")};
+                                      QStringLiteral("direct-conversation"), QStringLiteral("members"),
+                                      QStringLiteral("pending")};
     QString target = QStringLiteral("loginScreen");
     if (shellScreens.contains(screen)) {
         if (!signIn(QStringLiteral("sara")))
@@ -139,7 +142,8 @@ int main(int argc, char *argv[])
             QMetaObject::invokeMethod(logic, "openMenuRow", Q_ARG(int, 0));
         if (screen == QLatin1String("direct"))
             QMetaObject::invokeMethod(logic, "openMenuRow", Q_ARG(int, 1));
-        if (screen == QLatin1String("conversation") || screen == QLatin1String("members"))
+        if (screen == QLatin1String("conversation") || screen == QLatin1String("members")
+            || screen == QLatin1String("pending"))
             zefamo::StudentApp::studentNavigatorKey().push(
                 QStringLiteral("ChatRoom"),
                 {{QStringLiteral("classId"), 501}, {QStringLiteral("className"), QStringLiteral("پایتون مقدماتی — گروه الف")}});
@@ -148,6 +152,23 @@ int main(int argc, char *argv[])
                 QStringLiteral("DirectChatPage"), {{QStringLiteral("recipientType"), QStringLiteral("teacher")},
                                                    {QStringLiteral("recipientId"), 201},
                                                    {QStringLiteral("name"), QStringLiteral("استاد")}});
+        if (screen == QLatin1String("pending")) {
+            // A recorded voice message waiting to be sent.
+            wait(600);
+            const QString voice = dir.filePath(QStringLiteral("voice-1765890000000.wav"));
+            QFile file(voice);
+            if (file.open(QIODevice::WriteOnly)) {
+                file.write(zefamo::wavHeader(96'000));
+                file.write(QByteArray(96'000, '\0'));
+                file.close();
+            }
+            if (QQuickItem *page = zefamo::findQuickItem(window->contentItem(), QStringLiteral("conversationPage"))) {
+                QObject *logic = page->property("logic").value<QObject *>();
+                QMetaObject::invokeMethod(logic, "pickFile");
+                QMetaObject::invokeMethod(logic, "filePicked", Q_ARG(QString, voice));
+            }
+            QMetaObject::invokeMethod(engine.rootObjects().constFirst(), [] {}, Qt::QueuedConnection);
+        }
         if (screen == QLatin1String("members")) {
             wait(600);
             if (QQuickItem *sheet = zefamo::findQuickItem(window->contentItem(), QStringLiteral("conversationPage")))

@@ -105,7 +105,7 @@ QVariantMap ChatConversationPage::texts() const
             {QStringLiteral("empty"), QStringLiteral("اولین پیام را ارسال کنید.")},
             {QStringLiteral("send"), QStringLiteral("ارسال")},
             {QStringLiteral("composer"), QStringLiteral("متن پیام")},
-            {QStringLiteral("composerTip"), QStringLiteral("Enter سطر تازه می‌سازد و Ctrl+Enter پیام را می‌فرستد.")},
+            {QStringLiteral("composerTip"), QStringLiteral("با Enter سطر تازه می‌آید و با Ctrl+Enter پیام فرستاده می‌شود.")},
             {QStringLiteral("messages"), QStringLiteral("پیام‌ها")},
             {QStringLiteral("loading"), QStringLiteral("در حال دریافت پیام‌ها")},
             {QStringLiteral("copy"), QStringLiteral("کپی متن")},

@@ -543,6 +543,11 @@ Page {
     Connections {
         target: logic
         function onFilePickerRequested() { fileDialog.open() }
+        // A file taken some other way (dropped, or by a test) closes a dialog left open.
+        function onChanged() {
+            if (!logic.preparingFile && fileDialog.visible)
+                fileDialog.close()
+        }
     }
 
     Popup {

@@ -386,11 +386,20 @@ def walk(walker, client):
     # The older page's button heads the list; Shift+Tab from the message field reaches it and
     # brings it into view, Enter presses it.
     w.click_named("متن پیام")
-    w.key("shift+Tab")
+    for _ in range(6):
+        w.key("shift+Tab")
+        time.sleep(0.3)
+        if w.find_all("پیام‌های قدیمی‌تر"):
+            break
     w.wait_for("پیام‌های قدیمی‌تر")
     w.key("Return")
     w.wait_gone("پیام‌های قدیمی‌تر")
     w.shot("class conversation, older page")
+    # The teacher's voice message plays inside its row: its button turns into "stop" while it plays.
+    w.key("ctrl+End")
+    w.click_named("پخش ویس، پیام صوتی", exact=False)
+    w.wait_for("توقف", exact=False, what="the voice message playing")
+    w.shot("class conversation, voice playing")
     w.click_named("متن پیام")
     w.type_text("Hello from the walk")
     w.click_named("ارسال")
