@@ -122,9 +122,14 @@ class Client:
             "QT_LOGGING_RULES": "zefamo.*.debug=false",
         })
         env.pop("DESKTOP_SESSION", None)
+        # The file dialog opens in the client's working folder, which holds one file to send.
+        self.documents = os.path.join(self.work, "documents")
+        os.makedirs(self.documents, exist_ok=True)
+        with open(os.path.join(self.documents, "walk-notes.txt"), "w") as f:
+            f.write("notes sent by the walk\n")
         self.app = subprocess.Popen(
             [os.path.join(self.bin_dir, "zefamo"), "--api-base-url", "http://127.0.0.1:%d" % self.port],
-            stdout=subprocess.PIPE, stderr=subprocess.STDOUT, env=env)
+            stdout=subprocess.PIPE, stderr=subprocess.STDOUT, env=env, cwd=self.documents)
         threading.Thread(target=self._pump, daemon=True).start()
 
     def _pump(self):
@@ -405,6 +410,18 @@ def walk(walker, client):
     w.click_named("ارسال")
     w.wait_for("پیام شما، Hello from the walk", exact=False, what="the sent message in the conversation")
     w.shot("class conversation, message sent")
+    # A file sent through the file dialog: it waits above the composer, then goes.
+    w.click_named("پیوست فایل")
+    w.wait_for("walk-notes.txt", what="the file dialog")
+    w.shot("file dialog")
+    w.click_named("walk-notes.txt")
+    w.click_named("Open")
+    w.wait_for("حذف پیوست", what="the pending attachment")
+    w.shot("class conversation, file waiting")
+    w.click_named("ارسال")
+    w.wait_gone("حذف پیوست")
+    w.wait_for("پیام شما، دریافت فایل، walk-notes.txt", exact=False, what="the sent file in the conversation")
+    w.shot("class conversation, file sent")
     w.click_named("بازگشت")
     w.screen("class conversations again", "گفت‌وگوی کلاس‌ها")
     w.click_named("بازگشت")
