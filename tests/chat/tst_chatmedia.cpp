@@ -42,10 +42,12 @@ public:
     };
     StandInRecorder(QObject *parent, Script *script) : AudioRecorder(parent), m_script(script) {}
 
+    // Nothing of the recorder is touched after a wait: the screen may have released it meanwhile.
     QCoro::Task<bool> requestPermission() override
     {
+        Script *script = m_script;
         co_await QCoro::sleepFor(milliseconds(0));
-        co_return m_script->permission;
+        co_return script->permission;
     }
     QCoro::Task<> start(QString path) override
     {
