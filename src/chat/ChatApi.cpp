@@ -1,6 +1,7 @@
 #include "ChatApi.h"
 
 #include "app/Logging.h"
+#include "server/ContentType.h"
 #include "server/Session.h"
 
 #include <QMimeDatabase>
@@ -14,12 +15,6 @@ namespace zefamo {
 
 namespace {
 ChatApi::Limits g_limits;
-
-bool declaresJson(const QByteArray &contentType)
-{
-    const QByteArray type = contentType.split(';').constFirst().trimmed().toLower();
-    return type == "application/json" || type.endsWith("+json");
-}
 
 bool isUtf8(const QByteArray &bytes)
 {

@@ -1,5 +1,6 @@
 #include "LearningApi.h"
 
+#include "ContentType.h"
 #include "HttpExchange.h"
 #include "Session.h"
 
@@ -10,12 +11,6 @@ namespace zefamo {
 
 namespace {
 LearningApi::Limits g_limits;
-
-bool declaresJson(const QByteArray &contentType)
-{
-    const QByteArray type = contentType.split(';').constFirst().trimmed().toLower();
-    return type == "application/json" || type.endsWith("+json");
-}
 } // namespace
 
 LearningApi::Limits LearningApi::limits() { return g_limits; }
