@@ -83,6 +83,7 @@ DemoAnswer DemoInstitute::sendRecoveryCode(const json &body)
     m_challenges.insert(challenge.id, challenge);
     m_lastCodeSent.insert(match->userId, now);
     m_lastCode = challenge.code;
+    m_lastCodes.insert(match->userName.toLower(), challenge.code);
     QTextStream(stdout) << "SMS to " << mobile << ": recovery code " << challenge.code << " (valid "
                         << m_settings.codeLifetimeSeconds << " s)\n";
     const QString masked = mobile.left(4) + QStringLiteral("***") + mobile.right(4);

@@ -72,7 +72,11 @@ public:
     const Account *account(qint64 userId) const;
     const Account *signIn(const QString &userName, const QString &password) const;
     // The code last sent by SMS (the console shows it too), for the tests.
-    QString lastRecoveryCode() const { return m_lastCode; }
+    // The latest recovery code sent to `userName` (any student when empty), as its SMS said.
+    QString lastRecoveryCode(const QString &userName = {}) const
+    {
+        return userName.isEmpty() ? m_lastCode : m_lastCodes.value(userName.toLower());
+    }
 
     // Adds the teachers' answers that are due by `now`.
     void deliverReplies(const QDateTime &now);
@@ -220,6 +224,7 @@ private:
     QHash<QString, Challenge> m_challenges;
     QHash<qint64, QDateTime> m_lastCodeSent; // user -> moment
     QString m_lastCode;
+    QHash<QString, QString> m_lastCodes; // user name (lower case) -> code
     struct Reply
     {
         QString conversation;

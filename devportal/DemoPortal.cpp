@@ -266,7 +266,8 @@ DemoAnswer DemoPortal::admin(const QHttpServerRequest &request)
         return DemoAnswer::ok(json{{"requests", counts}, {"pixelRequests", m_pixelRequests}});
     }
     if (match(path, split(QStringLiteral("/__admin/recovery-code"))))
-        return DemoAnswer::ok(json{{"code", m_institute.lastRecoveryCode().toStdString()}});
+        return DemoAnswer::ok(json{
+            {"code", m_institute.lastRecoveryCode(request.query().queryItemValue(QStringLiteral("user"))).toStdString()}});
     return DemoAnswer::message(404, QStringLiteral("unknown admin call"));
 }
 

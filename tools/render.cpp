@@ -1,5 +1,5 @@
 // Renders a screen of the client with the demo portal's sample data to a PNG, without a display.
-//   zefamo-render --screen login|home|mycourses|catalogue|history|classes|classes-history|class|course|sessions|notifications|attendance|menu
+//   zefamo-render --screen login|recovery|recovery-code|recovery-password|profile|change-password|licences|home|mycourses|catalogue|history|classes|classes-history|class|course|sessions|notifications|attendance|menu
 //                 [--width 420] [--height 820] [--toast TEXT] --out FILE.png
 
 #include "DemoPortal.h"
@@ -75,13 +75,16 @@ int main(int argc, char *argv[])
                                       QStringLiteral("sessions"), QStringLiteral("chats"),
                                       QStringLiteral("direct"), QStringLiteral("conversation"),
                                       QStringLiteral("direct-conversation"), QStringLiteral("members"),
-                                      QStringLiteral("pending")};
+                                      QStringLiteral("pending"), QStringLiteral("profile"),
+                                      QStringLiteral("change-password"), QStringLiteral("licences")};
+    const QStringList recoveryScreens = {QStringLiteral("recovery"), QStringLiteral("recovery-code"),
+                                         QStringLiteral("recovery-password")};
     QString target = QStringLiteral("loginScreen");
     if (shellScreens.contains(screen)) {
         if (!signIn(QStringLiteral("sara")))
             return 1;
         target = QStringLiteral("studentShell");
-    } else if (screen != QLatin1String("login")) {
+    } else if (screen != QLatin1String("login") && !recoveryScreens.contains(screen)) {
         qWarning("unknown screen %s", qPrintable(screen));
         return 2;
     }
@@ -101,6 +104,27 @@ int main(int argc, char *argv[])
     if (!zefamo::findQuickItem(window->contentItem(), target)) {
         qWarning("screen %s did not appear", qPrintable(target));
         return 1;
+    }
+    if (recoveryScreens.contains(screen)) {
+        zefamo::StudentApp::studentNavigatorKey().push(QStringLiteral("PasswordRecoveryPage"));
+        wait(400);
+        QQuickItem *page = zefamo::findQuickItem(window->contentItem(), QStringLiteral("passwordRecoveryPage"));
+        QObject *logic = page ? page->property("logic").value<QObject *>() : nullptr;
+        if (logic && screen != QLatin1String("recovery")) {
+            logic->setProperty("userName", QStringLiteral("sara"));
+            logic->setProperty("mobile", QStringLiteral("۰۹۱۲۱۲۳۴۵۶۷"));
+            QMetaObject::invokeMethod(logic, "sendCode");
+            for (int i = 0; i < 100 && logic->property("step").toInt() != 1; ++i)
+                wait(20);
+            wait(4000); // the success toast passes
+            if (screen == QLatin1String("recovery-password")) {
+                logic->setProperty("code", portal.institute().lastRecoveryCode(QStringLiteral("sara")));
+                QMetaObject::invokeMethod(logic, "verifyCode");
+                for (int i = 0; i < 100 && logic->property("step").toInt() != 2; ++i)
+                    wait(20);
+                logic->setProperty("newPassword", QStringLiteral("new-secret-1"));
+            }
+        }
     }
     QQuickItem *shell = zefamo::findQuickItem(window->contentItem(), QStringLiteral("studentShell"));
     if (shell) {
@@ -173,6 +197,17 @@ int main(int argc, char *argv[])
             wait(600);
             if (QQuickItem *sheet = zefamo::findQuickItem(window->contentItem(), QStringLiteral("conversationPage")))
                 QMetaObject::invokeMethod(sheet, "showMembers");
+        }
+        if (screen == QLatin1String("profile") || screen == QLatin1String("licences"))
+            QMetaObject::invokeMethod(logic, "openProfile");
+        if (screen == QLatin1String("change-password")) {
+            zefamo::StudentApp::studentNavigatorKey().push(QStringLiteral("ProfilePage"));
+            zefamo::StudentApp::studentNavigatorKey().push(QStringLiteral("ChangePasswordPage"));
+        }
+        if (screen == QLatin1String("licences")) {
+            wait(500);
+            if (QQuickItem *row = zefamo::findQuickItem(window->contentItem(), QStringLiteral("privacyRow")))
+                QMetaObject::invokeMethod(row, "clicked");
         }
         if (screen == QLatin1String("menu")) {
             if (QQuickItem *bar = zefamo::findQuickItem(window->contentItem(), QStringLiteral("shellAppBar")))

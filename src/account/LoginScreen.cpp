@@ -87,7 +87,8 @@ void LoginScreen::openRecovery()
 {
     if (m_busy)
         return;
-    Q_EMIT recoveryRequested();
+    StudentApp::studentNavigatorKey().pushForResult(QStringLiteral("PasswordRecoveryPage"), {}, this,
+                                                    [this](const QVariant &result) { recoveryClosed(result.toBool()); });
 }
 
 void LoginScreen::recoveryClosed(bool reset)

@@ -62,7 +62,6 @@ Q_SIGNALS:
     void passwordChanged();
     void busyChanged();
     void obscureChanged();
-    void recoveryRequested();
 
 private:
     QCoro::Task<> attempt();

@@ -1,9 +1,12 @@
 #pragma once
 
 #include <QObject>
+#include <QPointer>
 #include <QStringList>
+#include <QVariant>
 #include <QVariantMap>
 #include <QtQml/qqmlregistration.h>
+#include <functional>
 
 class QQmlEngine;
 class QJSEngine;
@@ -34,6 +37,13 @@ public:
     Q_INVOKABLE void push(const QString &route, const QVariantMap &properties = {});
     Q_INVOKABLE void pushAndRemoveAll(const QString &route);
     Q_INVOKABLE void pop();
+    // Opens `route`; when that page is closed (by `popWithResult`, or by `pop` with no result) and
+    // `receiver` still lives, `onClosed` gets the result. A page removed by `pushAndRemoveAll`
+    // hands back nothing.
+    void pushForResult(const QString &route, const QVariantMap &properties, QObject *receiver,
+                       std::function<void(const QVariant &)> onClosed);
+    // Closes the top page handing `result` to whoever opened it for a result.
+    Q_INVOKABLE void popWithResult(const QVariant &result);
 
 Q_SIGNALS:
     void routesChanged();
@@ -43,7 +53,16 @@ Q_SIGNALS:
     void popRequested();
 
 private:
+    struct Waiter
+    {
+        QPointer<QObject> receiver;
+        std::function<void(const QVariant &)> onClosed;
+    };
+    bool pushRoute(const QString &route, const QVariantMap &properties, Waiter waiter);
+
     QStringList m_routes;
+    // One per route above the first, in the same order.
+    QList<Waiter> m_waiters;
     QStringList m_known;
     bool m_live = false;
 };

@@ -26,7 +26,10 @@ Item {
         "ChatsPage": chatsRoute,
         "DirectChatsPage": directChatsRoute,
         "ChatRoom": chatRoomRoute,
-        "DirectChatPage": directChatRoute
+        "DirectChatPage": directChatRoute,
+        "PasswordRecoveryPage": recoveryRoute,
+        "ChangePasswordPage": changePasswordRoute,
+        "ProfilePage": profileRoute
     })
 
     Component { id: bootstrapRoute; Bootstrap {} }
@@ -42,6 +45,9 @@ Item {
     Component { id: directChatsRoute; DirectChatsPage {} }
     Component { id: chatRoomRoute; ChatRoom {} }
     Component { id: directChatRoute; DirectChatPage {} }
+    Component { id: recoveryRoute; PasswordRecoveryPage {} }
+    Component { id: changePasswordRoute; ChangePasswordPage {} }
+    Component { id: profileRoute; ProfilePage {} }
 
     ResponsiveLayout {
         id: frame

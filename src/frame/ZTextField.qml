@@ -18,6 +18,8 @@ FocusScope {
     property alias validator: input.validator
     property alias readOnly: input.readOnly
     property alias input: input
+    // Numbers, codes and addresses read left to right, at the field's left edge.
+    property bool leftToRight: false
     readonly property bool floated: input.activeFocus || input.text.length > 0
     signal accepted()
 
@@ -98,7 +100,8 @@ FocusScope {
         color: Theme.text
         selectionColor: Theme.primary
         selectedTextColor: "white"
-        horizontalAlignment: Text.AlignLeft
+        // Under the page's mirroring "right" lands on the left edge.
+        horizontalAlignment: field.leftToRight ? Text.AlignRight : Text.AlignLeft
         verticalAlignment: TextInput.AlignVCenter
         selectByMouse: true
         Accessible.role: Accessible.EditableText

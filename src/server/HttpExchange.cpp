@@ -129,6 +129,7 @@ QCoro::Task<HttpResponse> httpExchange(QNetworkRequest request, QByteArray verb,
     response.status = status.toInt();
     response.body = raw->readAll();
     response.contentType = raw->header(QNetworkRequest::ContentTypeHeader).toByteArray();
+    response.retryAfter = raw->rawHeader("Retry-After");
     co_return response;
 }
 

@@ -20,6 +20,8 @@ struct HttpResponse
     int status = 0;
     QByteArray body;
     QByteArray contentType;
+    // The "Retry-After" header as sent (empty when absent).
+    QByteArray retryAfter;
 };
 
 // A request that never reached a complete answer: no connection, a time limit, a broken body.

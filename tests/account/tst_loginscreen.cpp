@@ -190,17 +190,36 @@ private slots:
 
     void recoveryResultClearsPasswordOnlyAfterReset()
     {
+        Navigator &nav = StudentApp::studentNavigatorKey();
         LoginScreen screen;
-        QSignalSpy opened(&screen, &LoginScreen::recoveryRequested);
         screen.setUserName(QStringLiteral("sara"));
         screen.setPassword(QStringLiteral("old"));
+
+        // Left without a reset: the password stays.
         screen.openRecovery();
-        QCOMPARE(opened.count(), 1);
-        screen.recoveryClosed(false);
+        QCOMPARE(nav.routes(), (QStringList{QStringLiteral("LoginScreen"), QStringLiteral("PasswordRecoveryPage")}));
+        nav.pop();
         QCOMPARE(screen.password(), QStringLiteral("old"));
-        screen.recoveryClosed(true);
+
+        // Closed after a reset: the old password is cleared, the user name kept.
+        screen.openRecovery();
+        nav.popWithResult(true);
+        QCOMPARE(nav.routes(), QStringList{QStringLiteral("LoginScreen")});
         QVERIFY(screen.password().isEmpty());
         QCOMPARE(screen.userName(), QStringLiteral("sara"));
+    }
+
+    void busyScreenOpensNoRecovery()
+    {
+        TestEnv env;
+        env.server.route("POST", "/api/auth/login", Reply::never());
+        LoginScreen screen;
+        screen.setUserName(QStringLiteral("sara"));
+        screen.setPassword(QStringLiteral("pw"));
+        screen.login();
+        QVERIFY(screen.busy());
+        screen.openRecovery();
+        QCOMPARE(StudentApp::studentNavigatorKey().routes(), QStringList{QStringLiteral("LoginScreen")});
     }
 };
 

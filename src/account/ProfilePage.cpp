@@ -1,0 +1,115 @@
+#include "ProfilePage.h"
+
+#include "app/AppConfig.h"
+#include "app/Logging.h"
+#include "app/Navigator.h"
+#include "server/Session.h"
+
+#include <QFile>
+#include <QPointer>
+
+namespace zefamo {
+
+QString ProfilePage::avatarLetter() const
+{
+    return m_displayName.isEmpty() ? QStringLiteral("د") : m_displayName.left(1);
+}
+
+QVariantMap ProfilePage::texts() const
+{
+    return {{QStringLiteral("title"), QStringLiteral("پروفایل من")},
+            {QStringLiteral("caption"), QStringLiteral("هنرجوی زفامو")},
+            {QStringLiteral("changePassword"), QStringLiteral("تغییر رمز عبور")},
+            {QStringLiteral("changePasswordHint"), QStringLiteral("تغییر رمز با وارد کردن رمز فعلی")},
+            {QStringLiteral("about"), QStringLiteral("درباره ما")},
+            {QStringLiteral("aboutHint"), QStringLiteral("سامانه یکپارچه ارتباط هنرجو، استاد و موسسه")},
+            {QStringLiteral("privacy"), QStringLiteral("حریم خصوصی")},
+            {QStringLiteral("privacyHint"),
+             QStringLiteral("اطلاعات فقط در محدوده موسسه و کلاس‌های شما نمایش داده می‌شود")},
+            {QStringLiteral("logout"), QStringLiteral("خروج از حساب")},
+            {QStringLiteral("avatar"), QStringLiteral("نشان حساب")},
+            {QStringLiteral("licencesTitle"), QStringLiteral("مجوزهای نرم‌افزارهای به‌کاررفته")},
+            {QStringLiteral("licencesIntro"),
+             QStringLiteral("زفامو با این نرم‌افزارها و قلم‌ها ساخته شده است. متن کامل مجوز هر یک همراه برنامه است.")},
+            {QStringLiteral("close"), QStringLiteral("بستن")},
+            {QStringLiteral("showLicence"), QStringLiteral("نمایش متن مجوز")}};
+}
+
+QString ProfilePage::aboutTitle() const
+{
+    return QStringLiteral("زفامو ") + AppConfig::version();
+}
+
+QVariantList ProfilePage::licences()
+{
+    struct Entry
+    {
+        const char *name;
+        const char *licence;
+        const char *file;
+    };
+    static const Entry entries[] = {
+        {"Qt 6", "LGPL-3.0", ":/assets/licenses/Qt-LGPL-3.0.txt"},
+        {"QCoro", "MIT", ":/assets/licenses/QCoro-MIT.txt"},
+        {"JSON for Modern C++ (nlohmann/json)", "MIT", ":/assets/licenses/nlohmann-json-MIT.txt"},
+        {"QtKeychain", "BSD-2-Clause", ":/assets/licenses/QtKeychain-BSD-2-Clause.txt"},
+        {"Vazirmatn", "SIL OFL 1.1", ":/assets/fonts/Vazirmatn-OFL.txt"},
+        {"Material Icons", "Apache-2.0", ":/assets/fonts/MaterialIcons-LICENSE.txt"},
+    };
+    static QVariantList out;
+    if (!out.isEmpty())
+        return out;
+    for (const Entry &e : entries) {
+        QFile file(QString::fromLatin1(e.file));
+        QString text;
+        if (file.open(QIODevice::ReadOnly))
+            text = QString::fromUtf8(file.readAll());
+        else
+            qCWarning(lcApp) << "licence text missing:" << e.file;
+        out.append(QVariantMap{{QStringLiteral("name"), QString::fromUtf8(e.name)},
+                               {QStringLiteral("licence"), QString::fromLatin1(e.licence)},
+                               {QStringLiteral("text"), text}});
+    }
+    return out;
+}
+
+void ProfilePage::start()
+{
+    const QString name = Session::displayName();
+    if (name == m_displayName)
+        return;
+    m_displayName = name;
+    Q_EMIT changed();
+}
+
+void ProfilePage::openChangePassword()
+{
+    if (m_signingOut)
+        return;
+    StudentApp::studentNavigatorKey().push(QStringLiteral("ChangePasswordPage"));
+}
+
+void ProfilePage::logout()
+{
+    if (m_signingOut)
+        return;
+    m_signingOut = true;
+    Q_EMIT changed();
+    runLogout();
+}
+
+QCoro::Task<> ProfilePage::runLogout()
+{
+    QPointer<ProfilePage> self(this);
+    try {
+        co_await Session::clear();
+    } catch (const std::exception &e) {
+        // What is stored could not all be removed; the student still leaves the account here.
+        qCWarning(lcApp) << "sign-out left something stored:" << e.what();
+    }
+    if (!self)
+        co_return;
+    StudentApp::studentNavigatorKey().pushAndRemoveAll(QStringLiteral("LoginScreen"));
+}
+
+} // namespace zefamo

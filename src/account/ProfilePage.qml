@@ -1,0 +1,221 @@
+import QtQuick
+import QtQuick.Controls
+import QtQuick.Layouts
+import Zefamo.Ui
+import Zefamo.Core as Core
+
+// Who is signed in and the account's actions.
+Page {
+    id: page
+    objectName: "profilePage"
+    property alias logic: logic
+    background: Rectangle { color: Theme.pageBackground }
+
+    Core.ProfilePage {
+        id: logic
+        objectName: "profileLogic"
+        Component.onCompleted: start()
+    }
+
+    header: TitleAppBar {
+        title: logic.texts.title
+        onBack: Core.StudentApp.navigator.pop()
+    }
+
+    Flickable {
+        id: scroller
+        anchors.fill: parent
+        contentWidth: width
+        contentHeight: content.implicitHeight + 48
+        boundsBehavior: Flickable.StopAtBounds
+        clip: true
+        ScrollBar.vertical: ScrollBar {}
+
+        ColumnLayout {
+            id: content
+            width: Math.min(560, scroller.width - 32)
+            x: (scroller.width - width) / 2
+            y: 24
+            spacing: 10
+
+            Rectangle {
+                objectName: "avatar"
+                Layout.alignment: Qt.AlignHCenter
+                implicitWidth: 92
+                implicitHeight: 92
+                radius: 46
+                color: "#EDE8FF"
+                border.width: 1
+                border.color: Theme.logoBorder
+                Accessible.role: Accessible.Graphic
+                Accessible.name: logic.texts.avatar
+                PlainText {
+                    objectName: "avatarLetter"
+                    anchors.centerIn: parent
+                    text: logic.avatarLetter
+                    font.family: Theme.fontFamily
+                    font.pixelSize: 40
+                    font.bold: true
+                    color: Theme.primary
+                    Accessible.ignored: true
+                }
+            }
+            PlainText {
+                objectName: "profileName"
+                Layout.fillWidth: true
+                horizontalAlignment: Text.AlignHCenter
+                wrapMode: Text.Wrap
+                text: logic.displayName
+                font.family: Theme.fontFamily
+                font.pixelSize: 22
+                font.bold: true
+                color: Theme.text
+                Accessible.role: Accessible.Heading
+                Accessible.name: text
+            }
+            PlainText {
+                Layout.alignment: Qt.AlignHCenter
+                text: logic.texts.caption
+                font.family: Theme.fontFamily
+                font.pixelSize: 14
+                color: Theme.mutedText
+            }
+
+            Rectangle {
+                objectName: "accountCard"
+                Layout.fillWidth: true
+                Layout.topMargin: 12
+                implicitHeight: cardRows.implicitHeight
+                radius: 18
+                color: "white"
+                border.width: 1
+                border.color: "#ECE9F5"
+                clip: true
+
+                Column {
+                    id: cardRows
+                    width: parent.width
+
+                    CardRow {
+                        objectName: "changePasswordRow"
+                        width: parent.width
+                        iconName: "password"
+                        title: logic.texts.changePassword
+                        subtitle: logic.texts.changePasswordHint
+                        enabled: !logic.signingOut
+                        focus: true
+                        onClicked: logic.openChangePassword()
+                    }
+                    Rectangle { width: parent.width; height: 1; color: "#ECE9F5" }
+                    DistributionRows {
+                        width: parent.width
+                        onNotice: (text) => noticeStrip.show(text)
+                    }
+                    Rectangle { width: parent.width; height: 1; color: "#ECE9F5" }
+                    CardRow {
+                        objectName: "aboutRow"
+                        width: parent.width
+                        iconName: "info_outline"
+                        title: logic.texts.about
+                        subtitle: logic.texts.aboutHint
+                        opens: false
+                    }
+                    Rectangle { width: parent.width; height: 1; color: "#ECE9F5" }
+                    CardRow {
+                        objectName: "privacyRow"
+                        width: parent.width
+                        iconName: "privacy_tip"
+                        title: logic.texts.privacy
+                        subtitle: logic.texts.privacyHint
+                        onClicked: licences.open()
+                    }
+                }
+            }
+
+            Button {
+                id: logoutButton
+                objectName: "logoutButton"
+                Layout.fillWidth: true
+                Layout.topMargin: 12
+                implicitHeight: 52
+                enabled: !logic.signingOut
+                Accessible.name: logic.texts.logout
+                onClicked: logic.logout()
+                background: Rectangle {
+                    radius: 16
+                    color: logoutButton.down ? "#FDECEC" : (logoutButton.hovered ? "#FFF5F5" : "transparent")
+                    border.width: 1
+                    border.color: "#F3B4B4"
+                }
+                contentItem: Item {
+                    Row {
+                        anchors.centerIn: parent
+                        spacing: 8
+                        Icon {
+                            anchors.verticalCenter: parent.verticalCenter
+                            name: "logout"
+                            size: 22
+                            color: "#C62828"
+                        }
+                        PlainText {
+                            anchors.verticalCenter: parent.verticalCenter
+                            text: logic.texts.logout
+                            font.family: Theme.fontFamily
+                            font.pixelSize: 16
+                            font.weight: Font.DemiBold
+                            color: "#C62828"
+                        }
+                    }
+                }
+            }
+        }
+    }
+
+    LicencesDialog {
+        id: licences
+        logic: logic
+    }
+
+    // The brief message strip at the bottom of the window (not a toast, not a dialog).
+    Rectangle {
+        id: noticeStrip
+        objectName: "noticeStrip"
+        property string text
+        anchors.left: parent.left
+        anchors.right: parent.right
+        anchors.bottom: parent.bottom
+        anchors.margins: 12
+        height: noticeText.implicitHeight + 24
+        radius: 10
+        color: "#323045"
+        visible: opacity > 0
+        opacity: 0
+        Behavior on opacity { NumberAnimation { duration: 160 } }
+        Accessible.role: Accessible.AlertMessage
+        Accessible.name: text
+
+        function show(message) {
+            text = message
+            opacity = 1
+            hideTimer.restart()
+        }
+        Timer {
+            id: hideTimer
+            interval: 5000
+            onTriggered: noticeStrip.opacity = 0
+        }
+        PlainText {
+            id: noticeText
+            anchors.left: parent.left
+            anchors.right: parent.right
+            anchors.verticalCenter: parent.verticalCenter
+            anchors.margins: 16
+            text: noticeStrip.text
+            wrapMode: Text.Wrap
+            horizontalAlignment: Text.AlignLeft
+            color: "white"
+            font.family: Theme.fontFamily
+            font.pixelSize: 14
+        }
+    }
+}
