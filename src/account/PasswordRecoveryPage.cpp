@@ -180,9 +180,9 @@ void PasswordRecoveryPage::clearPasswords()
     Q_EMIT fieldsChanged();
 }
 
-Json PasswordRecoveryPage::challenge() const
+nlohmann::ordered_json PasswordRecoveryPage::challenge() const
 {
-    Json body = Json::object();
+    nlohmann::ordered_json body = nlohmann::ordered_json::object();
     body["challengeId"] = toStd(m_challengeId.value_or(QString()));
     body["accountType"] = "student";
     body["userName"] = toStd(m_userName.trimmed());
@@ -215,7 +215,7 @@ void PasswordRecoveryPage::tick()
         delete m_timer.data();
 }
 
-QCoro::Task<Json> PasswordRecoveryPage::request(QString endpoint, Json body)
+QCoro::Task<Json> PasswordRecoveryPage::request(QString endpoint, nlohmann::ordered_json body)
 {
     QPointer<PasswordRecoveryPage> self(this);
     static const QRegularExpression trailing(QStringLiteral("/+$"));
@@ -264,7 +264,7 @@ QCoro::Task<> PasswordRecoveryPage::runSendCode()
 {
     QPointer<PasswordRecoveryPage> self(this);
     try {
-        Json body = Json::object();
+        nlohmann::ordered_json body = nlohmann::ordered_json::object();
         body["accountType"] = "student";
         body["userName"] = toStd(m_userName.trimmed());
         body["mobile"] = toStd(digits(m_mobile));
@@ -320,7 +320,7 @@ QCoro::Task<> PasswordRecoveryPage::runVerifyCode()
     QPointer<PasswordRecoveryPage> self(this);
     try {
         const QString code = digits(m_code);
-        Json body = challenge();
+        nlohmann::ordered_json body = challenge();
         body["code"] = toStd(code);
         const Json answer = co_await request(QStringLiteral("verify-code"), std::move(body));
         Q_UNUSED(answer);
@@ -366,7 +366,7 @@ QCoro::Task<> PasswordRecoveryPage::runResetPassword()
 {
     QPointer<PasswordRecoveryPage> self(this);
     try {
-        Json body = challenge();
+        nlohmann::ordered_json body = challenge();
         body["code"] = toStd(*m_verifiedCode);
         body["newPassword"] = toStd(m_newPassword);
         const Json answer = co_await request(QStringLiteral("reset"), std::move(body));

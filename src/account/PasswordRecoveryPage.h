@@ -117,8 +117,9 @@ private:
     QCoro::Task<> runSendCode();
     QCoro::Task<> runVerifyCode();
     QCoro::Task<> runResetPassword();
-    QCoro::Task<Json> request(QString endpoint, Json body);
-    Json challenge() const;
+    // Bodies keep their keys in the order written.
+    QCoro::Task<Json> request(QString endpoint, nlohmann::ordered_json body);
+    nlohmann::ordered_json challenge() const;
     int remaining(const std::optional<Clock::TimePoint> &moment) const;
     void startTimer();
     void tick();

@@ -2,6 +2,7 @@
 
 #include "DistributionShareNative.h"
 #include "app/AppConfig.h"
+#include "app/Clock.h"
 #include "chat/MediaPlatformNative.h"
 
 #include <QPointer>
@@ -73,9 +74,14 @@ void DistributionActions::support()
     } catch (...) {
         opened = false;
     }
-    if (!opened)
+    if (!opened) {
         copyOrShow(AppConfig::supportEmail(), noMailNotice);
-    setBusy(false);
+        setBusy(false);
+        return;
+    }
+    // The system opens the mail program on its own time; a second press meanwhile (a double
+    // click) would open a second mail window, so the row rests a moment first.
+    Clock::current().start(mailSettle, false, this, [this] { setBusy(false); });
 }
 
 void DistributionActions::share(const QRectF &origin)

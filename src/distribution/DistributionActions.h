@@ -7,6 +7,7 @@
 #include <QRectF>
 #include <QVariantMap>
 #include <QtQml/qqmlregistration.h>
+#include <chrono>
 
 namespace zefamo {
 
@@ -27,6 +28,9 @@ public:
     static inline const QString noMailNotice = QStringLiteral("برنامهٔ ایمیل در دسترس نیست؛ نشانی پشتیبانی کپی شد.");
     static inline const QString noShareNotice = QStringLiteral(
         "اشتراک‌گذاری در دسترس نیست؛ متن معرفی و لینک برنامه کپی شد. آن را در پیامک یا پیام‌رسان جایگذاری کنید.");
+
+    // How long the support row rests after the mail program was asked to open.
+    static constexpr std::chrono::milliseconds mailSettle{1500};
 
     explicit DistributionActions(QObject *parent = nullptr);
 

@@ -1,0 +1,299 @@
+#include "TestEnv.h"
+
+#include "account/ProfilePage.h"
+#include "app/AppConfig.h"
+#include "app/Navigator.h"
+#include "chat/MediaPlatformNative.h"
+#include "distribution/AppDistribution.h"
+#include "distribution/DistributionActions.h"
+#include "distribution/DistributionShareNative.h"
+#include "server/AppPreferences.h"
+#include "server/Session.h"
+
+#include <QCoroTimer>
+#include <QUrlQuery>
+#include <QtTest>
+
+using namespace zefamo;
+using namespace std::chrono_literals;
+
+namespace {
+class RecordingLauncher : public Launcher
+{
+public:
+    bool open(const QUrl &url) override
+    {
+        opened.append(url);
+        return works;
+    }
+    QList<QUrl> opened;
+    bool works = true;
+};
+
+class RecordingClipboard : public Clipboard
+{
+public:
+    bool setText(const QString &text) override
+    {
+        ++attempts;
+        if (!works)
+            return false;
+        this->text = text;
+        return true;
+    }
+    QString text;
+    int attempts = 0;
+    bool works = true;
+};
+
+// Answers on a later turn of the event loop, as a system share panel would.
+class RecordingShare : public ShareFacility
+{
+public:
+    QCoro::Task<> share(QString text, std::optional<QRectF> origin) override
+    {
+        ++calls;
+        lastText = text;
+        lastOrigin = origin;
+        co_await QCoro::sleepFor(10ms);
+        if (!works)
+            throw std::runtime_error("no share panel");
+    }
+    int calls = 0;
+    QString lastText;
+    std::optional<QRectF> lastOrigin;
+    bool works = true;
+};
+
+struct Seams
+{
+    Seams()
+    {
+        Launcher::setCurrent(&launcher);
+        Clipboard::setCurrent(&clipboard);
+        ShareFacility::setCurrent(&share);
+    }
+    ~Seams()
+    {
+        Launcher::setCurrent(nullptr);
+        Clipboard::setCurrent(nullptr);
+        ShareFacility::setCurrent(nullptr);
+    }
+    RecordingLauncher launcher;
+    RecordingClipboard clipboard;
+    RecordingShare share;
+};
+} // namespace
+
+class ProfileTest : public QObject
+{
+    Q_OBJECT
+private slots:
+    void nameAndAvatarLetter_data()
+    {
+        QTest::addColumn<QVariant>("stored"); // invalid: nothing stored
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QString>("letter");
+        QTest::newRow("nothing stored") << QVariant() << QStringLiteral("هنرجو") << QStringLiteral("ه");
+        QTest::newRow("a name") << QVariant(QStringLiteral("سارا محمدی")) << QStringLiteral("سارا محمدی")
+                                << QStringLiteral("س");
+        QTest::newRow("empty name") << QVariant(QString()) << QString() << QStringLiteral("د");
+    }
+    void nameAndAvatarLetter()
+    {
+        QFETCH(QVariant, stored);
+        QFETCH(QString, name);
+        QFETCH(QString, letter);
+        TestEnv env;
+        if (stored.isValid())
+            env.prefs().setValue(Session::displayNameKey, stored);
+        ProfilePage page;
+        // Before the stored name is read.
+        QCOMPARE(page.displayName(), QStringLiteral("هنرجو"));
+        QCOMPARE(page.avatarLetter(), QStringLiteral("ه"));
+        page.start();
+        QCOMPARE(page.displayName(), name);
+        QCOMPARE(page.avatarLetter(), letter);
+    }
+
+    void signingOutLeavesOnlyTheLogin()
+    {
+        TestEnv env;
+        env.signIn();
+        env.prefs().setValue(AppPreferences::updateCachePrefix + QStringLiteral("ir.zefa.student"), QStringLiteral("{}"));
+        env.prefs().setValue(QStringLiteral("student_id"), 5001);
+        Navigator &nav = StudentApp::studentNavigatorKey();
+        nav.attach(QStringLiteral("StudentShell"));
+        nav.push(QStringLiteral("ClassesPage"));
+        nav.push(QStringLiteral("ProfilePage"));
+        ProfilePage page;
+        page.logout();
+        page.logout();
+        QTRY_COMPARE(nav.routes(), QStringList{QStringLiteral("LoginScreen")});
+        QCOMPARE(env.store.removes, 1);
+        QVERIFY(!env.store.values.contains(Session::tokenKey));
+        // No server request, the account preferences gone, the update check's cache kept.
+        QCOMPARE(env.server.requestCount(), 0);
+        QSettings file(env.dir.filePath(QStringLiteral("prefs.ini")), QSettings::IniFormat);
+        QVERIFY(!file.contains(QStringLiteral("student_id")));
+        QVERIFY(!file.contains(Session::displayNameKey));
+        QCOMPARE(file.value(AppPreferences::updateCachePrefix + QStringLiteral("ir.zefa.student")).toString(),
+                 QStringLiteral("{}"));
+        // Back leads nowhere.
+        nav.pop();
+        QCOMPARE(nav.routes(), QStringList{QStringLiteral("LoginScreen")});
+    }
+
+    void licencesShipWithTheProgram_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QString>("phrase");
+        QTest::newRow("Qt") << QStringLiteral("Qt 6") << QStringLiteral("GNU LESSER GENERAL PUBLIC LICENSE");
+        QTest::newRow("Qt's GPL part") << QStringLiteral("Qt 6") << QStringLiteral("GNU GENERAL PUBLIC LICENSE");
+        QTest::newRow("QCoro") << QStringLiteral("QCoro") << QStringLiteral("Permission is hereby granted");
+        QTest::newRow("nlohmann/json") << QStringLiteral("JSON for Modern C++ (nlohmann/json)")
+                                       << QStringLiteral("Niels Lohmann");
+        QTest::newRow("QtKeychain") << QStringLiteral("QtKeychain") << QStringLiteral("Redistributions in binary form");
+        QTest::newRow("Vazirmatn") << QStringLiteral("Vazirmatn") << QStringLiteral("SIL OPEN FONT LICENSE");
+        QTest::newRow("Material Icons") << QStringLiteral("Material Icons") << QStringLiteral("Apache License");
+    }
+    void licencesShipWithTheProgram()
+    {
+        QFETCH(QString, name);
+        QFETCH(QString, phrase);
+        const QVariantList licences = ProfilePage::licences();
+        QString text;
+        for (const QVariant &entry : licences) {
+            if (entry.toMap().value(QStringLiteral("name")).toString() == name)
+                text = entry.toMap().value(QStringLiteral("text")).toString();
+        }
+        QVERIFY2(text.size() > 800, qPrintable(name));
+        QVERIFY(text.contains(phrase));
+        ProfilePage page;
+        QCOMPARE(page.aboutTitle(), QStringLiteral("زفامو ") + AppConfig::version());
+    }
+
+    void supportMailAddress()
+    {
+        const QString uri = DistributionActions::supportUri();
+        QCOMPARE(uri, QStringLiteral("mailto:") + AppConfig::supportEmail()
+                          + QStringLiteral("?subject=%D9%BE%D8%B4%D8%AA%DB%8C%D8%A8%D8%A7%D9%86%DB%8C%20"
+                                           "%D8%B2%D9%81%D8%A7%D9%85%D9%88"));
+        const QUrl url = QUrl::fromEncoded(uri.toUtf8());
+        QCOMPARE(url.scheme(), QStringLiteral("mailto"));
+        QCOMPARE(QUrlQuery(url).queryItemValue(QStringLiteral("subject"), QUrl::FullyDecoded),
+                 QStringLiteral("پشتیبانی زفامو"));
+    }
+
+    void shareTextEndsWithTheLink()
+    {
+        const QString link = AppDistribution::link(AppDistribution{});
+        QVERIFY(link.startsWith(QStringLiteral("https://")));
+        QVERIFY(link.endsWith(u'/'));
+        const QStringList lines = DistributionActions::shareText(AppDistribution{}).split(u'\n');
+        QCOMPARE(lines.size(), 3);
+        QCOMPARE(lines[0], QStringLiteral("با «زفامو» برنامهٔ کلاس‌ها، تکالیف و نمره‌ها را یک‌جا دنبال کنید و با استاد در ارتباط باشید."));
+        QCOMPARE(lines[1], QStringLiteral("برای آشنایی و شروع، این لینک را باز کنید:"));
+        QCOMPARE(lines[2], link);
+    }
+
+    void shareWaitsForTheChannel()
+    {
+        Seams seams;
+        DistributionActions actions;
+        QVERIFY(actions.resolving());
+        actions.start();
+        actions.share(QRectF(10, 20, 300, 120));
+        QCOMPARE(seams.share.calls, 0);
+        QTRY_VERIFY(!actions.resolving());
+        QCOMPARE(actions.distribution().channel, QStringLiteral("website"));
+        actions.share(QRectF(10, 20, 300, 120));
+        QVERIFY(actions.busy());
+        actions.share(QRectF());
+        QTRY_VERIFY(!actions.busy());
+        QCOMPARE(seams.share.calls, 1);
+        QCOMPARE(seams.share.lastOrigin, std::optional<QRectF>(QRectF(10, 20, 300, 120)));
+        QCOMPARE(seams.share.lastText, DistributionActions::shareText(actions.distribution()));
+        QCOMPARE(seams.clipboard.attempts, 0);
+    }
+
+    // What each missing facility falls back to.
+    void fallbacks_data()
+    {
+        QTest::addColumn<bool>("shareAction");
+        QTest::addColumn<bool>("facilityWorks"); // the launcher or the share panel
+        QTest::addColumn<bool>("clipboardWorks");
+        QTest::addColumn<QString>("notice");
+        QTest::addColumn<bool>("dialog");
+        QTest::newRow("support: mail program opens") << false << true << true << QString() << false;
+        QTest::newRow("support: no mail program") << false << false << true << DistributionActions::noMailNotice << false;
+        QTest::newRow("support: no clipboard either") << false << false << false << QString() << true;
+        QTest::newRow("share: panel works") << true << true << true << QString() << false;
+        QTest::newRow("share: no panel") << true << false << true << DistributionActions::noShareNotice << false;
+        QTest::newRow("share: no clipboard either") << true << false << false << QString() << true;
+    }
+    void fallbacks()
+    {
+        QFETCH(bool, shareAction);
+        QFETCH(bool, facilityWorks);
+        QFETCH(bool, clipboardWorks);
+        QFETCH(QString, notice);
+        QFETCH(bool, dialog);
+        FakeClock clock;
+        Seams seams;
+        seams.launcher.works = facilityWorks;
+        seams.share.works = facilityWorks;
+        seams.clipboard.works = clipboardWorks;
+        DistributionActions actions;
+        QSignalSpy notices(&actions, &DistributionActions::notice);
+        actions.start();
+        QTRY_VERIFY(!actions.resolving());
+        const QString expected =
+            shareAction ? DistributionActions::shareText(actions.distribution()) : AppConfig::supportEmail();
+        if (shareAction)
+            actions.share(QRectF());
+        else
+            actions.support();
+        QTRY_VERIFY(seams.share.calls + seams.launcher.opened.size() == 1);
+        clock.advance(DistributionActions::mailSettle);
+        if (!dialog)
+            QTRY_VERIFY(!actions.busy());
+        if (!shareAction)
+            QCOMPARE(seams.launcher.opened.constFirst().toString(QUrl::FullyEncoded), DistributionActions::supportUri());
+        QCOMPARE(notices.size(), notice.isEmpty() ? 0 : 1);
+        if (!notice.isEmpty()) {
+            QCOMPARE(notices.first().first().toString(), notice);
+            QCOMPARE(seams.clipboard.text, expected);
+        }
+        if (facilityWorks)
+            QCOMPARE(seams.clipboard.attempts, 0);
+        if (dialog) {
+            // The text waits in the dialog, and nothing else runs until it is closed.
+            QTRY_COMPARE(actions.copyText(), expected);
+            QVERIFY(actions.busy());
+            actions.support();
+            actions.share(QRectF());
+            QCOMPARE(seams.share.calls + seams.launcher.opened.size(), 1);
+            actions.closeCopyDialog();
+            QVERIFY(actions.copyText().isEmpty());
+            QVERIFY(!actions.busy());
+        }
+    }
+
+    void supportPressedTwiceOpensOneMailWindow()
+    {
+        FakeClock clock;
+        Seams seams;
+        DistributionActions actions;
+        actions.support();
+        actions.support();
+        QCOMPARE(seams.launcher.opened.size(), 1);
+        clock.advance(DistributionActions::mailSettle);
+        QVERIFY(!actions.busy());
+        actions.support();
+        QCOMPARE(seams.launcher.opened.size(), 2);
+    }
+};
+
+QTEST_GUILESS_MAIN(ProfileTest)
+#include "tst_profile.moc"
