@@ -42,7 +42,9 @@ bool insideViewport(QQuickItem *item, QQuickWindow *window, QString *why)
         return inner.left() >= outer.left() - 1 && inner.top() >= outer.top() - 1 && inner.right() <= outer.right() + 1
                && inner.bottom() <= outer.bottom() + 1;
     };
-    if (!contains(windowRect, r)) {
+    // A text taller than the window (a licence in its scroller) shows at least a part.
+    const bool tall = r.height() > windowRect.height() && r.intersects(windowRect);
+    if (!tall && !contains(windowRect, r)) {
         *why = QStringLiteral("outside the window: %1,%2 %3x%4").arg(r.x()).arg(r.y()).arg(r.width()).arg(r.height());
         return false;
     }
@@ -141,6 +143,21 @@ void KeyboardTest::open(const QString &screen)
         QTRY_VERIFY(find("loginScreen"));
         return;
     }
+    if (screen.startsWith(u"recovery")) {
+        QTRY_VERIFY(find("loginScreen"));
+        QMetaObject::invokeMethod(logicOf("loginScreen"), "openRecovery");
+        QTRY_VERIFY(find("recoveryUserName"));
+        if (screen == u"recovery code") {
+            QObject *logic = logicOf("passwordRecoveryPage");
+            logic->setProperty("userName", QStringLiteral("reza"));
+            logic->setProperty("mobile", QStringLiteral("09351112233"));
+            QMetaObject::invokeMethod(logic, "sendCode");
+            QTRY_COMPARE(logic->property("step").toInt(), 1);
+            QTRY_VERIFY(!logic->property("busy").toBool());
+        }
+        QTest::qWait(400);
+        return;
+    }
     QTRY_VERIFY(find("studentShell"));
     QObject *shell = logicOf("studentShell");
     if (screen == u"home") {
@@ -195,6 +212,20 @@ void KeyboardTest::open(const QString &screen)
             QMetaObject::invokeMethod(page, "showMembers");
             QTRY_VERIFY(find("memberList") && find("memberList")->isVisible());
         }
+    } else if (screen == u"profile" || screen == u"licences") {
+        QMetaObject::invokeMethod(shell, "openProfile");
+        QTRY_VERIFY(find("logoutButton"));
+        if (screen == u"licences") {
+            QTest::qWait(400);
+            QMetaObject::invokeMethod(find("privacyRow"), "clicked");
+            QTRY_VERIFY(find("licenceText") && find("licenceText")->isVisible());
+        }
+    } else if (screen == u"change password") {
+        QMetaObject::invokeMethod(shell, "openProfile");
+        QTRY_VERIFY(find("logoutButton"));
+        QTest::qWait(400);
+        QMetaObject::invokeMethod(logicOf("profilePage"), "openChangePassword");
+        QTRY_VERIFY(find("savePasswordButton"));
     } else if (screen == u"direct conversation") {
         nav.push(QStringLiteral("DirectChatPage"), {{QStringLiteral("recipientType"), QStringLiteral("teacher")},
                                                    {QStringLiteral("recipientId"), 201},
@@ -229,6 +260,11 @@ void KeyboardTest::tabWalk_data()
     QTest::newRow("class conversation") << "conversation" << 420 << 5;
     QTest::newRow("direct conversation") << "direct conversation" << 1100 << 3;
     QTest::newRow("members sheet") << "members" << 420 << 1;
+    QTest::newRow("recovery, account") << "recovery" << 420 << 4;
+    QTest::newRow("recovery, code") << "recovery code" << 1100 << 4;
+    QTest::newRow("profile") << "profile" << 420 << 6;
+    QTest::newRow("change password") << "change password" << 420 << 6;
+    QTest::newRow("licences") << "licences" << 1100 << 8;
 }
 
 void KeyboardTest::tabWalk()
@@ -236,7 +272,7 @@ void KeyboardTest::tabWalk()
     QFETCH(QString, screen);
     QFETCH(int, width);
     QFETCH(int, minimumStops);
-    if (screen != u"login")
+    if (screen != u"login" && !screen.startsWith(u"recovery"))
         signIn();
     load(width, 800);
     open(screen);

@@ -295,24 +295,102 @@ class Walker:
         self.shot(label)
 
 
-def sign_in(w, by_keyboard):
+def sign_in(w, by_keyboard, password="zefa1234", typed_user=False):
     """As sara: the pointer to the user name, then the pointer or the keyboard for the rest."""
     w.screen("login", "نام کاربری")
-    w.click_named("نام کاربری")
-    w.type_text("sara")
+    if not typed_user:
+        w.click_named("نام کاربری")
+        w.type_text("sara")
     if by_keyboard:
         w.key("Tab")
-        w.type_text("zefa1234")
+        w.type_text(password)
         w.key("Return")
     else:
         w.click_named("رمز عبور")
-        w.type_text("zefa1234")
+        w.type_text(password)
         w.click_named("ورود به حساب")
+
+
+def recover_password(w, client, new_password):
+    """A forgotten password: the account, the SMS code (read from the demo portal), a new password."""
+    w.screen("login", "نام کاربری")
+    w.click_named("نام کاربری")
+    w.type_text("sara")
+    w.click_named("فراموشی رمز عبور")
+    w.screen("recovery, account", "اطلاعات حساب")
+    w.click_named("نام کاربری")
+    w.type_text("sara")
+    w.key("Tab")
+    w.type_text("09121234567")
+    w.key("Return")
+    w.screen("recovery, code", "تأیید شماره موبایل")
+    code = json.loads(client.admin("/__admin/recovery-code?user=sara"))["code"]
+    if len(code) != 6:
+        raise WalkFailure("the demo portal sent no recovery code to sara")
+    w.click_named("کد پیامک")
+    w.type_text(code)
+    w.key("Return")
+    w.screen("recovery, new password", "انتخاب رمز جدید")
+    w.click_named("رمز جدید (حداقل ۶ کاراکتر)")
+    w.type_text(new_password)
+    w.click_named("تکرار رمز جدید")
+    w.type_text(new_password)
+    w.key("Return")
+    w.screen("login after recovery", "ورود به حساب")
+    # The old password field was cleared; the user name is still there.
+    w.wait_gone("اطلاعات حساب")
+
+
+def account_and_sign_out(w, client, password):
+    """The profile: the licences, share and support, a password change, then signing out for good."""
+    w.click_named("پروفایل")
+    w.screen("profile", "خروج از حساب")
+    w.click_named("حریم خصوصی", exact=False)
+    w.screen("licences", "Qt 6، LGPL-3.0")
+    w.key("Escape")
+    w.wait_gone("Qt 6، LGPL-3.0")
+    # No share panel on this desktop: the text goes to the clipboard with a notice.
+    w.click_named("معرفی برنامه به دیگران")
+    w.wait_for("اشتراک‌گذاری در دسترس نیست", exact=False, what="the share notice")
+    w.shot("profile, share notice")
+    w.click_named("ارتباط با پشتیبانی", exact=False)
+    deadline = time.time() + STEP_TIMEOUT
+    mail = []
+    while time.time() < deadline and not mail:
+        if os.path.exists(client.opened_log):
+            with open(client.opened_log) as f:
+                mail = [line.strip() for line in f if line.startswith("mailto:")]
+        time.sleep(0.25)
+    if not mail or "?subject=%D9%BE" not in mail[0]:
+        raise WalkFailure("support did not hand a mail address to the launcher: %r" % mail)
+    print("support opened " + mail[0], flush=True)
+    w.click_named("تغییر رمز عبور", exact=False)
+    w.screen("change password", "ذخیره رمز جدید")
+    w.click_named("رمز فعلی")
+    w.type_text(password)
+    w.key("Return")
+    w.type_text("zefa1234")
+    w.key("Return")
+    w.type_text("zefa1234")
+    w.key("Return")
+    w.screen("profile after the change", "خروج از حساب")
+    w.wait_gone("ذخیره رمز جدید")
+    w.click_named("خروج از حساب")
+    w.screen("login after sign-out", "ورود به حساب")
+    # Nothing leads back.
+    for keys in ("Escape", "alt+Left"):
+        w.key(keys)
+        time.sleep(1)
+    if w.find_all("خروج از حساب") or w.find_all("منو"):
+        raise WalkFailure("the signed-out client went back to the account")
+    client.check_alive()
 
 
 def walk(walker, client):
     w = walker
-    sign_in(w, by_keyboard=False)
+    new_password = "walk-pass-1"
+    recover_password(w, client, new_password)
+    sign_in(w, by_keyboard=False, password=new_password, typed_user=True)
 
     # The shell and its four tabs.
     w.screen("home", "کلاس‌های من")
@@ -438,6 +516,7 @@ def walk(walker, client):
     w.screen("home at the end", "کلاس‌های من")
     time.sleep(1)
     client.check_alive()
+    account_and_sign_out(w, client, new_password)
 
 
 def check_layout(walker, client):
