@@ -120,6 +120,14 @@ public:
     DemoAnswer sendRecoveryCode(const nlohmann::json &body);
     DemoAnswer verifyRecoveryCode(const nlohmann::json &body);
     DemoAnswer resetPassword(const nlohmann::json &body);
+    // What the update check offers; changed while the portal runs through its admin call.
+    void setBuilds(int latest, int minimum)
+    {
+        m_settings.latestBuild = latest;
+        m_settings.minSupportedBuild = minimum;
+    }
+    int latestBuild() const { return m_settings.latestBuild; }
+    int minSupportedBuild() const { return m_settings.minSupportedBuild; }
     DemoAnswer updateCheck(const QString &app, const QString &platform, const QString &channel, int build) const;
 
     static constexpr qint64 kMaxUpload = 20 * 1024 * 1024;

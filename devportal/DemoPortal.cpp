@@ -265,6 +265,18 @@ DemoAnswer DemoPortal::admin(const QHttpServerRequest &request)
             counts[it.key().toStdString()] = it.value();
         return DemoAnswer::ok(json{{"requests", counts}, {"pixelRequests", m_pixelRequests}});
     }
+    if (match(path, split(QStringLiteral("/__admin/builds")))) {
+        if (request.method() == QHttpServerRequest::Method::Post) {
+            const json body = bodyJson(request);
+            if (!body.is_object())
+                return DemoAnswer::message(400, QStringLiteral("expected {\"latest\": N, \"min\": M}"));
+            const auto number = [&body](const char *key, int fallback) {
+                return body.contains(key) && body[key].is_number_integer() ? body[key].get<int>() : fallback;
+            };
+            m_institute.setBuilds(number("latest", m_institute.latestBuild()), number("min", m_institute.minSupportedBuild()));
+        }
+        return DemoAnswer::ok(json{{"latest", m_institute.latestBuild()}, {"min", m_institute.minSupportedBuild()}});
+    }
     if (match(path, split(QStringLiteral("/__admin/recovery-code"))))
         return DemoAnswer::ok(json{
             {"code", m_institute.lastRecoveryCode(request.query().queryItemValue(QStringLiteral("user"))).toStdString()}});

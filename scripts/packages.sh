@@ -49,13 +49,16 @@ zefamo_with_keyring() {
     if command -v pulseaudio >/dev/null; then
       pulseaudio -n --daemonize=no --exit-idle-time=-1 --disallow-exit --log-target=stderr --log-level=error \
         -L module-native-protocol-unix -L "module-null-sink sink_name=speakers" \
-        -L "module-sine-source source_name=mic rate=16000 frequency=440" 2>/dev/null &
+        -L "module-sine-source source_name=mic rate=16000 frequency=440" >/dev/null 2>&1 </dev/null &
+      pulse=$!
       for i in $(seq 50); do pactl info >/dev/null 2>&1 && break; sleep 0.1; done
       pactl set-default-source mic >/dev/null 2>&1
       pactl set-default-sink speakers >/dev/null 2>&1
     fi
     "$@"
     status=$?
-    pactl exit >/dev/null 2>&1
+    # The server was started with --disallow-exit (a client may not end it): end it here, so that
+    # nothing outlives the session or holds the caller'"'"'s output open.
+    if [[ -n "${pulse:-}" ]]; then kill "$pulse" 2>/dev/null; wait "$pulse" 2>/dev/null; fi
     exit $status' zefamo "$@"
 }

@@ -1,5 +1,7 @@
 #include "LoginScreen.h"
 
+#include "app/Logging.h"
+
 #include "app/Navigator.h"
 #include "frame/ShowToastError.h"
 #include "server/ApiClient.h"
@@ -81,6 +83,11 @@ QCoro::Task<> LoginScreen::attempt()
             co_return;
     }
     setBusy(false);
+}
+
+LoginScreen::LoginScreen(QObject *parent) : QObject(parent)
+{
+    qCDebug(lcApp) << "showing LoginScreen";
 }
 
 void LoginScreen::openRecovery()

@@ -26,7 +26,7 @@ class LoginScreen : public QObject
     Q_PROPERTY(QString hidePasswordName READ hidePasswordName CONSTANT)
     Q_PROPERTY(QString logoName READ logoName CONSTANT)
 public:
-    using QObject::QObject;
+    explicit LoginScreen(QObject *parent = nullptr);
 
     QString userName() const { return m_userName; }
     void setUserName(const QString &value);

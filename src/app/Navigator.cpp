@@ -1,5 +1,6 @@
 #include "Navigator.h"
 
+#include "app/Logging.h"
 #include "server/Session.h"
 
 #include <QJSEngine>
@@ -41,6 +42,7 @@ bool Navigator::pushRoute(const QString &route, const QVariantMap &properties, W
         return false;
     m_routes.append(route);
     m_waiters.append(std::move(waiter));
+    qCDebug(lcApp).noquote() << "showing" << route;
     Q_EMIT routesChanged();
     Q_EMIT pushRequested(route, properties);
     return true;
@@ -52,6 +54,7 @@ void Navigator::pushAndRemoveAll(const QString &route)
         return;
     m_routes = {route};
     m_waiters.clear();
+    qCDebug(lcApp).noquote() << "showing" << route;
     Q_EMIT routesChanged();
     Q_EMIT replaceAllRequested(route);
 }

@@ -49,6 +49,11 @@ Item {
     Component { id: changePasswordRoute; ChangePasswordPage {} }
     Component { id: profileRoute; ProfilePage {} }
 
+    // The update gate stands between the right-to-left root and the width-limiting frame.
+    AppUpdateGate {
+        id: updateGate
+        anchors.fill: parent
+
     ResponsiveLayout {
         id: frame
         anchors.fill: parent
@@ -105,5 +110,6 @@ Item {
                 }
             }
         }
+    }
     }
 }

@@ -75,9 +75,35 @@ QCoro::Task<QString> MediaPlatformNative::openMedia(QByteArray content, QString 
 {
     const QString path = temporaryCopyPath(fileName);
     writeNew(path, content);
+    markDownloaded(path);
     if (!Launcher::current().open(QUrl::fromLocalFile(path)))
         throw PlainFailure(noApplicationMessage);
     co_return path;
+}
+
+QString MediaPlatformNative::zoneIdentifierStream(const QString &path)
+{
+    return path + QStringLiteral(":Zone.Identifier");
+}
+
+QByteArray MediaPlatformNative::zoneIdentifierContent()
+{
+    return QByteArrayLiteral("[ZoneTransfer]\r\nZoneId=3\r\n");
+}
+
+bool MediaPlatformNative::markDownloaded(const QString &path)
+{
+#ifdef Q_OS_WIN
+    // The copy came from the server: Windows asks before running it, as for a browser's download.
+    QFile stream(zoneIdentifierStream(path));
+    if (!stream.open(QIODevice::WriteOnly | QIODevice::Truncate))
+        return false;
+    const QByteArray content = zoneIdentifierContent();
+    return stream.write(content) == content.size();
+#else
+    Q_UNUSED(path);
+    return false;
+#endif
 }
 
 QCoro::Task<QString> MediaPlatformNative::playMedia(AudioPlayer *player, QByteArray content, QString fileName,

@@ -36,6 +36,13 @@ public:
     static QString name(const QString &fileName);
     // Writes a new temporary copy and has the system open it; gives the copy's path.
     static QCoro::Task<QString> openMedia(QByteArray content, QString fileName);
+    // The alternate data stream Windows reads to know a file came from the internet, and its
+    // content (zone 3, the internet), as browsers write them for their downloads.
+    static QString zoneIdentifierStream(const QString &path);
+    static QByteArray zoneIdentifierContent();
+    // Marks a temporary copy as downloaded (Windows only; elsewhere nothing is written and false
+    // comes back).
+    static bool markDownloaded(const QString &path);
     // The path of a temporary copy of `fileName` made now (nothing is written).
     static QString temporaryCopyPath(const QString &fileName);
     // Writes a new temporary copy and starts `player` on it; gives the copy's path, which the caller

@@ -64,6 +64,28 @@ private slots:
         QFile::remove(second);
     }
 
+    // A copy from the server is marked as downloaded, as a browser marks its downloads, so that
+    // Windows warns before running a program that came from the server.
+    void copiesAreMarkedAsDownloaded()
+    {
+        QCOMPARE(MediaPlatformNative::zoneIdentifierStream(QStringLiteral("C:/Temp/chat-1-setup.exe")),
+                 QStringLiteral("C:/Temp/chat-1-setup.exe:Zone.Identifier"));
+        QCOMPARE(MediaPlatformNative::zoneIdentifierContent(), QByteArray("[ZoneTransfer]\r\nZoneId=3\r\n"));
+        FakeClock clock;
+        RecordingLauncher launcher;
+        const QString copy = runTask(MediaPlatformNative::openMedia("MZ", QStringLiteral("setup.exe")));
+#ifdef Q_OS_WIN
+        QFile stream(MediaPlatformNative::zoneIdentifierStream(copy));
+        QVERIFY(stream.open(QIODevice::ReadOnly));
+        QCOMPARE(stream.readAll(), MediaPlatformNative::zoneIdentifierContent());
+#else
+        // Elsewhere nothing beside the copy is written (a ":" file name would be a stray file).
+        QVERIFY(!QFile::exists(MediaPlatformNative::zoneIdentifierStream(copy)));
+        QVERIFY(!MediaPlatformNative::markDownloaded(copy));
+#endif
+        QFile::remove(copy);
+    }
+
     void nothingToOpenWithKeepsTheCopy()
     {
         FakeClock clock;

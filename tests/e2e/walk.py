@@ -179,6 +179,12 @@ class Walker:
         subprocess.run(["xdotool"] + list(args), check=True,
                        env=dict(os.environ, DISPLAY=self.client.display))
 
+    def pointer(self):
+        out = subprocess.run(["xdotool", "getmouselocation", "--shell"], check=True, capture_output=True, text=True,
+                             env=dict(os.environ, DISPLAY=self.client.display)).stdout
+        values = dict(line.split("=", 1) for line in out.split() if "=" in line)
+        return (int(values.get("X", -1)), int(values.get("Y", -1)))
+
     def application(self):
         desktop = Atspi.get_desktop(0)
         for i in range(desktop.get_child_count()):
@@ -257,7 +263,10 @@ class Walker:
         x, y, w, h = self.extents(node)
         if w <= 0 or h <= 0:
             raise WalkFailure("«%s» has no place on the screen" % node.get_name())
-        self.xdotool("mousemove", "--sync", str(x + w // 2), str(y + h // 2))
+        target = (x + w // 2, y + h // 2)
+        # "--sync" waits for the pointer to move, forever when it is already there.
+        if self.pointer() != target:
+            self.xdotool("mousemove", "--sync", str(target[0]), str(target[1]))
         self.xdotool("click", "1")
         time.sleep(0.2)
 

@@ -1,14 +1,35 @@
 #include "TestEnv.h"
 
 #include "app/AppConfig.h"
+#include "distribution/AppMetadata.h"
+
+#include <QTimer>
 #include "frame/ShowToastError.h"
 #include "frame/ToastHost.h"
 #include "persian/IsoDateTime.h"
 #include "server/AppPreferences.h"
 #include "server/Session.h"
 
+namespace {
+// Unless a test says otherwise the update gate meets another application's metadata and stays
+// out of the way (no check, nothing covering the screens).
+class OtherApplication : public zefamo::AppMetadata
+{
+public:
+    void getAppInfo(QObject *context, Reply reply) override
+    {
+        QTimer::singleShot(0, context, [reply = std::move(reply)] {
+            reply(QVariantMap{{QStringLiteral("packageName"), QStringLiteral("some.other.app")},
+                              {QStringLiteral("buildNumber"), 1}});
+        });
+    }
+};
+OtherApplication g_otherApplication;
+} // namespace
+
 TestEnv::TestEnv(bool tls)
 {
+    zefamo::AppMetadata::setCurrent(&g_otherApplication);
     if (tls)
         RecordingServer::trustTestCertificate();
     if (!server.start(tls))
@@ -23,6 +44,7 @@ TestEnv::TestEnv(bool tls)
 
 TestEnv::~TestEnv()
 {
+    zefamo::AppMetadata::setCurrent(nullptr);
     zefamo::Session::setOnExpired({});
     zefamo::Session::setSecureStore(nullptr);
     zefamo::AppPreferences::useFile(dir.filePath(QStringLiteral("closed.ini")));

@@ -1,0 +1,344 @@
+#include "AppUpdateGate.h"
+
+#include "AppMetadata.h"
+#include "app/AppConfig.h"
+#include "app/Logging.h"
+#include "chat/MediaPlatformNative.h"
+#include "server/AppPreferences.h"
+#include "server/HttpExchange.h"
+
+#include <QGuiApplication>
+#include <QNetworkRequest>
+#include <QRegularExpression>
+#include <QSettings>
+#include <QTimer>
+#include <QUrlQuery>
+
+namespace zefamo {
+
+namespace {
+std::chrono::milliseconds g_metadataLimit = std::chrono::seconds(5);
+std::chrono::milliseconds g_checkLimit = std::chrono::seconds(10);
+
+QString memberText(const Json &object, const char *key)
+{
+    return jsonText(jsonMember(object, key)).value_or(QString());
+}
+} // namespace
+
+AppUpdateGate::AppUpdateGate(QObject *parent) : QObject(parent), m_channel(AppConfig::channel()) {}
+
+AppUpdateGate::~AppUpdateGate() = default;
+
+void AppUpdateGate::setLimits(std::chrono::milliseconds metadata, std::chrono::milliseconds check)
+{
+    g_metadataLimit = metadata;
+    g_checkLimit = check;
+}
+
+void AppUpdateGate::setChannel(const QString &channel)
+{
+    m_channel = channel;
+    Q_EMIT changed();
+}
+
+qint64 AppUpdateGate::integer(const Json &value)
+{
+    const auto text = jsonText(value);
+    if (!text)
+        return 0;
+    bool ok = false;
+    const qint64 n = text->toLongLong(&ok);
+    return ok ? n : 0;
+}
+
+qint64 AppUpdateGate::integer(const QVariant &value)
+{
+    if (!value.isValid() || value.isNull())
+        return 0;
+    bool ok = false;
+    const qint64 n = value.toString().toLongLong(&ok);
+    return ok ? n : 0;
+}
+
+QString AppUpdateGate::cacheKey() const
+{
+    return AppPreferences::updateCachePrefix + AppConfig::applicationId() + u'_' + m_platform + u'_' + m_channel;
+}
+
+QString AppUpdateGate::dismissedKey() const
+{
+    return cacheKey() + QStringLiteral("_dismissed");
+}
+
+bool AppUpdateGate::matches(const Json &answer) const
+{
+    return matchesFor(answer, m_platform, m_channel);
+}
+
+bool AppUpdateGate::matchesFor(const Json &answer, const QString &platform, const QString &channel)
+{
+    const auto exact = [&answer](const char *key, const QString &want) {
+        const Json &v = jsonMember(answer, key);
+        return v.is_string() && toQString(v.get<std::string>()) == want;
+    };
+    return answer.is_object() && exact("app", app) && exact("platform", platform) && exact("channel", channel);
+}
+
+bool AppUpdateGate::hasUpdate() const
+{
+    if (!m_info)
+        return false;
+    const Json &flag = jsonMember(*m_info, "hasUpdate");
+    return m_buildNumber < integer(jsonMember(*m_info, "latestBuildNumber")) && flag.is_boolean() && flag.get<bool>();
+}
+
+bool AppUpdateGate::required() const
+{
+    return hasUpdate() && m_buildNumber < integer(jsonMember(*m_info, "minSupportedBuildNumber"));
+}
+
+bool AppUpdateGate::visible() const
+{
+    if (!hasUpdate())
+        return false;
+    if (required())
+        return true;
+    const QVariant dismissed = AppPreferences::store().value(dismissedKey());
+    return !dismissed.isValid() || integer(dismissed) != integer(jsonMember(*m_info, "latestBuildNumber"));
+}
+
+QString AppUpdateGate::channelName() const
+{
+    if (m_channel == u"bazaar")
+        return QStringLiteral("کافه‌بازار");
+    if (m_channel == u"myket")
+        return QStringLiteral("مایکت");
+    return QStringLiteral("سایت زِفا");
+}
+
+QString AppUpdateGate::title() const
+{
+    const QString t = m_info ? memberText(*m_info, "title").trimmed() : QString();
+    return t.isEmpty() ? QStringLiteral("نسخهٔ جدید زِفا آماده است") : t;
+}
+
+QString AppUpdateGate::versionLine() const
+{
+    const QString v = m_info ? memberText(*m_info, "latestVersion") : QString();
+    return v.isEmpty() ? QString() : QStringLiteral("نسخهٔ ") + v;
+}
+
+QString AppUpdateGate::instruction() const
+{
+    return required() ? QStringLiteral("برای ادامهٔ استفاده، برنامه را از ") + channelName()
+                            + QStringLiteral(" به‌روزرسانی کنید.")
+                      : QStringLiteral("نسخهٔ تازهٔ برنامه را از ") + channelName() + QStringLiteral(" دریافت کنید.");
+}
+
+QString AppUpdateGate::message() const
+{
+    return m_info ? memberText(*m_info, "message").trimmed() : QString();
+}
+
+QString AppUpdateGate::downloadText() const
+{
+    return QStringLiteral("دریافت از ") + channelName();
+}
+
+QVariantMap AppUpdateGate::texts() const
+{
+    return {{QStringLiteral("recheck"), QStringLiteral("بررسی دوباره")},
+            {QStringLiteral("later"), QStringLiteral("بعداً دانلود می‌کنم")},
+            {QStringLiteral("starting"), QStringLiteral("در حال بررسی نسخهٔ برنامه")},
+            {QStringLiteral("icon"), QStringLiteral("به‌روزرسانی")}};
+}
+
+std::optional<QUrl> AppUpdateGate::downloadUri() const
+{
+    if (m_channel == u"bazaar" || m_channel == u"myket") {
+        const QUrl store(m_channel == u"bazaar" ? AppConfig::bazaarUrl() : AppConfig::myketUrl());
+        QUrl page;
+        page.setScheme(QStringLiteral("https"));
+        page.setHost(store.host());
+        page.setPath(QStringLiteral("/app/") + AppConfig::applicationId());
+        return page;
+    }
+    if (!m_info)
+        return std::nullopt;
+    const Json &address = jsonMember(*m_info, "downloadUrl");
+    if (!address.is_string())
+        return std::nullopt;
+    const QUrl url(toQString(address.get<std::string>()), QUrl::StrictMode);
+    if (!url.isValid() || url.scheme() != u"https" || url.host().isEmpty())
+        return std::nullopt;
+    return url;
+}
+
+void AppUpdateGate::initialize()
+{
+    if (m_started)
+        return;
+    m_started = true;
+    if (auto *gui = qobject_cast<QGuiApplication *>(QCoreApplication::instance())) {
+        connect(gui, &QGuiApplication::applicationStateChanged, this, [this](Qt::ApplicationState state) {
+            if (state == Qt::ApplicationActive)
+                becameActive();
+        });
+    }
+    m_infoTimer = new QTimer(this);
+    m_infoTimer->setSingleShot(true);
+    connect(m_infoTimer, &QTimer::timeout, this, [this] { appInfo(std::nullopt); });
+    m_infoTimer->start(g_metadataLimit);
+    AppMetadata::current().getAppInfo(this, [self = QPointer<AppUpdateGate>(this)](std::optional<QVariantMap> info) {
+        if (self)
+            self->appInfo(std::move(info));
+    });
+}
+
+void AppUpdateGate::appInfo(std::optional<QVariantMap> info)
+{
+    if (m_infoAnswered)
+        return;
+    m_infoAnswered = true;
+    delete m_infoTimer.data();
+    start(std::move(info));
+}
+
+QCoro::Task<> AppUpdateGate::start(std::optional<QVariantMap> info)
+{
+    QPointer<AppUpdateGate> self(this);
+    try {
+        if (info && info->value(QStringLiteral("packageName")).toString() == AppConfig::applicationId()) {
+            const qint64 build = integer(info->value(QStringLiteral("buildNumber")));
+            if (build >= 1 && build <= INT32_MAX) {
+                m_buildNumber = int(build);
+                m_platform = AppConfig::platform();
+                QSettings &store = AppPreferences::store();
+                const QVariant cached = store.value(cacheKey());
+                if (cached.isValid()) {
+                    const Json parsed = parseJson(cached.toString().toUtf8());
+                    if (parsed.is_discarded()) {
+                        store.remove(cacheKey());
+                        store.sync();
+                    } else if (matches(parsed)) {
+                        m_info = parsed;
+                    }
+                }
+                if (required()) {
+                    m_initializing = false;
+                    Q_EMIT changed();
+                }
+                co_await runCheck(false);
+            }
+        }
+    } catch (const std::exception &e) {
+        qCWarning(lcApp) << "update gate start-up stopped:" << e.what();
+    }
+    if (!self)
+        co_return;
+    m_initializing = false;
+    Q_EMIT changed();
+}
+
+void AppUpdateGate::check(bool manual)
+{
+    runCheck(manual);
+}
+
+QCoro::Task<> AppUpdateGate::runCheck(bool manual)
+{
+    if (m_checking || m_buildNumber == 0)
+        co_return;
+    QPointer<AppUpdateGate> self(this);
+    m_lastCheck = Clock::current().now();
+    m_checking = true;
+    if (manual)
+        m_error.clear();
+    Q_EMIT changed();
+
+    static const QRegularExpression trailing(QStringLiteral("/+$"));
+    QUrl url(AppConfig::apiBaseUrl().remove(trailing) + QStringLiteral("/api/app-updates/check"));
+    QUrlQuery query;
+    query.addQueryItem(QStringLiteral("app"), app);
+    query.addQueryItem(QStringLiteral("platform"), m_platform);
+    query.addQueryItem(QStringLiteral("channel"), m_channel);
+    query.addQueryItem(QStringLiteral("buildNumber"), QString::number(m_buildNumber));
+    url.setQuery(query);
+    HttpLimits limits;
+    limits.whole = g_checkLimit;
+    // The answer is kept even if the gate goes meanwhile: what it is checked against is taken now.
+    const QString key = cacheKey();
+    const QString platform = m_platform;
+    const QString channel = m_channel;
+    bool ok = false;
+    Json answer;
+    try {
+        auto response = co_await httpExchange(QNetworkRequest(url), "GET", std::nullopt, limits);
+        if (response.status == 200) {
+            answer = parseJson(response.body);
+            ok = matchesFor(answer, platform, channel);
+        }
+    } catch (const std::exception &e) {
+        qCInfo(lcApp) << "update check failed:" << e.what();
+    }
+    if (ok) {
+        QSettings &store = AppPreferences::store();
+        store.setValue(key, QString::fromStdString(answer.dump()));
+        store.sync();
+    }
+    if (!self)
+        co_return;
+    if (ok) {
+        m_info = answer;
+        m_error.clear();
+    } else if (manual) {
+        m_error = checkFailedMessage;
+    }
+    m_checking = false;
+    Q_EMIT changed();
+}
+
+void AppUpdateGate::later()
+{
+    if (!m_info || required())
+        return;
+    QSettings &store = AppPreferences::store();
+    store.setValue(dismissedKey(), integer(jsonMember(*m_info, "latestBuildNumber")));
+    store.sync();
+    Q_EMIT changed();
+}
+
+void AppUpdateGate::download()
+{
+    const auto uri = downloadUri();
+    if (!uri) {
+        m_error = noAddressMessage;
+        Q_EMIT changed();
+        return;
+    }
+    m_opening = true;
+    m_error.clear();
+    Q_EMIT changed();
+    bool opened = false;
+    try {
+        opened = Launcher::current().open(*uri);
+    } catch (...) {
+        opened = false;
+    }
+    if (!opened)
+        m_error = openFailedMessage;
+    m_opening = false;
+    Q_EMIT changed();
+}
+
+void AppUpdateGate::becameActive()
+{
+    if (m_buildNumber <= 0)
+        return;
+    if (m_lastCheck && Clock::current().now() - *m_lastCheck < recheckAfter)
+        return;
+    runCheck(false);
+}
+
+} // namespace zefamo

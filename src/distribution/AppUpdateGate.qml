@@ -1,0 +1,249 @@
+import QtQuick
+import QtQuick.Controls
+import QtQuick.Controls.Material
+import QtQuick.Layouts
+import Zefamo.Ui
+import Zefamo.Core as Core
+
+// Stands around the whole application. While it blocks, the application underneath stays in place
+// but takes no pointer, no keyboard focus and is hidden from screen readers (a still picture of it
+// stays under the barrier); the barrier shows a progress circle at start-up, else the update card.
+Item {
+    id: gate
+    objectName: "updateGate"
+    default property alias content: holder.data
+    property alias logic: logic
+    readonly property bool blocking: logic.blocking
+
+    Core.AppUpdateGate {
+        id: logic
+        objectName: "updateGateLogic"
+        Component.onCompleted: initialize()
+    }
+
+    // Hidden while blocked, so that neither focus nor a screen reader reaches what is underneath.
+    property bool contentHidden: blocking
+    onBlockingChanged: {
+        if (blocking) {
+            if (holder.width > 0 && holder.height > 0)
+                holder.grabToImage((result) => { if (gate.blocking) still.source = result.url })
+        } else {
+            still.source = ""
+            holder.forceActiveFocus()
+        }
+    }
+
+    FocusScope {
+        id: holder
+        objectName: "gatedContent"
+        anchors.fill: parent
+        focus: !gate.blocking
+        enabled: !gate.blocking
+        visible: !gate.contentHidden
+    }
+    Image {
+        id: still
+        anchors.fill: parent
+        visible: gate.contentHidden && source != ""
+        Accessible.ignored: true
+    }
+
+    Rectangle {
+        id: barrier
+        objectName: "updateBarrier"
+        anchors.fill: parent
+        visible: gate.blocking
+        color: Qt.rgba(0, 0, 0, 0.65)
+        // Takes every press: the barrier does not close.
+        MouseArea {
+            anchors.fill: parent
+            acceptedButtons: Qt.AllButtons
+            hoverEnabled: true
+            onWheel: (wheel) => { wheel.accepted = true }
+        }
+
+        BusyIndicator {
+            objectName: "updateStarting"
+            anchors.centerIn: parent
+            visible: logic.initializing && !logic.visible
+            running: visible
+            Material.accent: "white"
+            Accessible.name: logic.texts.starting
+        }
+
+        Flickable {
+            id: cardScroller
+            anchors.fill: parent
+            anchors.margins: 16
+            visible: !logic.initializing || logic.visible
+            contentWidth: width
+            contentHeight: Math.max(height, card.height)
+            boundsBehavior: Flickable.StopAtBounds
+            clip: true
+
+            FocusScope {
+                id: cardScope
+                width: card.width
+                height: card.height
+                x: (cardScroller.width - width) / 2
+                y: Math.max(0, (cardScroller.height - height) / 2)
+                focus: gate.blocking
+                Rectangle {
+                    id: card
+                    objectName: "updateCard"
+                    width: Math.min(460, cardScroller.width)
+                    height: column.implicitHeight + 48
+                    radius: 20
+                    color: "white"
+                    ColumnLayout {
+                        id: column
+                        x: 24
+                        y: 24
+                        width: card.width - 48
+                        spacing: 12
+                        Icon {
+                            Layout.alignment: Qt.AlignHCenter
+                            name: "system_update"
+                            size: 56
+                            color: Theme.primary
+                        }
+                        PlainText {
+                            objectName: "updateTitle"
+                            Layout.fillWidth: true
+                            horizontalAlignment: Text.AlignHCenter
+                            wrapMode: Text.Wrap
+                            text: logic.title
+                            font.family: Theme.fontFamily
+                            font.pixelSize: 19
+                            font.bold: true
+                            color: Theme.text
+                            Accessible.role: Accessible.Heading
+                            Accessible.name: text
+                        }
+                        PlainText {
+                            Layout.fillWidth: true
+                            visible: logic.versionLine.length > 0
+                            horizontalAlignment: Text.AlignHCenter
+                            text: logic.versionLine
+                            font.family: Theme.fontFamily
+                            font.pixelSize: 14
+                            color: Theme.mutedText
+                        }
+                        PlainText {
+                            objectName: "updateInstruction"
+                            Layout.fillWidth: true
+                            horizontalAlignment: Text.AlignHCenter
+                            wrapMode: Text.Wrap
+                            text: logic.instruction
+                            font.family: Theme.fontFamily
+                            font.pixelSize: 15
+                            color: Theme.text
+                        }
+                        PlainText {
+                            Layout.fillWidth: true
+                            visible: logic.message.length > 0
+                            horizontalAlignment: Text.AlignLeft
+                            wrapMode: Text.Wrap
+                            text: logic.message
+                            font.family: Theme.fontFamily
+                            font.pixelSize: 14
+                            color: Theme.mutedText
+                        }
+                        PlainText {
+                            objectName: "updateError"
+                            Layout.fillWidth: true
+                            visible: logic.error.length > 0
+                            horizontalAlignment: Text.AlignHCenter
+                            wrapMode: Text.Wrap
+                            text: logic.error
+                            font.family: Theme.fontFamily
+                            font.pixelSize: 14
+                            color: Theme.failureText
+                            Accessible.role: Accessible.AlertMessage
+                            Accessible.name: text
+                        }
+                        Button {
+                            id: downloadButton
+                            objectName: "updateDownload"
+                            Layout.fillWidth: true
+                            implicitHeight: 52
+                            focus: true
+                            enabled: !logic.opening
+                            Accessible.name: logic.downloadText
+                            onClicked: logic.download()
+                            background: Rectangle {
+                                radius: 16
+                                color: Theme.primary
+                                opacity: downloadButton.down ? 0.85 : (downloadButton.enabled ? 1 : 0.6)
+                            }
+                            contentItem: Item {
+                                Row {
+                                    anchors.centerIn: parent
+                                    spacing: 8
+                                    Icon {
+                                        anchors.verticalCenter: parent.verticalCenter
+                                        visible: !logic.opening
+                                        name: "download"
+                                        size: 22
+                                        color: "white"
+                                    }
+                                    BusyIndicator {
+                                        anchors.verticalCenter: parent.verticalCenter
+                                        visible: logic.opening
+                                        running: visible
+                                        width: 22
+                                        height: 22
+                                        padding: 0
+                                        Material.accent: "white"
+                                    }
+                                    PlainText {
+                                        anchors.verticalCenter: parent.verticalCenter
+                                        text: logic.downloadText
+                                        color: "white"
+                                        font.family: Theme.fontFamily
+                                        font.pixelSize: 16
+                                        font.weight: Font.DemiBold
+                                    }
+                                }
+                            }
+                        }
+                        Button {
+                            id: secondButton
+                            objectName: logic.required ? "updateRecheck" : "updateLater"
+                            Layout.alignment: Qt.AlignHCenter
+                            flat: true
+                            enabled: !(logic.required && logic.checking)
+                            Accessible.name: logic.required ? logic.texts.recheck : logic.texts.later
+                            onClicked: logic.required ? logic.check(true) : logic.later()
+                            contentItem: Row {
+                                spacing: 8
+                                Icon {
+                                    anchors.verticalCenter: parent.verticalCenter
+                                    visible: logic.required && !logic.checking
+                                    name: "refresh"
+                                    size: 20
+                                    color: Theme.primary
+                                }
+                                BusyIndicator {
+                                    anchors.verticalCenter: parent.verticalCenter
+                                    visible: logic.required && logic.checking
+                                    running: visible
+                                    width: 20
+                                    height: 20
+                                    padding: 0
+                                }
+                                PlainText {
+                                    anchors.verticalCenter: parent.verticalCenter
+                                    text: secondButton.Accessible.name
+                                    color: Theme.primary
+                                    font.family: Theme.fontFamily
+                                    font.pixelSize: 15
+                                }
+                            }
+                        }
+                    }
+                }
+            }
+        }
+    }
+}

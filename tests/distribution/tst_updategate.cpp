@@ -1,0 +1,404 @@
+#include "TestEnv.h"
+
+#include "app/AppConfig.h"
+#include "app/Navigator.h"
+#include "app/QuickItems.h"
+#include "app/Startup.h"
+#include "chat/MediaPlatformNative.h"
+#include "distribution/AppMetadata.h"
+#include "distribution/AppUpdateGate.h"
+#include "server/Session.h"
+
+#include <QAccessible>
+#include <QQmlApplicationEngine>
+#include <QQuickItem>
+#include <QQuickWindow>
+#include <QTimer>
+#include <QtTest>
+
+using namespace zefamo;
+using Reply = RecordingServer::Reply;
+using namespace std::chrono_literals;
+
+namespace {
+// The installed program's metadata as a test wants it; answers on a later turn, or late, or never.
+class Metadata : public AppMetadata
+{
+public:
+    void getAppInfo(QObject *context, Reply reply) override
+    {
+        ++calls;
+        if (never)
+            return;
+        QTimer::singleShot(delayMs, context, [this, reply = std::move(reply)] { reply(info); });
+    }
+    std::optional<QVariantMap> info;
+    int delayMs = 0;
+    bool never = false;
+    int calls = 0;
+};
+
+class RecordingLauncher : public Launcher
+{
+public:
+    bool open(const QUrl &url) override
+    {
+        opened.append(url);
+        return works;
+    }
+    QList<QUrl> opened;
+    bool works = true;
+};
+
+QVariantMap installed(const QVariant &build, const QString &package = QStringLiteral("ir.zefa.student"))
+{
+    return {{QStringLiteral("packageName"), package}, {QStringLiteral("buildNumber"), build}};
+}
+
+QByteArray answer(const QByteArray &latest = "45", const QByteArray &minimum = "41", const char *hasUpdate = "true",
+                  const char *channel = "website", const char *downloadUrl = "https://zefa.ir/student/download")
+{
+    return QByteArray(R"({"app":"student","platform":"windows","channel":")") + channel + R"(","hasUpdate":)" + hasUpdate
+         + R"(,"latestBuildNumber":)" + latest + R"(,"minSupportedBuildNumber":)" + minimum
+         + R"(,"latestVersion":"1.45.0","title":"  نسخهٔ تازه  ","message":"رفع اشکال","downloadUrl":")" + downloadUrl
+         + "\"}";
+}
+
+const QByteArray kCheckPath = "/api/app-updates/check";
+} // namespace
+
+class UpdateGateTest : public QObject
+{
+    Q_OBJECT
+
+    // A gate started with `metadata`, run until its start-up ends.
+    std::unique_ptr<AppUpdateGate> started(Metadata &metadata)
+    {
+        AppMetadata::setCurrent(&metadata);
+        auto gate = std::make_unique<AppUpdateGate>();
+        gate->initialize();
+        for (int i = 0; i < 400 && gate->initializing(); ++i)
+            QTest::qWait(25);
+        return gate;
+    }
+    static QString cacheKey() { return QStringLiteral("app_update_v1_ir.zefa.student_windows_website"); }
+
+private slots:
+    void cleanup()
+    {
+        AppMetadata::setCurrent(nullptr);
+        Launcher::setCurrent(nullptr);
+        AppUpdateGate::setLimits(5s, 10s);
+    }
+
+    void integers_data()
+    {
+        QTest::addColumn<QByteArray>("json");
+        QTest::addColumn<qint64>("value");
+        QTest::newRow("integer") << QByteArray("45") << qint64(45);
+        QTest::newRow("45.0 counts as 0") << QByteArray("45.0") << qint64(0);
+        QTest::newRow("fraction") << QByteArray("12.5") << qint64(0);
+        QTest::newRow("digits as text") << QByteArray(R"("45")") << qint64(45);
+        QTest::newRow("other text") << QByteArray(R"("45a")") << qint64(0);
+        QTest::newRow("null") << QByteArray("null") << qint64(0);
+        QTest::newRow("true") << QByteArray("true") << qint64(0);
+    }
+    void integers()
+    {
+        QFETCH(QByteArray, json);
+        QFETCH(qint64, value);
+        QCOMPARE(AppUpdateGate::integer(Json::parse(json.toStdString())), value);
+    }
+
+    // Without usable metadata the gate never blocks and never asks.
+    void unusableMetadata_data()
+    {
+        QTest::addColumn<int>("kind");
+        QTest::newRow("missing") << 0;
+        QTest::newRow("slower than the limit") << 1;
+        QTest::newRow("another package") << 2;
+        QTest::newRow("build 0") << 3;
+        QTest::newRow("build not a number") << 4;
+        QTest::newRow("no answer at all") << 5;
+    }
+    void unusableMetadata()
+    {
+        QFETCH(int, kind);
+        TestEnv env;
+        env.server.route("GET", kCheckPath, Reply::json(200, answer()));
+        AppUpdateGate::setLimits(200ms, 10s);
+        Metadata metadata;
+        metadata.info = installed(40);
+        switch (kind) {
+        case 0: metadata.never = true; break;
+        case 1: metadata.delayMs = 600; break;
+        case 2: metadata.info = installed(40, QStringLiteral("ir.zefa.teacher")); break;
+        case 3: metadata.info = installed(0); break;
+        case 4: metadata.info = installed(QStringLiteral("forty")); break;
+        default: metadata.info.reset(); break;
+        }
+        auto gate = started(metadata);
+        QVERIFY(!gate->initializing());
+        QVERIFY(gate->blocking() == false);
+        QTest::qWait(700);
+        QCOMPARE(env.server.requestCount(), 0);
+        QVERIFY(!gate->blocking());
+        gate->becameActive();
+        gate->check(true);
+        QCOMPARE(env.server.requestCount(), 0);
+    }
+
+    void checkRequestShape()
+    {
+        TestEnv env;
+        env.server.route("GET", kCheckPath, Reply::json(200, answer()));
+        Metadata metadata;
+        metadata.info = installed(QStringLiteral("42"));
+        auto gate = started(metadata);
+        QVERIFY(!gate->initializing());
+        QCOMPARE(env.server.requestCount(), 1);
+        const auto request = env.server.requests().constFirst();
+        QCOMPARE(request.method, QByteArray("GET"));
+        QCOMPARE(request.path, QByteArray("/api/app-updates/check?app=student&platform=windows&channel=website&buildNumber=42"));
+        QVERIFY(request.header("authorization").isEmpty());
+        QVERIFY(request.body.isEmpty());
+        QCOMPARE(gate->buildNumber(), 42);
+        QCOMPARE(gate->cacheKey(), cacheKey());
+    }
+
+    void answers_data()
+    {
+        QTest::addColumn<int>("build");
+        QTest::addColumn<QByteArray>("body");
+        QTest::addColumn<bool>("visible");
+        QTest::addColumn<bool>("required");
+        QTest::addColumn<bool>("cached");
+        QTest::newRow("40: below the minimum") << 40 << answer() << true << true << true;
+        QTest::newRow("42: newer exists, still supported") << 42 << answer() << true << false << true;
+        QTest::newRow("45: up to date") << 45 << answer() << false << false << true;
+        QTest::newRow("50: hasUpdate true but newer") << 50 << answer() << false << false << true;
+        QTest::newRow("hasUpdate false") << 40 << answer("45", "41", "false") << false << false << true;
+        QTest::newRow("hasUpdate as text") << 40 << answer("45", "41", R"("true")") << false << false << true;
+        QTest::newRow("45.0 counts as 0") << 40 << answer("45.0", "41") << false << false << true;
+        QTest::newRow("another channel") << 40 << answer("45", "41", "true", "bazaar") << false << false << false;
+        QTest::newRow("not an object") << 40 << QByteArray("[1]") << false << false << false;
+    }
+    void answers()
+    {
+        QFETCH(int, build);
+        QFETCH(QByteArray, body);
+        QFETCH(bool, visible);
+        QFETCH(bool, required);
+        QFETCH(bool, cached);
+        TestEnv env;
+        env.server.route("GET", kCheckPath, Reply::json(200, body));
+        Metadata metadata;
+        metadata.info = installed(build);
+        auto gate = started(metadata);
+        QVERIFY(!gate->initializing());
+        QCOMPARE(gate->visible(), visible);
+        QCOMPARE(gate->blocking(), visible);
+        QCOMPARE(gate->required(), required);
+        QCOMPARE(env.prefs().contains(cacheKey()), cached);
+        QVERIFY(gate->error().isEmpty());
+        if (visible) {
+            QCOMPARE(gate->title(), QStringLiteral("نسخهٔ تازه"));
+            QCOMPARE(gate->versionLine(), QStringLiteral("نسخهٔ 1.45.0"));
+            QCOMPARE(gate->downloadText(), QStringLiteral("دریافت از سایت زِفا"));
+            QCOMPARE(gate->instruction(), required
+                                              ? QStringLiteral("برای ادامهٔ استفاده، برنامه را از سایت زِفا به‌روزرسانی کنید.")
+                                              : QStringLiteral("نسخهٔ تازهٔ برنامه را از سایت زِفا دریافت کنید."));
+        }
+    }
+
+    void postponingHoldsUntilAnotherLatestBuild()
+    {
+        TestEnv env;
+        env.server.route("GET", kCheckPath, Reply::json(200, answer()));
+        Metadata metadata;
+        metadata.info = installed(42);
+        {
+            auto gate = started(metadata);
+        QVERIFY(!gate->initializing());
+            QVERIFY(gate->visible());
+            gate->later();
+            QVERIFY(!gate->visible());
+            QVERIFY(!gate->blocking());
+        }
+        // Later starts: still away while 45 is the latest.
+        {
+            auto gate = started(metadata);
+        QVERIFY(!gate->initializing());
+            QVERIFY(!gate->visible());
+        }
+        env.server.route("GET", kCheckPath, Reply::json(200, answer("46")));
+        {
+            auto gate = started(metadata);
+        QVERIFY(!gate->initializing());
+            QVERIFY(gate->visible());
+        }
+        // Signing out keeps both keys.
+        runTask(Session::clear());
+        QVERIFY(env.prefs().contains(cacheKey()));
+        QCOMPARE(env.prefs().value(cacheKey() + QStringLiteral("_dismissed")).toInt(), 45);
+    }
+
+    void requiredCannotBePostponed()
+    {
+        TestEnv env;
+        env.server.route("GET", kCheckPath, Reply::json(200, answer()));
+        Metadata metadata;
+        metadata.info = installed(40);
+        auto gate = started(metadata);
+        QVERIFY(!gate->initializing());
+        gate->later();
+        QVERIFY(gate->visible());
+        QVERIFY(!env.prefs().contains(cacheKey() + QStringLiteral("_dismissed")));
+    }
+
+    void blockedOfflineByTheCachedAnswer()
+    {
+        TestEnv env;
+        env.prefs().setValue(cacheKey(), QString::fromUtf8(answer()));
+        // Nothing listens at the portal's address.
+        QTcpServer closed;
+        QVERIFY(closed.listen(QHostAddress::LocalHost));
+        const quint16 port = closed.serverPort();
+        closed.close();
+        AppConfig::setApiBaseUrl(QStringLiteral("http://127.0.0.1:%1").arg(port));
+        Metadata metadata;
+        metadata.info = installed(40);
+        AppMetadata::setCurrent(&metadata);
+        AppUpdateGate gate;
+        gate.initialize();
+        // The cached demand stands at once, before the check ends.
+        QTRY_VERIFY(gate.required());
+        QVERIFY(!gate.initializing());
+        QVERIFY(gate.blocking());
+        QTRY_VERIFY(!gate.checking());
+        QVERIFY(gate.error().isEmpty());
+        gate.check(true);
+        QTRY_VERIFY(!gate.checking());
+        QCOMPARE(gate.error(), AppUpdateGate::checkFailedMessage);
+        QVERIFY(gate.blocking());
+    }
+
+    void brokenCacheIsRemoved()
+    {
+        TestEnv env;
+        env.server.route("GET", kCheckPath, Reply::json(500, "{}"));
+        env.prefs().setValue(cacheKey(), QStringLiteral("{not json"));
+        Metadata metadata;
+        metadata.info = installed(40);
+        auto gate = started(metadata);
+        QVERIFY(!gate->initializing());
+        QVERIFY(!env.prefs().contains(cacheKey()));
+        QVERIFY(!gate->blocking());
+    }
+
+    void download_data()
+    {
+        QTest::addColumn<QByteArray>("address");
+        QTest::addColumn<bool>("launcherWorks");
+        QTest::addColumn<QString>("error");
+        QTest::newRow("https opens") << QByteArray("https://zefa.ir/student/download") << true << QString();
+        QTest::newRow("http refused") << QByteArray("http://zefa.ir/student/download") << true
+                                      << AppUpdateGate::noAddressMessage;
+        QTest::newRow("no host") << QByteArray("https:///download") << true << AppUpdateGate::noAddressMessage;
+        QTest::newRow("launcher fails") << QByteArray("https://zefa.ir/student/download") << false
+                                        << AppUpdateGate::openFailedMessage;
+    }
+    void download()
+    {
+        QFETCH(QByteArray, address);
+        QFETCH(bool, launcherWorks);
+        QFETCH(QString, error);
+        TestEnv env;
+        env.server.route("GET", kCheckPath, Reply::json(200, answer("45", "41", "true", "website", address.constData())));
+        RecordingLauncher launcher;
+        launcher.works = launcherWorks;
+        Launcher::setCurrent(&launcher);
+        Metadata metadata;
+        metadata.info = installed(40);
+        auto gate = started(metadata);
+        QVERIFY(!gate->initializing());
+        gate->download();
+        QCOMPARE(gate->error(), error);
+        QVERIFY(!gate->opening());
+        QCOMPARE(launcher.opened.size(), error == AppUpdateGate::noAddressMessage ? 0 : 1);
+        if (!launcher.opened.isEmpty())
+            QCOMPARE(launcher.opened.constFirst().toString(), QString::fromUtf8(address));
+    }
+
+    void foregroundRechecksAfterThirtySeconds()
+    {
+        TestEnv env;
+        env.server.route("GET", kCheckPath, Reply::json(200, answer("45", "41", "false")));
+        Metadata metadata;
+        metadata.info = installed(42);
+        auto gate = started(metadata);
+        QVERIFY(!gate->initializing());
+        QCOMPARE(env.server.requestCount(), 1);
+        env.clock.advance(20s);
+        gate->becameActive();
+        QTest::qWait(100);
+        QCOMPARE(env.server.requestCount(), 1);
+        env.clock.advance(10s);
+        gate->becameActive();
+        QTRY_COMPARE(env.server.requestCount(), 2);
+    }
+
+    // While it blocks, the screens underneath are out of reach of the keyboard and of a screen
+    // reader; the card is reachable.
+    void blockedScreensAreOutOfReach()
+    {
+        TestEnv env;
+        env.server.route("GET", kCheckPath, Reply::json(200, answer()));
+        Metadata metadata;
+        metadata.info = installed(40);
+        AppMetadata::setCurrent(&metadata);
+        QQmlApplicationEngine engine;
+        setUpEngine(engine);
+        engine.load(QUrl(QStringLiteral("qrc:/Zefamo/Ui/app/Main.qml")));
+        QVERIFY(!engine.rootObjects().isEmpty());
+        auto *window = qobject_cast<QQuickWindow *>(engine.rootObjects().constFirst());
+        window->resize(420, 800);
+        window->show();
+        window->requestActivate();
+        QVERIFY(QTest::qWaitForWindowActive(window));
+        QTRY_VERIFY(findQuickItem(window->contentItem(), QStringLiteral("updateRecheck"), true));
+        QTRY_VERIFY(findQuickItem(window->contentItem(), QStringLiteral("loginScreen")));
+
+        // Every name the accessibility tree offers.
+        QStringList names;
+        std::function<void(QAccessibleInterface *, int)> collect = [&](QAccessibleInterface *node, int depth) {
+            if (!node || depth > 80)
+                return;
+            if (!node->state().invisible)
+                names << node->text(QAccessible::Name);
+            for (int i = 0; i < node->childCount(); ++i)
+                collect(node->child(i), depth + 1);
+        };
+        collect(QAccessible::queryAccessibleInterface(window), 0);
+        QVERIFY2(names.contains(QStringLiteral("بررسی دوباره")), qPrintable(names.join(u'|')));
+        QVERIFY2(names.contains(QStringLiteral("دریافت از سایت زِفا")), qPrintable(names.join(u'|')));
+        QVERIFY2(!names.contains(QStringLiteral("ورود به حساب")), qPrintable(names.join(u'|')));
+        QVERIFY(!names.contains(QStringLiteral("نام کاربری")));
+
+        // Tab goes round the card only.
+        QSet<QString> visited;
+        for (int i = 0; i < 6; ++i) {
+            QTest::keyClick(window, Qt::Key_Tab);
+            QQuickItem *focused = window->activeFocusItem();
+            QVERIFY(focused);
+            visited << focused->objectName();
+        }
+        QCOMPARE(visited, (QSet<QString>{QStringLiteral("updateDownload"), QStringLiteral("updateRecheck")}));
+        // A pointer press on the barrier reaches nothing below.
+        QTest::mouseClick(window, Qt::LeftButton, Qt::NoModifier, QPoint(20, 20));
+        QVERIFY(findQuickItem(window->contentItem(), QStringLiteral("updateCard"), true));
+    }
+};
+
+QTEST_MAIN(UpdateGateTest)
+#include "tst_updategate.moc"

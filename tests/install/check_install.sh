@@ -1,0 +1,63 @@
+#!/usr/bin/env bash
+# Installs the build into a fresh prefix and starts the installed program (offscreen) against the
+# installed demo portal until the login screen shows. Nothing of the build tree may be needed.
+set -euo pipefail
+BUILD="$1"
+PREFIX=$(mktemp -d /tmp/zefamo-install-XXXXXX)
+WORK=$(mktemp -d /tmp/zefamo-installed-run-XXXXXX)
+cleanup() {
+    [[ -n "${CLIENT:-}" ]] && kill "$CLIENT" 2>/dev/null || true
+    [[ -n "${PORTAL:-}" ]] && kill "$PORTAL" 2>/dev/null || true
+    rm -rf "$PREFIX" "$WORK"
+}
+trap cleanup EXIT
+
+cmake --install "$BUILD" --prefix "$PREFIX" --component client > "$WORK/install.log"
+for f in bin/zefamo bin/zefamo-devportal share/applications/ir.zefa.student.desktop \
+         share/icons/hicolor/256x256/apps/ir.zefa.student.png \
+         share/doc/Zefamo/licenses/Qt-LGPL-3.0.txt share/doc/Zefamo/licenses/QCoro-MIT.txt \
+         share/doc/Zefamo/licenses/nlohmann-json-MIT.txt share/doc/Zefamo/licenses/QtKeychain-BSD-2-Clause.txt \
+         share/doc/Zefamo/licenses/Vazirmatn-OFL.txt share/doc/Zefamo/licenses/MaterialIcons-LICENSE.txt; do
+    [[ -e "$PREFIX/$f" ]] || { echo "not installed: $f"; exit 1; }
+done
+echo "installed into $PREFIX:"
+(cd "$PREFIX" && find . -type f | sort)
+
+# The build tree is out of reach of the installed program: it runs from elsewhere, with the
+# build directory hidden behind an empty mount namespace when we may make one.
+PORT=$(/usr/bin/python3 -c 'import socket; s=socket.socket(); s.bind(("127.0.0.1",0)); print(s.getsockname()[1])')
+cd "$WORK"
+"$PREFIX/bin/zefamo-devportal" --port "$PORT" > "$WORK/portal.log" 2>&1 &
+PORTAL=$!
+for _ in $(seq 100); do
+    (exec 3<>"/dev/tcp/127.0.0.1/$PORT") 2>/dev/null && break
+    sleep 0.1
+done
+run_client() {
+    QT_QPA_PLATFORM=offscreen QT_LOGGING_RULES="zefamo.app.debug=true" XDG_CONFIG_HOME="$WORK/config" \
+        "$PREFIX/bin/zefamo" --api-base-url "http://127.0.0.1:$PORT" > "$WORK/client.log" 2>&1
+}
+if unshare --user --map-root-user --mount true 2>/dev/null; then
+    export -f run_client
+    export PREFIX PORT WORK BUILD
+    unshare --user --map-root-user --mount bash -c 'mount -t tmpfs none "$BUILD" && run_client' &
+else
+    run_client &
+fi
+CLIENT=$!
+for _ in $(seq 300); do
+    grep -q "showing LoginScreen" "$WORK/client.log" 2>/dev/null && break
+    kill -0 "$CLIENT" 2>/dev/null || break
+    sleep 0.1
+done
+sleep 1
+if ! grep -q "showing LoginScreen" "$WORK/client.log"; then
+    echo "the installed client did not reach the login screen:"; cat "$WORK/client.log"; exit 1
+fi
+if ! kill -0 "$CLIENT" 2>/dev/null; then
+    echo "the installed client exited:"; cat "$WORK/client.log"; exit 1
+fi
+if grep -E "qrc:|\.qml|QML |ReferenceError|TypeError" "$WORK/client.log"; then
+    echo "the installed client printed QML problems"; exit 1
+fi
+echo "the installed client shows the login screen"
