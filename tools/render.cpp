@@ -1,5 +1,5 @@
 // Renders a screen of the client with the demo portal's sample data to a PNG, without a display.
-//   zefamo-render --screen login|recovery|recovery-code|recovery-password|profile|change-password|licences|home|mycourses|catalogue|history|classes|classes-history|class|course|sessions|notifications|attendance|menu
+//   zefamo-render --screen login|update-required|update-optional|recovery|recovery-code|recovery-password|profile|change-password|licences|home|mycourses|catalogue|history|classes|classes-history|class|course|sessions|notifications|attendance|menu
 //                 [--width 420] [--height 820] [--toast TEXT] --out FILE.png
 
 #include "DemoPortal.h"
@@ -84,6 +84,10 @@ int main(int argc, char *argv[])
         if (!signIn(QStringLiteral("sara")))
             return 1;
         target = QStringLiteral("studentShell");
+    } else if (screen == QLatin1String("update-required") || screen == QLatin1String("update-optional")) {
+        // The portal names a newer build than this one (1); required when it is also the minimum.
+        portal.institute().setBuilds(2, screen == QLatin1String("update-required") ? 2 : 1);
+        target = QStringLiteral("updateCard");
     } else if (screen != QLatin1String("login") && !recoveryScreens.contains(screen)) {
         qWarning("unknown screen %s", qPrintable(screen));
         return 2;
@@ -99,9 +103,9 @@ int main(int argc, char *argv[])
     window->resize(parser.value(widthOption).toInt(), parser.value(heightOption).toInt());
     window->show();
 
-    for (int i = 0; i < 250 && !zefamo::findQuickItem(window->contentItem(), target); ++i)
+    for (int i = 0; i < 250 && !zefamo::findQuickItem(window->contentItem(), target, true); ++i)
         wait(20);
-    if (!zefamo::findQuickItem(window->contentItem(), target)) {
+    if (!zefamo::findQuickItem(window->contentItem(), target, true)) {
         qWarning("screen %s did not appear", qPrintable(target));
         return 1;
     }

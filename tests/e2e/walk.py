@@ -63,6 +63,16 @@ class Client:
         self._start_portal()
         self._start_client()
 
+    def restart_client(self):
+        """Ends the client and starts it again (same settings, same keychain)."""
+        self.app.terminate()
+        try:
+            self.app.wait(10)
+        except subprocess.TimeoutExpired:
+            self.app.kill()
+            self.app.wait()
+        self._start_client()
+
     def _start_display(self):
         read_fd, write_fd = os.pipe()
         self.xvfb = subprocess.Popen(
@@ -162,8 +172,10 @@ class Client:
         if problems:
             raise WalkFailure("the client printed QML problems:\n" + "\n".join(problems))
 
-    def admin(self, path):
-        with urllib.request.urlopen("http://127.0.0.1:%d%s" % (self.port, path), timeout=STEP_TIMEOUT) as answer:
+    def admin(self, path, body=None):
+        data = json.dumps(body).encode() if body is not None else None
+        with urllib.request.urlopen("http://127.0.0.1:%d%s" % (self.port, path), data=data,
+                                    timeout=STEP_TIMEOUT) as answer:
             return answer.read().decode()
 
 
@@ -395,6 +407,35 @@ def account_and_sign_out(w, client, password):
     client.check_alive()
 
 
+def update_gate(w, client):
+    """The portal asks for a newer build: a forced update blocks everything until it is lifted; an
+    optional one can be postponed."""
+    client.admin("/__admin/builds", {"latest": 2, "min": 2})
+    client.restart_client()
+    w.screen("forced update", "بررسی دوباره")
+    w.wait_for("دریافت از سایت زِفا")
+    if w.find_all("ورود به حساب") or w.find_all("نام کاربری"):
+        raise WalkFailure("the screens under the forced update card are reachable")
+    # Lifted on the portal: checking again lets the student in.
+    client.admin("/__admin/builds", {"latest": 1, "min": 1})
+    w.click_named("بررسی دوباره")
+    w.screen("login after the forced update", "ورود به حساب")
+    w.wait_gone("بررسی دوباره")
+    client.admin("/__admin/builds", {"latest": 2, "min": 1})
+    client.restart_client()
+    w.screen("optional update", "بعداً دانلود می‌کنم")
+    w.click_named("بعداً دانلود می‌کنم")
+    w.screen("login after postponing", "ورود به حساب")
+    w.wait_gone("بعداً دانلود می‌کنم")
+    # Postponed stays postponed at the next start.
+    client.restart_client()
+    w.screen("login at the next start", "ورود به حساب")
+    time.sleep(2)
+    if w.find_all("بعداً دانلود می‌کنم"):
+        raise WalkFailure("the postponed update came back")
+    client.check_alive()
+
+
 def walk(walker, client):
     w = walker
     new_password = "walk-pass-1"
@@ -526,6 +567,7 @@ def walk(walker, client):
     time.sleep(1)
     client.check_alive()
     account_and_sign_out(w, client, new_password)
+    update_gate(w, client)
 
 
 def check_layout(walker, client):
