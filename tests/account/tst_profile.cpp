@@ -1,3 +1,4 @@
+#include "RecordingLauncher.h"
 #include "TestEnv.h"
 
 #include "account/ProfilePage.h"
@@ -18,17 +19,6 @@ using namespace zefamo;
 using namespace std::chrono_literals;
 
 namespace {
-class RecordingLauncher : public Launcher
-{
-public:
-    bool open(const QUrl &url) override
-    {
-        opened.append(url);
-        return works;
-    }
-    QList<QUrl> opened;
-    bool works = true;
-};
 
 class RecordingClipboard : public Clipboard
 {
@@ -69,13 +59,11 @@ struct Seams
 {
     Seams()
     {
-        Launcher::setCurrent(&launcher);
         Clipboard::setCurrent(&clipboard);
         ShareFacility::setCurrent(&share);
     }
     ~Seams()
     {
-        Launcher::setCurrent(nullptr);
         Clipboard::setCurrent(nullptr);
         ShareFacility::setCurrent(nullptr);
     }
@@ -241,7 +229,7 @@ private slots:
         QFETCH(bool, dialog);
         FakeClock clock;
         Seams seams;
-        seams.launcher.works = facilityWorks;
+        seams.launcher.answer = facilityWorks;
         seams.share.works = facilityWorks;
         seams.clipboard.works = clipboardWorks;
         DistributionActions actions;

@@ -1,4 +1,5 @@
 #include "DemoPortal.h"
+#include "RecordingLauncher.h"
 #include "TestEnv.h"
 
 #include "app/AppConfig.h"
@@ -96,18 +97,6 @@ private:
     bool m_recording = false;
 };
 
-class RecordingLauncher : public Launcher
-{
-public:
-    RecordingLauncher() { Launcher::setCurrent(this); }
-    ~RecordingLauncher() override { Launcher::setCurrent(nullptr); }
-    bool open(const QUrl &url) override
-    {
-        opened.append(url);
-        return true;
-    }
-    QList<QUrl> opened;
-};
 
 QStringList voiceFiles()
 {

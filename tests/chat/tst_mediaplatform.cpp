@@ -1,3 +1,4 @@
+#include "RecordingLauncher.h"
 #include "TestEnv.h"
 
 #include "chat/MediaPlatformNative.h"
@@ -10,19 +11,6 @@
 using namespace zefamo;
 
 // Records what it is asked to open, and answers as told.
-class RecordingLauncher : public Launcher
-{
-public:
-    RecordingLauncher() { Launcher::setCurrent(this); }
-    ~RecordingLauncher() override { Launcher::setCurrent(nullptr); }
-    bool open(const QUrl &url) override
-    {
-        opened.append(url);
-        return answer;
-    }
-    QList<QUrl> opened;
-    bool answer = true;
-};
 
 class MediaPlatformTest : public QObject
 {

@@ -1,3 +1,4 @@
+#include "RecordingLauncher.h"
 #include "TestEnv.h"
 
 #include "app/AppConfig.h"
@@ -38,17 +39,6 @@ public:
     int calls = 0;
 };
 
-class RecordingLauncher : public Launcher
-{
-public:
-    bool open(const QUrl &url) override
-    {
-        opened.append(url);
-        return works;
-    }
-    QList<QUrl> opened;
-    bool works = true;
-};
 
 QVariantMap installed(const QVariant &build, const QString &package = QStringLiteral("ir.zefa.student"))
 {
@@ -316,8 +306,7 @@ private slots:
         TestEnv env;
         env.server.route("GET", kCheckPath, Reply::json(200, answer("45", "41", "true", "website", address.constData())));
         RecordingLauncher launcher;
-        launcher.works = launcherWorks;
-        Launcher::setCurrent(&launcher);
+        launcher.answer = launcherWorks;
         Metadata metadata;
         metadata.info = installed(40);
         auto gate = started(metadata);
@@ -328,6 +317,34 @@ private slots:
         QCOMPARE(launcher.opened.size(), error == AppUpdateGate::noAddressMessage ? 0 : 1);
         if (!launcher.opened.isEmpty())
             QCOMPARE(launcher.opened.constFirst().toString(), QString::fromUtf8(address));
+    }
+
+    void storeChannels_data()
+    {
+        QTest::addColumn<QString>("channel");
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QString>("page"); // empty: the answer's address
+        QTest::newRow("bazaar") << QStringLiteral("bazaar") << QStringLiteral("کافه‌بازار")
+                                << QStringLiteral("https://cafebazaar.ir/app/ir.zefa.student");
+        QTest::newRow("myket") << QStringLiteral("myket") << QStringLiteral("مایکت")
+                               << QStringLiteral("https://myket.ir/app/ir.zefa.student");
+        QTest::newRow("website") << QStringLiteral("website") << QStringLiteral("سایت زِفا") << QString();
+        QTest::newRow("anything else is the website") << QStringLiteral("apk") << QStringLiteral("سایت زِفا") << QString();
+    }
+    void storeChannels()
+    {
+        QFETCH(QString, channel);
+        QFETCH(QString, name);
+        QFETCH(QString, page);
+        TestEnv env;
+        AppUpdateGate gate;
+        gate.setChannel(channel);
+        QCOMPARE(gate.channelName(), name);
+        QCOMPARE(gate.downloadText(), QStringLiteral("دریافت از ") + name);
+        if (page.isEmpty())
+            QVERIFY(!gate.downloadUri()); // nothing from the server yet
+        else
+            QCOMPARE(gate.downloadUri(), std::optional<QUrl>(QUrl(page)));
     }
 
     void foregroundRechecksAfterThirtySeconds()

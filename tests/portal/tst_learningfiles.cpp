@@ -1,3 +1,4 @@
+#include "RecordingLauncher.h"
 #include "TestEnv.h"
 
 #include "app/Navigator.h"
@@ -16,23 +17,15 @@ using namespace zefamo;
 using Reply = RecordingServer::Reply;
 
 namespace {
-class RecordingLauncher : public Launcher
+// Removes the temporary copies it was handed.
+class CopyRemovingLauncher : public RecordingLauncher
 {
 public:
-    RecordingLauncher() { Launcher::setCurrent(this); }
-    ~RecordingLauncher() override
+    ~CopyRemovingLauncher() override
     {
-        Launcher::setCurrent(nullptr);
         for (const QUrl &url : opened)
             QFile::remove(url.toLocalFile());
     }
-    bool open(const QUrl &url) override
-    {
-        opened.append(url);
-        return answer;
-    }
-    QList<QUrl> opened;
-    bool answer = true;
 };
 
 QString record(const QByteArray &json)
@@ -117,7 +110,7 @@ void LearningFilesTest::downloadOpensTheFile()
 {
     TestEnv env;
     env.signIn(QStringLiteral("file-token"));
-    RecordingLauncher launcher;
+    CopyRemovingLauncher launcher;
     env.server.route("GET", "/api/portal/classes/12/files/7/download", Reply::text(200, "%PDF-1.4 content"));
     LearningFileTile tile;
     tile.setRecordJson(record(R"({"title":"جزوه","file":"/api/portal/classes/12/files/7/download"})"));
@@ -153,7 +146,7 @@ void LearningFilesTest::serverFailuresBecomeToasts()
     QFETCH(QString, toast);
     TestEnv env;
     env.signIn();
-    RecordingLauncher launcher;
+    CopyRemovingLauncher launcher;
     env.server.route("GET", "/api/learning/classes/9/tasks/2/download", Reply::text(status, body));
     LearningFileTile tile;
     tile.setRecordJson(record(R"({"file":"/api/learning/classes/9/tasks/2/download","fileName":"t.pdf"})"));
@@ -199,7 +192,7 @@ void LearningFilesTest::serverCookiesAreNeitherKeptNorSent()
 {
     TestEnv env;
     env.signIn();
-    RecordingLauncher launcher;
+    CopyRemovingLauncher launcher;
     const QByteArray body = "file body";
     Reply withCookie;
     withCookie.raw = "HTTP/1.1 200 OK\r\nContent-Type: text/plain\r\nSet-Cookie: sid=abc; Path=/\r\nConnection: close\r\nContent-Length: "
@@ -222,7 +215,7 @@ void LearningFilesTest::doublePressStartsOneDownload()
 {
     TestEnv env;
     env.signIn();
-    RecordingLauncher launcher;
+    CopyRemovingLauncher launcher;
     Reply slow = Reply::text(200, "abc");
     slow.delayMs = 150;
     env.server.route("GET", "/api/portal/classes/1/files/1/download", slow);
@@ -239,7 +232,7 @@ void LearningFilesTest::closedRowEndsSilently()
 {
     TestEnv env;
     env.signIn();
-    RecordingLauncher launcher;
+    CopyRemovingLauncher launcher;
     env.server.route("GET", "/api/portal/classes/1/files/1/download", Reply::never());
     auto *tile = new LearningFileTile;
     tile->setRecordJson(record(R"({"file":"/api/portal/classes/1/files/1/download"})"));
