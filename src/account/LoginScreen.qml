@@ -147,40 +147,13 @@ Page {
                 }
             }
 
-            Button {
+            ActionButton {
                 id: submitButton
                 objectName: "submitButton"
                 Layout.fillWidth: true
                 Layout.preferredHeight: 54
-                enabled: !logic.busy
-                highlighted: true
-                Accessible.name: logic.submitText
-                background: Rectangle {
-                    radius: 16
-                    color: submitButton.enabled || logic.busy ? Theme.primary : "#B9AEEA"
-                    opacity: submitButton.down ? 0.85 : 1
-                }
-                contentItem: Item {
-                    PlainText {
-                        anchors.centerIn: parent
-                        visible: !logic.busy
-                        text: logic.submitText
-                        color: "white"
-                        font.family: Theme.fontFamily
-                        font.pixelSize: 16
-                        font.weight: Font.DemiBold
-                    }
-                    BusyIndicator {
-                        objectName: "submitProgress"
-                        anchors.centerIn: parent
-                        visible: logic.busy
-                        running: visible
-                        width: 22
-                        height: 22
-                        padding: 0
-                        Material.accent: "white"
-                    }
-                }
+                busy: logic.busy
+                text: logic.submitText
                 onClicked: logic.login()
             }
         }

@@ -218,8 +218,7 @@ void PasswordRecoveryPage::tick()
 QCoro::Task<Json> PasswordRecoveryPage::request(QString endpoint, nlohmann::ordered_json body)
 {
     QPointer<PasswordRecoveryPage> self(this);
-    static const QRegularExpression trailing(QStringLiteral("/+$"));
-    const QString url = AppConfig::apiBaseUrl().remove(trailing) + QStringLiteral("/api/auth/password-recovery/") + endpoint;
+    const QString url = AppConfig::apiBaseUrl() + QStringLiteral("/api/auth/password-recovery/") + endpoint;
     QNetworkRequest request{QUrl(url)};
     request.setHeader(QNetworkRequest::ContentTypeHeader, QByteArrayLiteral("application/json"));
     HttpLimits limits;

@@ -9,7 +9,6 @@
 
 #include <QGuiApplication>
 #include <QNetworkRequest>
-#include <QRegularExpression>
 #include <QSettings>
 #include <QTimer>
 #include <QUrlQuery>
@@ -257,8 +256,7 @@ QCoro::Task<> AppUpdateGate::runCheck(bool manual)
         m_error.clear();
     Q_EMIT changed();
 
-    static const QRegularExpression trailing(QStringLiteral("/+$"));
-    QUrl url(AppConfig::apiBaseUrl().remove(trailing) + QStringLiteral("/api/app-updates/check"));
+    QUrl url(AppConfig::apiBaseUrl() + QStringLiteral("/api/app-updates/check"));
     QUrlQuery query;
     query.addQueryItem(QStringLiteral("app"), app);
     query.addQueryItem(QStringLiteral("platform"), m_platform);

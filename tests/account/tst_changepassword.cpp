@@ -11,17 +11,6 @@
 using namespace zefamo;
 using Reply = RecordingServer::Reply;
 
-namespace {
-QString takeToast()
-{
-    ToastHost &host = ToastHost::instance();
-    const QString text = host.shown() ? host.text() : QString();
-    host.closeAll();
-    ShowToastError::resetMemory();
-    return text;
-}
-} // namespace
-
 class ChangePasswordTest : public QObject
 {
     Q_OBJECT

@@ -20,16 +20,6 @@ using namespace std::chrono_literals;
 namespace {
 const QByteArray kSent = R"({"challengeId":"ch-1","maskedMobile":"0912***4567","expiresInSeconds":120,"retryAfterSeconds":60})";
 
-// The toast on screen now (empty when none), forgotten afterwards so the next one shows.
-QString takeToast()
-{
-    ToastHost &host = ToastHost::instance();
-    const QString text = host.shown() ? host.text() : QString();
-    host.closeAll();
-    ShowToastError::resetMemory();
-    return text;
-}
-
 Json bodyOf(const RecordingServer::Request &request)
 {
     return Json::parse(request.body.toStdString());

@@ -63,3 +63,12 @@ void TestEnv::signIn(const QString &token, std::chrono::microseconds age)
     prefs().setValue(zefamo::Session::displayNameKey, QStringLiteral("سارا محمدی"));
     prefs().sync();
 }
+
+QString takeToast()
+{
+    zefamo::ToastHost &host = zefamo::ToastHost::instance();
+    const QString text = host.shown() ? host.text() : QString();
+    host.closeAll();
+    zefamo::ShowToastError::resetMemory();
+    return text;
+}

@@ -32,6 +32,9 @@ public:
     int expiredHookRuns = 0;
 };
 
+// The toast on screen now (empty when none); it is closed and forgotten, so the next one shows.
+QString takeToast();
+
 // Runs a task to its end on a nested event loop, giving its value or rethrowing its failure.
 template <typename T>
 T runTask(QCoro::Task<T> task)
