@@ -91,7 +91,7 @@ QCoro::Task<> ChangePasswordPage::run()
         const Json answer = co_await ApiClient().changePassword(m_current, m_new);
         if (!self)
             co_return;
-        ShowToastError::showSuccess(jsonText(jsonMember(answer, "message")).value_or(doneMessage), this);
+        ShowToastError::showSuccess(jsonMessage(jsonMember(answer, "message")).value_or(doneMessage), this);
         setSaving(false);
         StudentApp::studentNavigatorKey().popWithResult(true);
         co_return;

@@ -65,30 +65,6 @@ QString PasswordRecoveryPage::validity(int seconds)
     return QStringLiteral("%1:%2").arg(seconds / 60).arg(seconds % 60, 2, 10, QLatin1Char('0'));
 }
 
-std::optional<qint64> PasswordRecoveryPage::retryAfter(const Json &value, const QByteArray &header)
-{
-    if (value.is_number_integer())
-        return value.is_number_unsigned() ? qint64(std::min<quint64>(value.get<quint64>(), quint64(INT32_MAX)))
-                                          : qint64(std::clamp<qint64>(value.get<qint64>(), INT32_MIN, INT32_MAX));
-    if (value.is_number_float()) {
-        const double v = value.get<double>();
-        return std::isfinite(v) ? qint64(std::clamp(std::trunc(v), double(INT32_MIN), double(INT32_MAX)))
-                                : std::optional<qint64>();
-    }
-    if (value.is_string()) {
-        bool ok = false;
-        const qint64 n = QString::fromStdString(value.get<std::string>()).trimmed().toLongLong(&ok);
-        return ok ? std::optional<qint64>(std::clamp<qint64>(n, INT32_MIN, INT32_MAX)) : std::nullopt;
-    }
-    if (!value.is_null() && !value.is_discarded())
-        return std::nullopt;
-    if (header.isEmpty())
-        return std::nullopt;
-    bool ok = false;
-    const qint64 n = header.trimmed().toLongLong(&ok);
-    return ok ? std::optional<qint64>(std::clamp<qint64>(n, INT32_MIN, INT32_MAX)) : std::nullopt;
-}
-
 int PasswordRecoveryPage::remaining(const std::optional<Clock::TimePoint> &moment) const
 {
     if (!moment)
@@ -230,19 +206,15 @@ QCoro::Task<Json> PasswordRecoveryPage::request(QString endpoint, nlohmann::orde
     } catch (const TransportFailure &failure) {
         throw PlainFailure(failure.kind == u"TimeoutError" ? timeoutMessage : connectionMessage);
     }
-    Json object = parseJson(response.body);
-    if (!object.is_object())
-        object = Json::object();
-    if (response.status >= 200 && response.status <= 299)
-        co_return object;
-
-    const auto wait = retryAfter(jsonMember(object, "retryAfterSeconds"), response.retryAfter);
-    if (wait && *wait > 0 && self && !m_closed) {
-        m_resendAt = Clock::current().now() + std::chrono::seconds(*wait);
+    Answer answer = answerOf(response);
+    if (!answer.failure)
+        co_return std::move(answer.object);
+    if (answer.wait && *answer.wait > 0 && self && !m_closed) {
+        m_resendAt = Clock::current().now() + std::chrono::seconds(*answer.wait);
         Q_EMIT changed();
         startTimer();
     }
-    throw PlainFailure(jsonText(jsonMember(object, "message")).value_or(requestFailedMessage));
+    throw PlainFailure(*answer.failure);
 }
 
 void PasswordRecoveryPage::sendCode()
@@ -371,7 +343,7 @@ QCoro::Task<> PasswordRecoveryPage::runResetPassword()
         const Json answer = co_await request(QStringLiteral("reset"), std::move(body));
         if (!self || m_closed)
             co_return;
-        ShowToastError::showSuccess(jsonText(jsonMember(answer, "message")).value_or(resetDoneMessage), this);
+        ShowToastError::showSuccess(jsonMessage(jsonMember(answer, "message")).value_or(resetDoneMessage), this);
         close(true);
         co_return;
     } catch (const std::exception &failure) {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "app/Clock.h"
+#include "server/HttpExchange.h"
 #include "server/JsonText.h"
 
 #include <QCoroTask>
@@ -94,6 +95,15 @@ public:
     static QString validity(int seconds);
     // A retry wait in whole seconds: a JSON number or numeric text, else the header's number.
     static std::optional<qint64> retryAfter(const Json &value, const QByteArray &header);
+    // What a recovery response says: its object (empty unless the body is one) on a 2xx status;
+    // otherwise the student's message and the wait before a new code may be asked for, if given.
+    struct Answer
+    {
+        Json object;
+        std::optional<QString> failure;
+        std::optional<qint64> wait;
+    };
+    static Answer answerOf(const HttpResponse &response);
 
     // The time allowed for each recovery request's whole answer (30 s; tests make it shorter).
     static void setRequestLimit(std::chrono::milliseconds limit);

@@ -1,27 +1,18 @@
 #include "ChatApi.h"
 
 #include "app/Logging.h"
-#include "server/ContentType.h"
 #include "server/Session.h"
 
 #include <QMimeDatabase>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QPointer>
-#include <QStringDecoder>
 #include <QUuid>
 
 namespace zefamo {
 
 namespace {
 ChatApi::Limits g_limits;
-
-bool isUtf8(const QByteArray &bytes)
-{
-    QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
-    (void)decoder.decode(bytes);
-    return !decoder.hasError();
-}
 
 // A file name inside a quoted header parameter: quotes and line breaks are percent-encoded, as
 // browsers do, so the name cannot end the parameter or the header.
@@ -75,33 +66,6 @@ void ChatApi::dispose()
         Qt::QueuedConnection);
 }
 
-bool ChatApi::isDownloadPath(const QString &path)
-{
-    return path.startsWith(QLatin1String("/api/chat/")) && !path.contains(QLatin1String(".."));
-}
-
-QString ChatApi::statusMessage(int status, const QByteArray &body, bool readJson)
-{
-    Json decoded;
-    if (readJson && isUtf8(body))
-        decoded = parseJson(body);
-    if (decoded.is_object()) {
-        if (const auto message = jsonText(jsonMember(decoded, "message")))
-            return *message;
-        if (const auto title = jsonText(jsonMember(decoded, "title")))
-            return *title;
-        return requestMessage;
-    }
-    switch (status) {
-    case 413:
-        return tooLargeMessage;
-    case 403:
-        return forbiddenMessage;
-    default:
-        return fetchMessage;
-    }
-}
-
 QByteArray ChatApi::multipartForm(const QByteArray &content, const QString &fileName, QByteArray *contentType)
 {
     const QByteArray boundary = "zefamo-" + QUuid::createUuid().toByteArray(QUuid::Id128);
@@ -151,34 +115,23 @@ QCoro::Task<ChatApi::Answer> ChatApi::call(QByteArray method, QString path, std:
         co_await Session::expireFor(*token);
         throw ChatFailure(sessionMessage);
     }
-    const bool isJson = declaresJson(response.contentType);
-    if (response.status < 200 || response.status > 299)
-        throw ChatFailure(statusMessage(response.status, response.body, bytes || isJson));
-
     Answer answer;
-    if (bytes) {
-        answer.bytes = response.body;
-    } else if (isJson && !response.body.isEmpty()) {
-        answer.json = parseJson(response.body);
-        if (answer.json.is_discarded()) {
+    try {
+        answer.json = answerOf(response, bytes);
+    } catch (const ChatFailure &failure) {
+        if (failure.message == networkMessage)
             qCInfo(lcChat).noquote() << "Chat network failure: BadJsonAnswer" << method << path;
-            throw ChatFailure(networkMessage);
-        }
+        throw;
     }
+    if (bytes)
+        answer.bytes = response.body;
     co_return answer;
 }
 
 QCoro::Task<Json> ChatApi::messages(QString path)
 {
     const Answer answer = co_await call("GET", std::move(path), std::nullopt, {}, {}, false);
-    if (!answer.json.is_object())
-        throw PlainFailure(QStringLiteral("پاسخ سرور شکل درستی ندارد."));
-    const Json &items = jsonMember(answer.json, "items");
-    if (items.is_null())
-        co_return Json::array();
-    if (!items.is_array())
-        throw PlainFailure(QStringLiteral("پاسخ سرور شکل درستی ندارد."));
-    co_return items;
+    co_return itemsOf(answer.json);
 }
 
 QCoro::Task<> ChatApi::send(QString path, QString text)

@@ -66,6 +66,11 @@ public:
     // The message of a refused request, from its status and body; `readJson` when the body may be
     // read as UTF-8 JSON (declared as JSON, or raw bytes asked for).
     static QString statusMessage(int status, const QByteArray &body, bool readJson);
+    // The JSON value of an answer: null when the body is empty, not declared as JSON, or wanted as raw
+    // `bytes`. A status outside 2xx, or a JSON body that cannot be read, raises ChatFailure.
+    static Json answerOf(const HttpResponse &response, bool bytes);
+    // The "items" array of a message page (empty when absent or null); any other shape raises.
+    static Json itemsOf(const Json &answer);
     // The multipart form holding one field "file"; gives the body and sets `contentType`.
     static QByteArray multipartForm(const QByteArray &content, const QString &fileName, QByteArray *contentType);
 

@@ -8,7 +8,6 @@
 #include <QDesktopServices>
 #include <QDir>
 #include <QFile>
-#include <QRegularExpression>
 
 namespace zefamo {
 
@@ -56,14 +55,6 @@ Launcher &Launcher::current()
 void Launcher::setCurrent(Launcher *launcher)
 {
     g_launcher = launcher;
-}
-
-QString MediaPlatformNative::name(const QString &fileName)
-{
-    static const QRegularExpression separators(QStringLiteral("[/\\\\]"));
-    static const QRegularExpression unsafe(QStringLiteral("[<>:\"|?*]"));
-    QString last = fileName.split(separators).constLast();
-    return last.replace(unsafe, QStringLiteral("_"));
 }
 
 QString MediaPlatformNative::temporaryCopyPath(const QString &fileName)

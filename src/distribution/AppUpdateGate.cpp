@@ -41,25 +41,6 @@ void AppUpdateGate::setChannel(const QString &channel)
     Q_EMIT changed();
 }
 
-qint64 AppUpdateGate::integer(const Json &value)
-{
-    const auto text = jsonText(value);
-    if (!text)
-        return 0;
-    bool ok = false;
-    const qint64 n = text->toLongLong(&ok);
-    return ok ? n : 0;
-}
-
-qint64 AppUpdateGate::integer(const QVariant &value)
-{
-    if (!value.isValid() || value.isNull())
-        return 0;
-    bool ok = false;
-    const qint64 n = value.toString().toLongLong(&ok);
-    return ok ? n : 0;
-}
-
 QString AppUpdateGate::cacheKey() const
 {
     return AppPreferences::updateCachePrefix + AppConfig::applicationId() + u'_' + m_platform + u'_' + m_channel;
@@ -75,26 +56,14 @@ bool AppUpdateGate::matches(const Json &answer) const
     return matchesFor(answer, m_platform, m_channel);
 }
 
-bool AppUpdateGate::matchesFor(const Json &answer, const QString &platform, const QString &channel)
-{
-    const auto exact = [&answer](const char *key, const QString &want) {
-        const Json &v = jsonMember(answer, key);
-        return v.is_string() && toQString(v.get<std::string>()) == want;
-    };
-    return answer.is_object() && exact("app", app) && exact("platform", platform) && exact("channel", channel);
-}
-
 bool AppUpdateGate::hasUpdate() const
 {
-    if (!m_info)
-        return false;
-    const Json &flag = jsonMember(*m_info, "hasUpdate");
-    return m_buildNumber < integer(jsonMember(*m_info, "latestBuildNumber")) && flag.is_boolean() && flag.get<bool>();
+    return m_info && hasUpdateFor(*m_info, m_buildNumber);
 }
 
 bool AppUpdateGate::required() const
 {
-    return hasUpdate() && m_buildNumber < integer(jsonMember(*m_info, "minSupportedBuildNumber"));
+    return m_info && requiredFor(*m_info, m_buildNumber);
 }
 
 bool AppUpdateGate::visible() const
@@ -165,13 +134,7 @@ std::optional<QUrl> AppUpdateGate::downloadUri() const
     }
     if (!m_info)
         return std::nullopt;
-    const Json &address = jsonMember(*m_info, "downloadUrl");
-    if (!address.is_string())
-        return std::nullopt;
-    const QUrl url(toQString(address.get<std::string>()), QUrl::StrictMode);
-    if (!url.isValid() || url.scheme() != u"https" || url.host().isEmpty())
-        return std::nullopt;
-    return url;
+    return downloadAddress(*m_info);
 }
 
 void AppUpdateGate::initialize()
@@ -273,9 +236,9 @@ QCoro::Task<> AppUpdateGate::runCheck(bool manual)
     Json answer;
     try {
         auto response = co_await httpExchange(QNetworkRequest(url), "GET", std::nullopt, limits);
-        if (response.status == 200) {
-            answer = parseJson(response.body);
-            ok = matchesFor(answer, platform, channel);
+        if (auto used = answerOf(response, platform, channel)) {
+            answer = std::move(*used);
+            ok = true;
         }
     } catch (const std::exception &e) {
         qCInfo(lcApp) << "update check failed:" << e.what();

@@ -1,11 +1,13 @@
 #pragma once
 
 #include "app/Clock.h"
+#include "server/HttpExchange.h"
 #include "server/JsonText.h"
 
 #include <QCoroTask>
 #include <QObject>
 #include <QPointer>
+#include <QUrl>
 #include <QVariantMap>
 #include <QtQml/qqmlregistration.h>
 #include <chrono>
@@ -75,6 +77,13 @@ public:
     QString cacheKey() const;
     bool matches(const Json &answer) const;
     static bool matchesFor(const Json &answer, const QString &platform, const QString &channel);
+    // The update answer of a check's response, when it is one for this platform and channel.
+    static std::optional<Json> answerOf(const HttpResponse &response, const QString &platform, const QString &channel);
+    // Whether `info` offers a build newer than `build`, and whether it also forbids `build`.
+    static bool hasUpdateFor(const Json &info, qint64 build);
+    static bool requiredFor(const Json &info, qint64 build);
+    // The answer's "downloadUrl" when it is a usable https address.
+    static std::optional<QUrl> downloadAddress(const Json &info);
     // The download page, or nothing when there is no usable https address.
     std::optional<QUrl> downloadUri() const;
     // A value's text form read as an integer; anything else (a fraction, 12.0 too) is 0.

@@ -10,9 +10,17 @@
 
 #include <QCoroNetworkReply>
 #include <QNetworkReply>
-#include <QRegularExpression>
 
 namespace zefamo {
+
+namespace {
+std::chrono::milliseconds g_stallLimit = std::chrono::seconds(90);
+} // namespace
+
+void LearningFileTile::setStallLimit(std::chrono::milliseconds limit)
+{
+    g_stallLimit = limit;
+}
 
 LearningFileTile::LearningFileTile(QObject *parent) : QObject(parent)
 {
@@ -37,13 +45,6 @@ void LearningFileTile::setRecordJson(const QString &json)
     m_file = jsonTextOr(jsonMember(record, "file"));
     m_fileName = jsonText(jsonMember(record, "fileName")).value_or(QStringLiteral("file"));
     Q_EMIT changed();
-}
-
-bool LearningFileTile::isAcceptedPath(const QString &path)
-{
-    static const QRegularExpression accepted(QStringLiteral(
-        "^/api/(portal/(classes|courses)/[0-9]+/files|learning/classes/[0-9]+/tasks)/[0-9]+/download$"));
-    return accepted.match(path).hasMatch();
 }
 
 void LearningFileTile::setBusy(bool busy)
@@ -75,6 +76,9 @@ QCoro::Task<> LearningFileTile::download()
         } else {
             QNetworkRequest request(QUrl(ChatSession::chatBaseUrl() + m_file));
             request.setRawHeader("Authorization", "Bearer " + token->toUtf8());
+            // A redirect is an answer like any other: the token never travels to another address.
+            request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::ManualRedirectPolicy);
+            request.setTransferTimeout(int(g_stallLimit.count()));
             QNetworkReply *reply = m_network.get(request);
             m_reply = reply;
             connect(reply, &QNetworkReply::downloadProgress, this, [this](qint64 received, qint64 total) {
@@ -95,9 +99,7 @@ QCoro::Task<> LearningFileTile::download()
             if (status == 401) {
                 co_await Session::expireFor(*token);
             } else if (status != 200) {
-                const Json answer = parseJson(body);
-                const auto message = answer.is_object() ? jsonText(jsonMember(answer, "message")) : std::nullopt;
-                throw PlainFailure(message.value_or(downloadFailedMessage));
+                throw PlainFailure(refusalMessage(body));
             } else {
                 co_await MediaPlatformNative::openMedia(body, m_fileName);
             }

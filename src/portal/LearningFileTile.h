@@ -5,6 +5,7 @@
 #include <QObject>
 #include <QPointer>
 #include <QtQml/qqmlregistration.h>
+#include <chrono>
 #include <memory>
 
 class QNetworkReply;
@@ -44,6 +45,11 @@ public:
 
     // Whether a download path is one of the three accepted routes.
     static bool isAcceptedPath(const QString &path);
+    // The message of a download the server refused (any status but 200 and 401), from its body.
+    static QString refusalMessage(const QByteArray &body);
+    // The longest silence allowed while a file comes in (90 s; tests make it shorter). A slow
+    // transfer goes on as long as bytes keep arriving.
+    static void setStallLimit(std::chrono::milliseconds limit);
 
     Q_INVOKABLE void open();
 

@@ -22,11 +22,6 @@ QNetworkRequest jsonRequest(const QString &path)
     return request;
 }
 
-QString decodeTrimmed(const QByteArray &body)
-{
-    return QString::fromUtf8(body).trimmed();
-}
-
 } // namespace
 
 std::chrono::milliseconds ApiClient::headTimeout() { return g_headTimeout; }
@@ -42,52 +37,6 @@ ChangeCounter &ApiClient::courseChanges()
 {
     static ChangeCounter counter;
     return counter;
-}
-
-QString ApiClient::serverMessage(const HttpResponse &response)
-{
-    const QString text = decodeTrimmed(response.body);
-    if (text.isEmpty())
-        return {};
-    const Json parsed = parseJson(text.toUtf8());
-    if (parsed.is_object()) {
-        for (const char *key : {"message", "title", "detail", "error"}) {
-            if (auto value = jsonText(jsonMember(parsed, key)))
-                return *value;
-        }
-        return text;
-    }
-    return text.size() > 800 ? text.left(800) : text;
-}
-
-Json ApiClient::decodeMap(const HttpResponse &response)
-{
-    Json answer = Json::object();
-    if (!response.body.isEmpty()) {
-        const QString text = QString::fromUtf8(response.body);
-        Json parsed = parseJson(response.body);
-        if (parsed.is_object())
-            answer = std::move(parsed);
-        else if (parsed.is_discarded())
-            answer = Json{{"message", toStd(text)}};
-    }
-    if (response.status >= 200 && response.status <= 299)
-        return answer;
-    const auto message = jsonText(jsonMember(answer, "message"));
-    throw ApiException(message ? *message
-                               : QStringLiteral("انجام درخواست ممکن نشد (") + QString::number(response.status)
-                                     + u')',
-                       response.status);
-}
-
-Json ApiClient::itemsOf(const Json &answer)
-{
-    const Json &items = jsonMember(answer, "items");
-    if (items.is_null())
-        return Json::array();
-    if (!items.is_array())
-        throw PlainFailure(QStringLiteral("قالب پاسخ سرور معتبر نیست"));
-    return items;
 }
 
 QCoro::Task<Json> ApiClient::send(QString verb, QString path, std::optional<Json> body)
@@ -123,20 +72,9 @@ QCoro::Task<Json> ApiClient::send(QString verb, QString path, std::optional<Json
         qCDebug(lcApi).noquote() << "API" << verb << path << QStringLiteral("status=%1").arg(status)
                                  << QStringLiteral("error=") + errorText;
 
-    if (status >= 200 && status <= 299)
-        co_return decodeMap(response);
-    if (status == 401) {
+    if (status == 401)
         co_await Session::expireFor(*token);
-        throw ApiException(errorText.isEmpty() ? QStringLiteral("نشست شما پایان یافته است. لطفاً دوباره وارد شوید.")
-                                               : sessionEndedMessage + QStringLiteral(": ") + errorText,
-                           401);
-    }
-    if (status == 403)
-        throw ApiException(errorText.isEmpty() ? QStringLiteral("شما اجازه انجام این عملیات را ندارید.") : errorText,
-                           403);
-    throw ApiException(errorText.isEmpty() ? QStringLiteral("خطای سرور (") + QString::number(status) + u')'
-                                           : errorText,
-                       status);
+    co_return answerOf(response);
 }
 
 QCoro::Task<Json> ApiClient::get(QString path)

@@ -55,6 +55,9 @@ public:
 
     // The answer object of a response; a non-2xx status raises ApiException.
     static Json decodeMap(const HttpResponse &response);
+    // The answer object of any response; every status outside 2xx raises ApiException with the
+    // student's message.
+    static Json answerOf(const HttpResponse &response);
     // The server's error text of a response, possibly empty.
     static QString serverMessage(const HttpResponse &response);
     // The "items" list of an answer object: an empty list when absent or null.

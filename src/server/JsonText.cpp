@@ -23,6 +23,14 @@ QString jsonTextOr(const Json &value, const QString &fallback)
     return text ? *text : fallback;
 }
 
+std::optional<QString> jsonMessage(const Json &value)
+{
+    auto text = jsonText(value);
+    if (!text || text->trimmed().isEmpty())
+        return std::nullopt;
+    return text;
+}
+
 const Json &jsonMember(const Json &object, const char *key)
 {
     static const Json null;

@@ -1,6 +1,5 @@
 #include "LearningApi.h"
 
-#include "ContentType.h"
 #include "HttpExchange.h"
 #include "Session.h"
 
@@ -44,24 +43,7 @@ QCoro::Task<Json> LearningApi::request(QObject *screenObject, QString path)
             co_await Session::expireFor(*token);
         throw LearningFailure(sessionEndedMessage);
     }
-    const bool isJson = declaresJson(response.contentType) && !response.body.isEmpty();
-    Json body;
-    if (isJson) {
-        body = parseJson(response.body);
-        if (body.is_discarded())
-            throw LearningFailure(connectionMessage);
-    }
-    const int status = response.status > 0 ? response.status : 500;
-    if (status >= 400) {
-        if (body.is_object()) {
-            throw LearningFailure(
-                jsonText(jsonMember(body, "message")).value_or(QStringLiteral("اجازهٔ انجام این عملیات را ندارید.")));
-        }
-        throw LearningFailure(QStringLiteral("انجام درخواست ممکن نشد."));
-    }
-    if (!body.is_object())
-        throw PlainFailure(QStringLiteral("پاسخ سرور شکل درستی ندارد."));
-    co_return body;
+    co_return answerOf(response);
 }
 
 QCoro::Task<Json> LearningApi::schedule(QObject *screen, qint64 classId)

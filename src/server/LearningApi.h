@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Failures.h"
+#include "HttpExchange.h"
 #include "JsonText.h"
 
 #include <QCoroTask>
@@ -30,6 +31,10 @@ public:
     static QCoro::Task<Json> request(QObject *screen, QString path);
     static QCoro::Task<Json> schedule(QObject *screen, qint64 classId);
     static QCoro::Task<Json> sessionDetail(QObject *screen, qint64 classId, QString dateKey);
+
+    // The answer object of a response; any other answer raises LearningFailure (or PlainFailure for
+    // a 2xx answer that is not an object).
+    static Json answerOf(const HttpResponse &response);
 
     struct Limits
     {

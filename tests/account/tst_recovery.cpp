@@ -202,6 +202,9 @@ private slots:
         QTest::newRow("404 with message, no wait")
             << rawAnswer("404 Not Found", "Content-Type: application/json\r\n", R"({"message":"حسابی پیدا نشد."})")
             << QStringLiteral("حسابی پیدا نشد.") << 0;
+        QTest::newRow("400 with an empty message")
+            << rawAnswer("400 Bad Request", "Content-Type: application/json\r\n", R"({"message":""})")
+            << PasswordRecoveryPage::requestFailedMessage << 0;
         QTest::newRow("500 with an array") << rawAnswer("500 Internal Server Error", "", "[1,2]")
                                            << PasswordRecoveryPage::requestFailedMessage << 0;
         QTest::newRow("200 without challengeId")

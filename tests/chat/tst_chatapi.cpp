@@ -70,6 +70,8 @@ void ChatApiTest::refusedAnswers_data()
     QTest::newRow("413 title only") << false << 413 << json << QByteArray(R"({"title":"Payload Too Large"})") << "Payload Too Large";
     QTest::newRow("500 empty object") << false << 500 << json << QByteArray("{}") << ChatApi::requestMessage;
     QTest::newRow("500 null message falls to title") << false << 500 << json << QByteArray(R"({"message":null,"title":"t"})") << "t";
+    QTest::newRow("500 empty message falls to title") << false << 500 << json << QByteArray(R"({"message":"","title":"t"})") << "t";
+    QTest::newRow("500 blank message and title") << false << 500 << json << QByteArray(R"({"message":"  ","title":""})") << ChatApi::requestMessage;
     QTest::newRow("500 number message") << false << 500 << json << QByteArray(R"({"message":12.0})") << "12.0";
     QTest::newRow("500 plain text") << false << 500 << text << QByteArray("oops") << ChatApi::fetchMessage;
     QTest::newRow("500 array") << false << 500 << json << QByteArray("[1,2]") << ChatApi::fetchMessage;
@@ -166,6 +168,9 @@ void ChatApiTest::downloadPaths_data()
     QTest::newRow("no leading slash") << "api/chat/attachments/3" << false;
     QTest::newRow("dot dot further on") << "/api/chat/../portal/profile" << false;
     QTest::newRow("dot dot in a name") << "/api/chat/attachments/a..b" << false;
+    QTest::newRow("dots percent-encoded") << "/api/chat/%2e%2e/portal/dashboard" << false;
+    QTest::newRow("dots percent-encoded, upper case") << "/api/chat/%2E%2E/%2e%2E/x" << false;
+    QTest::newRow("one encoded dot") << "/api/chat/.%2e/x" << false;
     QTest::newRow("absolute address") << "https://evil.example/api/chat/x" << false;
     QTest::newRow("empty") << "" << false;
 }

@@ -77,6 +77,8 @@ void LearningFilesTest::acceptedPaths_data()
     QTest::newRow("persian digits") << "/api/portal/classes/۱/files/1/download" << false;
     QTest::newRow("upper case") << "/API/portal/classes/1/files/1/download" << false;
     QTest::newRow("leading blank") << " /api/portal/classes/1/files/1/download" << false;
+    QTest::newRow("trailing line break") << "/api/portal/classes/1/files/1/download\n" << false;
+    QTest::newRow("line break inside") << "/api/portal/classes/1/files/1/download\n/x" << false;
     QTest::newRow("empty") << "" << false;
 }
 
@@ -137,6 +139,7 @@ void LearningFilesTest::serverFailuresBecomeToasts_data()
     QTest::newRow("500 html") << 500 << QByteArray("<html>oops</html>") << "دریافت فایل ممکن نشد.";
     QTest::newRow("204 is not 200") << 204 << QByteArray() << "دریافت فایل ممکن نشد.";
     QTest::newRow("403 object without message") << 403 << QByteArray(R"({"title":"no"})") << "دریافت فایل ممکن نشد.";
+    QTest::newRow("404 blank message") << 404 << QByteArray(R"({"message":" "})") << "دریافت فایل ممکن نشد.";
 }
 
 void LearningFilesTest::serverFailuresBecomeToasts()

@@ -82,6 +82,8 @@ void ApiClientTest::errorStatusesBecomeMessages_data()
     QTest::newRow("400 object without known fields keeps whole body") << 400 << longJson << QString::fromUtf8(longJson);
     QTest::newRow("400 message first") << 400 << QByteArray(R"({"error":"e","message":"m","title":"t"})") << "m";
     QTest::newRow("400 null message falls to detail") << 400 << QByteArray(R"({"message":null,"detail":"d"})") << "d";
+    QTest::newRow("400 empty message falls to detail") << 400 << QByteArray(R"({"message":"","detail":"d"})") << "d";
+    QTest::newRow("500 blank fields") << 500 << QByteArray(R"({"message":" ","error":""})") << R"({"message":" ","error":""})";
     QTest::newRow("422 numeric message as text") << 422 << QByteArray(R"({"message":45.0})") << "45.0";
     QTest::newRow("400 array body is text") << 400 << QByteArray(R"( ["a"] )") << "[\"a\"]";
     QTest::newRow("403 empty") << 403 << QByteArray() << "شما اجازه انجام این عملیات را ندارید.";
@@ -303,6 +305,11 @@ void ApiClientTest::loginDecodesAnswersAndFailures()
     env.server.route("POST", "/api/auth/login", Reply::text(500, "Server exploded"));
     e = apiFailure(ApiClient().login(QStringLiteral("a"), QStringLiteral("b")));
     QCOMPARE(e.message, QStringLiteral("Server exploded"));
+
+    // An empty message says nothing: the status's own text stands in for it.
+    env.server.route("POST", "/api/auth/login", Reply::json(401, R"({"message":""})"));
+    e = apiFailure(ApiClient().login(QStringLiteral("a"), QStringLiteral("b")));
+    QCOMPARE(e.message, QStringLiteral("انجام درخواست ممکن نشد (401)"));
 }
 
 void ApiClientTest::loginUnauthorisedLeavesSessionAlone()

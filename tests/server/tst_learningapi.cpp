@@ -46,6 +46,7 @@ void LearningApiTest::answersAndFailures_data()
     QTest::newRow("401 with message") << 401 << json << QByteArray(R"({"message":"x"})") << "نشست شما پایان یافته است.";
     QTest::newRow("403 empty object") << 403 << json << QByteArray("{}") << "اجازهٔ انجام این عملیات را ندارید.";
     QTest::newRow("404 null message") << 404 << json << QByteArray(R"({"message":null})") << "اجازهٔ انجام این عملیات را ندارید.";
+    QTest::newRow("404 empty message") << 404 << json << QByteArray(R"({"message":""})") << "اجازهٔ انجام این عملیات را ندارید.";
     QTest::newRow("400 message") << 400 << json << QByteArray(R"({"message":"تاریخ نادرست"})") << "تاریخ نادرست";
     QTest::newRow("500 html") << 500 << QByteArray("text/html") << QByteArray("<html/>") << "انجام درخواست ممکن نشد.";
     QTest::newRow("400 JSON text not declared as JSON") << 400 << QByteArray("text/plain") << QByteArray(R"({"message":"m"})")
