@@ -8,6 +8,7 @@
 #include <QDesktopServices>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 
 namespace zefamo {
 
@@ -59,7 +60,14 @@ void Launcher::setCurrent(Launcher *launcher)
 
 QString MediaPlatformNative::temporaryCopyPath(const QString &fileName)
 {
-    return temporaryDirectory() + QStringLiteral("/chat-") + microsNow() + u'-' + name(fileName);
+    // Two copies of one name within one tick of a coarse clock would meet: the later one takes a
+    // number after the time, so neither the copy nor its opening fails.
+    const QString stamp = temporaryDirectory() + QStringLiteral("/chat-") + microsNow();
+    const QString safe = u'-' + name(fileName);
+    QString path = stamp + safe;
+    for (int n = 2; QFileInfo::exists(path); ++n)
+        path = stamp + u'-' + QString::number(n) + safe;
+    return path;
 }
 
 QCoro::Task<QString> MediaPlatformNative::openMedia(QByteArray content, QString fileName)

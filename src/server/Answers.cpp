@@ -28,8 +28,9 @@ Json ApiClient::decodeMap(const HttpResponse &response)
 {
     Json answer = Json::object();
     if (!response.body.isEmpty()) {
+        // Read as text first: bytes that are not UTF-8 become U+FFFD, and the text is then parsed.
         const QString text = QString::fromUtf8(response.body);
-        Json parsed = parseJson(response.body);
+        Json parsed = parseJson(text.toUtf8());
         if (parsed.is_object())
             answer = std::move(parsed);
         else if (parsed.is_discarded())

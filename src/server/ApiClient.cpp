@@ -14,6 +14,7 @@ namespace {
 constexpr std::chrono::milliseconds kDefaultLimit{20'000};
 std::chrono::milliseconds g_headTimeout = kDefaultLimit;
 std::chrono::milliseconds g_loginTimeout = kDefaultLimit;
+std::chrono::milliseconds g_stallLimit = std::chrono::seconds(90);
 
 QNetworkRequest jsonRequest(const QString &path)
 {
@@ -26,6 +27,8 @@ QNetworkRequest jsonRequest(const QString &path)
 
 std::chrono::milliseconds ApiClient::headTimeout() { return g_headTimeout; }
 std::chrono::milliseconds ApiClient::loginTimeout() { return g_loginTimeout; }
+std::chrono::milliseconds ApiClient::stallLimit() { return g_stallLimit; }
+void ApiClient::setStallLimit(std::chrono::milliseconds limit) { g_stallLimit = limit; }
 
 void ApiClient::setTimeouts(std::chrono::milliseconds head, std::chrono::milliseconds login)
 {
@@ -52,6 +55,9 @@ QCoro::Task<Json> ApiClient::send(QString verb, QString path, std::optional<Json
 
     QNetworkRequest request = jsonRequest(path);
     request.setRawHeader("Authorization", "Bearer " + token->toUtf8());
+    // The head has its own limit; after it, a body that stops coming is given up after a longer
+    // silence, while a slow body that keeps moving is read to its end.
+    request.setTransferTimeout(int(std::max(g_headTimeout, g_stallLimit).count()));
     std::optional<QByteArray> payload;
     if (body)
         payload = QByteArray::fromStdString(body->dump(-1, ' ', false, Json::error_handler_t::replace));

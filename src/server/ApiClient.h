@@ -69,6 +69,10 @@ public:
     static std::chrono::milliseconds headTimeout();
     static std::chrono::milliseconds loginTimeout();
     static void setTimeouts(std::chrono::milliseconds head, std::chrono::milliseconds login);
+    // The longest silence allowed while a body comes in (90 s): a slow body that keeps moving is
+    // read to its end, one that stops is given up.
+    static std::chrono::milliseconds stallLimit();
+    static void setStallLimit(std::chrono::milliseconds limit);
 };
 
 } // namespace zefamo

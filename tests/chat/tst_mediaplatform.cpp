@@ -90,6 +90,24 @@ private slots:
         QFile::remove(expected);
     }
 
+    void twoCopiesInOneTickBothOpen()
+    {
+        // The clock stands still, as a coarse system clock does between two quick downloads.
+        FakeClock clock;
+        RecordingLauncher launcher;
+        const QString first = runTask(MediaPlatformNative::openMedia("one", QStringLiteral("جزوه.pdf")));
+        const QString second = runTask(MediaPlatformNative::openMedia("two", QStringLiteral("جزوه.pdf")));
+        QVERIFY(first != second);
+        QVERIFY(second.endsWith(QStringLiteral("-جزوه.pdf")));
+        QCOMPARE(launcher.opened.size(), 2);
+        QFile a(first), b(second);
+        QVERIFY(a.open(QIODevice::ReadOnly) && b.open(QIODevice::ReadOnly));
+        QCOMPARE(a.readAll(), QByteArray("one"));
+        QCOMPARE(b.readAll(), QByteArray("two"));
+        QFile::remove(first);
+        QFile::remove(second);
+    }
+
     void recordings()
     {
         FakeClock clock;

@@ -147,6 +147,8 @@ void ApiClientTest::successBodiesDecode_data()
     QTest::newRow("unbalanced nesting") << QByteArray(100000, '[')
                                         << QByteArray("{\"message\":\"") + QByteArray(100000, '[') + "\"}";
     QTest::newRow("invalid utf-8 text") << QByteArray("\xff\xfe oops") << QByteArray("{\"message\":\"\xef\xbf\xbd\xef\xbf\xbd oops\"}");
+    QTest::newRow("invalid utf-8 inside JSON is read as text first")
+        << QByteArray("{\"message\":\"\xff\",\"n\":1}") << QByteArray("{\"message\":\"\xef\xbf\xbd\",\"n\":1}");
 }
 
 void ApiClientTest::successBodiesDecode()

@@ -1,5 +1,7 @@
 #include "RecordingServer.h"
 
+#include <sys/socket.h>
+
 #include <QFile>
 #include <QSslConfiguration>
 #include <QSslSocket>
@@ -131,18 +133,27 @@ void RecordingServer::answer(Connection *c, const Request &request)
         bytes = "HTTP/1.1 " + QByteArray::number(reply.status) + " Status\r\n";
         bytes += "Content-Type: " + reply.contentType + "\r\n";
         bytes += "Content-Length: " + QByteArray::number(reply.body.size()) + "\r\n";
+        bytes += reply.headers;
         bytes += "Connection: keep-alive\r\n\r\n";
         bytes += reply.body;
     }
     QPointer<QTcpSocket> socket = c->socket;
     const bool closeAfter = !reply.raw.isEmpty() && !reply.keepOpen;
+    const bool reset = !reply.raw.isEmpty() && reply.reset;
     const QByteArray rest = reply.rest;
     const int restDelay = reply.restDelayMs;
-    auto write = [this, socket, bytes, closeAfter, rest, restDelay] {
+    auto write = [this, socket, bytes, closeAfter, reset, rest, restDelay] {
         if (!socket)
             return;
         socket->write(bytes);
         socket->flush();
+        if (reset) {
+            // A zero linger time makes the close send RST instead of FIN.
+            const linger abortive{1, 0};
+            ::setsockopt(int(socket->socketDescriptor()), SOL_SOCKET, SO_LINGER, &abortive, sizeof abortive);
+            socket->abort();
+            return;
+        }
         if (closeAfter)
             socket->disconnectFromHost();
         if (!rest.isEmpty()) {

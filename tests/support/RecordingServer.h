@@ -40,6 +40,11 @@ public:
         bool keepOpen = false;
         QByteArray rest;
         int restDelayMs = 0;
+        // Extra header lines of a formed answer, each ending in "\r\n".
+        QByteArray headers;
+        // Raw answers only: end the connection with a reset (RST) right after the bytes, as a
+        // crashed server or a broken proxy does, instead of closing it in order.
+        bool reset = false;
 
         static Reply json(int status, const QByteArray &body)
         {

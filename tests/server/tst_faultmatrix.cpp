@@ -1,0 +1,403 @@
+// Every client against a broken or hostile server, as one table: each fault the network or a server
+// can produce, met by each client through the screen a student uses. Each row checks the exact
+// message shown, and that what the student typed or picked is still there afterwards.
+
+#include "TestEnv.h"
+#include "RecordingLauncher.h"
+
+#include "account/ChangePasswordPage.h"
+#include "account/PasswordRecoveryPage.h"
+#include "app/AppConfig.h"
+#include "app/Navigator.h"
+#include "chat/ChatApi.h"
+#include "chat/ChatConversationPage.h"
+#include "distribution/AppMetadata.h"
+#include "distribution/AppUpdateGate.h"
+#include "frame/ToastHost.h"
+#include "portal/ClassSessionsPage.h"
+#include "portal/LearningFileTile.h"
+#include "server/ApiClient.h"
+#include "server/LearningApi.h"
+
+#include <QTcpServer>
+#include <QtTest>
+
+using namespace zefamo;
+using namespace std::chrono_literals;
+using Reply = RecordingServer::Reply;
+
+enum class Client { Portal, Learning, Chat, Update, Recovery, File };
+enum class Fault {
+    Refused,
+    Silent,
+    StalledBody,
+    ResetMidBody,
+    ServerErrorJson,
+    ServerErrorHtml,
+    ServerErrorEmpty,
+    ServerErrorHuge,
+    Unauthorised,
+    TooLarge,
+    TooMany,
+    BadUtf8,
+    ArrayAnswer,
+    NumberAnswer,
+};
+Q_DECLARE_METATYPE(Client)
+Q_DECLARE_METATYPE(Fault)
+
+namespace {
+
+const QByteArray kHtml = "<html><body><h1>502 Bad Gateway</h1><p>nginx</p></body></html>";
+const QByteArray kTooLargeHtml = "<html><body><h1>413 Request Entity Too Large</h1></body></html>";
+const QString kServerMessage = QStringLiteral("خطای داخلی سرور");
+const QString kUnauthorisedMessage = QStringLiteral("توکن نامعتبر است");
+
+// A proxy's error page of 5 MB.
+QByteArray hugePage()
+{
+    QByteArray page = "<html><body>";
+    const QByteArray line = "<p>upstream timed out while reading the response header</p>\n";
+    while (page.size() < 5 * 1024 * 1024)
+        page += line;
+    return page + "</body></html>";
+}
+
+Reply replyFor(Fault fault)
+{
+    const QByteArray head = "HTTP/1.1 200 OK\r\nContent-Type: application/json\r\nContent-Length: 4000\r\n\r\n";
+    Reply r;
+    switch (fault) {
+    case Fault::Refused:
+        return Reply::json(200, "{}"); // never reached
+    case Fault::Silent:
+        return Reply::never();
+    case Fault::StalledBody:
+        r.raw = head + R"({"items":[{"id":1,)";
+        r.keepOpen = true;
+        return r;
+    case Fault::ResetMidBody:
+        r.raw = head + R"({"items":[{"id":1,)";
+        r.reset = true;
+        return r;
+    case Fault::ServerErrorJson:
+        return Reply::json(500, QByteArray::fromStdString(Json{{"message", toStd(kServerMessage)}}.dump()));
+    case Fault::ServerErrorHtml:
+        r = Reply::text(502, kHtml);
+        r.contentType = "text/html; charset=utf-8";
+        return r;
+    case Fault::ServerErrorEmpty:
+        return Reply::json(503, QByteArray());
+    case Fault::ServerErrorHuge:
+        r = Reply::text(500, hugePage());
+        r.contentType = "text/html";
+        return r;
+    case Fault::Unauthorised:
+        return Reply::json(401, QByteArray::fromStdString(Json{{"message", toStd(kUnauthorisedMessage)}}.dump()));
+    case Fault::TooLarge:
+        r = Reply::text(413, kTooLargeHtml);
+        r.contentType = "text/html";
+        return r;
+    case Fault::TooMany:
+        r = Reply::text(429, QByteArray());
+        r.headers = "Retry-After: 30\r\n";
+        return r;
+    case Fault::BadUtf8:
+        return Reply::json(200, "{\"message\":\"\xff\xfe\",\"items\":[]}");
+    case Fault::ArrayAnswer:
+        return Reply::json(200, "[1,2,3]");
+    case Fault::NumberAnswer:
+        return Reply::json(200, "42");
+    }
+    return r;
+}
+
+// The installed program as the update gate asks about it: an old build of this application.
+class OldBuild : public AppMetadata
+{
+public:
+    void getAppInfo(QObject *context, Reply reply) override
+    {
+        QTimer::singleShot(0, context, [reply = std::move(reply)] {
+            reply(QVariantMap{{QStringLiteral("packageName"), AppConfig::applicationId()},
+                              {QStringLiteral("buildNumber"), 40}});
+        });
+    }
+};
+
+// What one row saw: the message shown (empty for none), and whether the typed or picked input
+// survived (true where there is none to keep).
+struct Outcome
+{
+    QString message;
+    bool inputKept = true;
+    bool sessionEnded = false;
+};
+
+const QString kTypedCurrent = QStringLiteral("رمز-کهنه-۱۲");
+const QString kTypedNew = QStringLiteral("رمز-تازه-۳۴۵");
+const QString kTypedText = QStringLiteral("سلام استاد، فایل تمرین را فرستادم");
+const QString kTypedUser = QStringLiteral("sara");
+const QString kTypedMobile = QStringLiteral("۰۹۱۲۱۲۳۴۵۶۷");
+
+} // namespace
+
+class FaultMatrixTest : public QObject
+{
+    Q_OBJECT
+
+    // Points every client at an address where nothing listens.
+    static void pointAtClosedPort()
+    {
+        QTcpServer closed;
+        QVERIFY(closed.listen(QHostAddress::LocalHost));
+        const quint16 port = closed.serverPort();
+        closed.close();
+        AppConfig::setApiBaseUrl(QStringLiteral("http://127.0.0.1:%1").arg(port));
+    }
+
+    Outcome portal(TestEnv &env)
+    {
+        env.signIn();
+        Navigator &nav = StudentApp::studentNavigatorKey();
+        nav.attach(QStringLiteral("StudentShell"));
+        nav.push(QStringLiteral("ProfilePage"));
+        nav.push(QStringLiteral("ChangePasswordPage"));
+        ChangePasswordPage page;
+        page.setCurrentPassword(kTypedCurrent);
+        page.setNewPassword(kTypedNew);
+        page.setRepeatPassword(kTypedNew);
+        page.save();
+        [&] { QTRY_VERIFY_WITH_TIMEOUT(!page.saving(), 15000); }();
+        Outcome out;
+        out.message = takeToast();
+        out.inputKept = page.currentPassword() == kTypedCurrent && page.newPassword() == kTypedNew
+                        && page.repeatPassword() == kTypedNew;
+        out.sessionEnded = env.expiredHookRuns > 0;
+        return out;
+    }
+
+    Outcome learning(TestEnv &env)
+    {
+        env.signIn();
+        ClassSessionsPage page;
+        page.setClassId(5);
+        page.start();
+        [&] { QTRY_VERIFY_WITH_TIMEOUT(!page.listLoading(), 15000); }();
+        Outcome out;
+        out.message = page.listError();
+        if (out.message.isEmpty())
+            out.message = takeToast();
+        out.sessionEnded = env.expiredHookRuns > 0;
+        return out;
+    }
+
+    Outcome chat(TestEnv &env, Fault fault)
+    {
+        env.signIn();
+        // The conversation opens normally; the fault meets the student's upload.
+        const Reply bad = replyFor(fault);
+        env.server.setHandler([bad](const RecordingServer::Request &r) {
+            if (r.method == "POST" && r.path.endsWith("/attachment"))
+                return bad;
+            if (r.path.endsWith("/read"))
+                return Reply::json(200, "{}");
+            return Reply::json(200, R"({"items":[]})");
+        });
+        ChatConversationPage page;
+        page.setClassId(5);
+        page.setTitle(QStringLiteral("پایتون"));
+        page.start();
+        [&] { QTRY_VERIFY_WITH_TIMEOUT(!page.refreshing(), 15000); }();
+        if (fault == Fault::Refused)
+            pointAtClosedPort();
+        page.setComposerText(kTypedText);
+        page.setPending(QByteArray("%PDF-1.4 تمرین"), QStringLiteral("تمرین.pdf"));
+        runTask(page.send());
+        Outcome out;
+        out.message = takeToast();
+        out.inputKept = page.composerText() == kTypedText && (page.attachmentPending() || out.message.isEmpty());
+        out.sessionEnded = env.expiredHookRuns > 0;
+        return out;
+    }
+
+    Outcome update(TestEnv &)
+    {
+        OldBuild metadata;
+        AppMetadata::setCurrent(&metadata);
+        AppUpdateGate gate;
+        gate.initialize();
+        [&] { QTRY_VERIFY_WITH_TIMEOUT(!gate.initializing() && !gate.checking(), 15000); }();
+        Outcome out;
+        // The automatic check says nothing; the student's own check says why it failed.
+        out.inputKept = gate.error().isEmpty();
+        gate.check(true);
+        [&] { QTRY_VERIFY_WITH_TIMEOUT(!gate.checking(), 15000); }();
+        out.message = gate.error();
+        // A failed check never blocks the student.
+        out.inputKept = out.inputKept && !gate.blocking();
+        AppMetadata::setCurrent(nullptr);
+        return out;
+    }
+
+    Outcome recovery(TestEnv &env, Fault fault)
+    {
+        PasswordRecoveryPage page;
+        page.setUserName(kTypedUser);
+        page.setMobile(kTypedMobile);
+        page.sendCode();
+        [&] { QTRY_VERIFY_WITH_TIMEOUT(!page.busy(), 15000); }();
+        Outcome out;
+        out.message = takeToast();
+        out.inputKept = page.userName() == kTypedUser && page.mobile() == kTypedMobile && page.step() == 0;
+        if (fault == Fault::TooMany)
+            out.inputKept = out.inputKept && page.resendSeconds() == 30;
+        out.sessionEnded = env.expiredHookRuns > 0;
+        return out;
+    }
+
+    Outcome file(TestEnv &env)
+    {
+        env.signIn();
+        RecordingLauncher launcher;
+        LearningFileTile tile;
+        tile.setRecordJson(QStringLiteral(R"({"title":"جزوه","file":"/api/portal/classes/12/files/7/download","fileName":"جزوه.pdf"})"));
+        tile.open();
+        [&] { QTRY_VERIFY_WITH_TIMEOUT(!tile.busy(), 15000); }();
+        Outcome out;
+        out.message = takeToast();
+        out.sessionEnded = env.expiredHookRuns > 0;
+        for (const QUrl &copy : launcher.opened)
+            QFile::remove(copy.toLocalFile());
+        return out;
+    }
+
+private slots:
+    void initTestCase()
+    {
+        // Small limits, so that silence is found out in a fraction of a second.
+        ApiClient::setTimeouts(400ms, 400ms);
+        ApiClient::setStallLimit(400ms);
+        LearningApi::setLimits({400ms, 400ms});
+        ChatApi::setLimits({400ms, 400ms, 400ms});
+        AppUpdateGate::setLimits(2s, 400ms);
+        PasswordRecoveryPage::setRequestLimit(400ms);
+        LearningFileTile::setStallLimit(400ms);
+    }
+    void cleanup()
+    {
+        takeToast();
+        StudentApp::studentNavigatorKey().attach(QStringLiteral("LoginScreen"));
+    }
+
+    void everyClientMeetsEveryFault_data();
+    void everyClientMeetsEveryFault();
+};
+
+void FaultMatrixTest::everyClientMeetsEveryFault_data()
+{
+    QTest::addColumn<Client>("client");
+    QTest::addColumn<Fault>("fault");
+    QTest::addColumn<QString>("message"); // empty: nothing shown
+    QTest::addColumn<bool>("sessionEnds");
+
+    const QString html = QString::fromUtf8(kHtml);
+    const QString hugeStart = QString::fromUtf8(hugePage().left(800));
+    const QString replaced = QString(2, QChar::ReplacementCharacter);
+
+    // The portal, through the change-password page (its three fields must survive).
+    const QString portalConnection = ApiClient::connectionMessage;
+    const struct
+    {
+        Fault fault;
+        QString portal, learning, chat, recovery, file;
+    } rows[] = {
+        {Fault::Refused, portalConnection, LearningApi::connectionMessage, ChatApi::networkMessage,
+         PasswordRecoveryPage::connectionMessage, LearningFileTile::transferFailedMessage},
+        {Fault::Silent, portalConnection, LearningApi::connectionMessage, ChatApi::networkMessage,
+         PasswordRecoveryPage::timeoutMessage, LearningFileTile::transferFailedMessage},
+        {Fault::StalledBody, portalConnection, LearningApi::connectionMessage, ChatApi::networkMessage,
+         PasswordRecoveryPage::timeoutMessage, LearningFileTile::transferFailedMessage},
+        {Fault::ResetMidBody, portalConnection, LearningApi::connectionMessage, ChatApi::networkMessage,
+         PasswordRecoveryPage::connectionMessage, LearningFileTile::transferFailedMessage},
+        {Fault::ServerErrorJson, kServerMessage, kServerMessage, kServerMessage, kServerMessage, kServerMessage},
+        {Fault::ServerErrorHtml, html, QStringLiteral("انجام درخواست ممکن نشد."), ChatApi::fetchMessage,
+         PasswordRecoveryPage::requestFailedMessage, LearningFileTile::downloadFailedMessage},
+        {Fault::ServerErrorEmpty, QStringLiteral("خطای سرور (503)"), QStringLiteral("انجام درخواست ممکن نشد."),
+         ChatApi::fetchMessage, PasswordRecoveryPage::requestFailedMessage, LearningFileTile::downloadFailedMessage},
+        {Fault::ServerErrorHuge, hugeStart, QStringLiteral("انجام درخواست ممکن نشد."), ChatApi::fetchMessage,
+         PasswordRecoveryPage::requestFailedMessage, LearningFileTile::downloadFailedMessage},
+        {Fault::Unauthorised, ApiClient::sessionEndedMessage + QStringLiteral(": ") + kUnauthorisedMessage,
+         LearningApi::sessionEndedMessage, ChatApi::sessionMessage, kUnauthorisedMessage, QString()},
+        {Fault::TooLarge, QString::fromUtf8(kTooLargeHtml), QStringLiteral("انجام درخواست ممکن نشد."),
+         ChatApi::tooLargeMessage, PasswordRecoveryPage::requestFailedMessage, LearningFileTile::downloadFailedMessage},
+        {Fault::TooMany, QStringLiteral("خطای سرور (429)"), QStringLiteral("انجام درخواست ممکن نشد."),
+         ChatApi::fetchMessage, PasswordRecoveryPage::requestFailedMessage, LearningFileTile::downloadFailedMessage},
+        // A success whose body cannot be read: the portal reads it as text, the others give up.
+        {Fault::BadUtf8, replaced, LearningApi::connectionMessage, ChatApi::networkMessage,
+         PasswordRecoveryPage::noChallengeMessage, QString()},
+        {Fault::ArrayAnswer, ChangePasswordPage::doneMessage, QStringLiteral("دریافت جلسه‌ها ممکن نشد."), QString(),
+         PasswordRecoveryPage::noChallengeMessage, QString()},
+        {Fault::NumberAnswer, ChangePasswordPage::doneMessage, QStringLiteral("دریافت جلسه‌ها ممکن نشد."), QString(),
+         PasswordRecoveryPage::noChallengeMessage, QString()},
+    };
+    const char *const names[] = {"refused", "silent", "stalled body", "reset mid-body", "5xx JSON", "5xx HTML",
+                                 "5xx empty", "5xx 5 MB", "401", "413", "429 Retry-After", "invalid UTF-8",
+                                 "array answer", "number answer"};
+    for (const auto &row : rows) {
+        const char *name = names[int(row.fault)];
+        const bool unauthorised = row.fault == Fault::Unauthorised;
+        QTest::addRow("portal %s", name) << Client::Portal << row.fault << row.portal << unauthorised;
+        QTest::addRow("learning %s", name) << Client::Learning << row.fault << row.learning << unauthorised;
+        QTest::addRow("chat %s", name) << Client::Chat << row.fault << row.chat << unauthorised;
+        // Every failed check of the update gate reads the same.
+        QTest::addRow("update %s", name) << Client::Update << row.fault << AppUpdateGate::checkFailedMessage << false;
+        // Recovery speaks before any session exists: a 401 is one more refusal.
+        QTest::addRow("recovery %s", name) << Client::Recovery << row.fault << row.recovery << false;
+        QTest::addRow("file %s", name) << Client::File << row.fault << row.file << unauthorised;
+    }
+}
+
+void FaultMatrixTest::everyClientMeetsEveryFault()
+{
+    QFETCH(Client, client);
+    QFETCH(Fault, fault);
+    QFETCH(QString, message);
+    QFETCH(bool, sessionEnds);
+
+    TestEnv env;
+    const Reply reply = replyFor(fault);
+    env.server.setHandler([reply](const RecordingServer::Request &) { return reply; });
+    if (fault == Fault::Refused && client != Client::Chat)
+        pointAtClosedPort();
+
+    Outcome out;
+    switch (client) {
+    case Client::Portal:
+        out = portal(env);
+        break;
+    case Client::Learning:
+        out = learning(env);
+        break;
+    case Client::Chat:
+        out = chat(env, fault);
+        break;
+    case Client::Update:
+        out = update(env);
+        break;
+    case Client::Recovery:
+        out = recovery(env, fault);
+        break;
+    case Client::File:
+        out = file(env);
+        break;
+    }
+    QCOMPARE(out.message, message);
+    QCOMPARE(out.sessionEnded, sessionEnds);
+    // What the student typed or picked is never lost to a failure (a success may use it up).
+    if (!sessionEnds)
+        QVERIFY2(out.inputKept, "the student's input survives");
+}
+
+QTEST_MAIN(FaultMatrixTest)
+#include "tst_faultmatrix.moc"
