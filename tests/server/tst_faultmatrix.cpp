@@ -192,11 +192,10 @@ class FaultMatrixTest : public QObject
         return out;
     }
 
-    Outcome chat(TestEnv &env, Fault fault)
+    // The conversation opens normally; `bad` answers the student's upload.
+    Outcome chat(TestEnv &env, const Reply &bad, bool refused = false)
     {
         env.signIn();
-        // The conversation opens normally; the fault meets the student's upload.
-        const Reply bad = replyFor(fault);
         env.server.setHandler([bad](const RecordingServer::Request &r) {
             if (r.method == "POST" && r.path.endsWith("/attachment"))
                 return bad;
@@ -209,7 +208,7 @@ class FaultMatrixTest : public QObject
         page.setTitle(QStringLiteral("پایتون"));
         page.start();
         [&] { QTRY_VERIFY_WITH_TIMEOUT(!page.refreshing(), 15000); }();
-        if (fault == Fault::Refused)
+        if (refused)
             pointAtClosedPort();
         page.setComposerText(kTypedText);
         page.setPending(QByteArray("%PDF-1.4 تمرین"), QStringLiteral("تمرین.pdf"));
@@ -292,6 +291,8 @@ private slots:
 
     void everyClientMeetsEveryFault_data();
     void everyClientMeetsEveryFault();
+    void redirectsNeverCarryTheToken_data();
+    void redirectsNeverCarryTheToken();
 };
 
 void FaultMatrixTest::everyClientMeetsEveryFault_data()
@@ -380,7 +381,7 @@ void FaultMatrixTest::everyClientMeetsEveryFault()
         out = learning(env);
         break;
     case Client::Chat:
-        out = chat(env, fault);
+        out = chat(env, reply, fault == Fault::Refused);
         break;
     case Client::Update:
         out = update(env);
@@ -397,6 +398,51 @@ void FaultMatrixTest::everyClientMeetsEveryFault()
     // What the student typed or picked is never lost to a failure (a success may use it up).
     if (!sessionEnds)
         QVERIFY2(out.inputKept, "the student's input survives");
+}
+
+void FaultMatrixTest::redirectsNeverCarryTheToken_data()
+{
+    QTest::addColumn<Client>("client");
+    QTest::addColumn<int>("status");
+    for (const int status : {301, 302, 303, 307, 308}) {
+        QTest::addRow("portal %d", status) << Client::Portal << status;
+        QTest::addRow("learning %d", status) << Client::Learning << status;
+        QTest::addRow("chat %d", status) << Client::Chat << status;
+        QTest::addRow("file %d", status) << Client::File << status;
+    }
+}
+
+void FaultMatrixTest::redirectsNeverCarryTheToken()
+{
+    QFETCH(Client, client);
+    QFETCH(int, status);
+    // Another origin (another port of the same host) waits for whatever follows the redirect.
+    RecordingServer elsewhere;
+    QVERIFY(elsewhere.start());
+    elsewhere.setHandler([](const RecordingServer::Request &) { return Reply::json(200, R"({"items":[]})"); });
+    TestEnv env;
+    Reply moved = Reply::json(status, "{}");
+    moved.headers = "Location: " + elsewhere.origin().toUtf8() + "/collect\r\n";
+    env.server.setHandler([moved](const RecordingServer::Request &) { return moved; });
+    switch (client) {
+    case Client::Portal:
+        (void)portal(env);
+        break;
+    case Client::Learning:
+        (void)learning(env);
+        break;
+    case Client::Chat:
+        (void)chat(env, moved);
+        break;
+    case Client::File:
+        (void)file(env);
+        break;
+    default:
+        break;
+    }
+    QTest::qWait(100);
+    QCOMPARE(elsewhere.requestCount(), 0);
+    QVERIFY(env.server.requestCount() >= 1);
 }
 
 QTEST_MAIN(FaultMatrixTest)
