@@ -231,6 +231,13 @@ DemoAnswer DemoPortal::admin(const QHttpServerRequest &request)
         expireAllTokens();
         return DemoAnswer::ok(json{{"message", "all tokens expired"}});
     }
+    if (match(path, split(QStringLiteral("/__admin/tokens")))) {
+        // Every token handed out since start, so a test can look for them where none may be.
+        json tokens = json::array();
+        for (const QByteArray &token : m_issued)
+            tokens.push_back(token.toStdString());
+        return DemoAnswer::ok(json{{"tokens", tokens}});
+    }
     if (match(path, split(QStringLiteral("/__admin/faults")))) {
         if (request.method() == QHttpServerRequest::Method::Post) {
             if (!body.is_object())
@@ -305,6 +312,7 @@ DemoAnswer DemoPortal::route(const QHttpServerRequest &request)
         if (!a)
             return DemoAnswer::message(401, QStringLiteral("نام کاربری یا رمز عبور اشتباه است"));
         const QByteArray token = newToken();
+        m_issued.append(token);
         m_tokens.insert(token, a->userId);
         json user{{"id", a->userId},
                   {"userName", a->userName.toStdString()},

@@ -47,6 +47,7 @@ private:
     DemoInstitute m_institute;
     Faults m_faults;
     QHash<QByteArray, qint64> m_tokens; // token -> user id
+    QList<QByteArray> m_issued; // every token handed out, expired ones too (for the admin call)
     QHash<QString, int> m_requestCounts; // path -> requests received
     bool m_hostile = false;
     quint16 m_port = 0;

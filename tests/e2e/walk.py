@@ -128,8 +128,14 @@ class Client:
             "TMPDIR": self.tmp,
             "PATH": launcher_dir + os.pathsep + env.get("PATH", ""),
             "XDG_CONFIG_HOME": os.path.join(self.work, "config"),
+            # Everything the client may write lands in the walk's folder, where it is searched for
+            # secrets at the end (the keyring holds the token, behind D-Bus, elsewhere).
+            "HOME": os.path.join(self.work, "home"),
+            "XDG_CACHE_HOME": os.path.join(self.work, "cache"),
+            "XDG_STATE_HOME": os.path.join(self.work, "state"),
             "XDG_CURRENT_DESKTOP": "",
-            "QT_LOGGING_RULES": "zefamo.*.debug=false",
+            # Every category of the client, and Qt's network ones, at their most talkative.
+            "QT_LOGGING_RULES": "zefamo.*=true;qt.network.*=true",
         })
         env.pop("DESKTOP_SESSION", None)
         # The file dialog opens in the client's working folder, which holds one file to send.
@@ -567,7 +573,46 @@ def walk(walker, client):
     time.sleep(1)
     client.check_alive()
     account_and_sign_out(w, client, new_password)
+    check_secrets(client, ["zefa1234", new_password])
     update_gate(w, client)
+
+
+def check_secrets(client, passwords):
+    """After a whole session: no token the portal handed out and no password typed is in the log, the
+    preferences or any file the client wrote."""
+    tokens = json.loads(client.admin("/__admin/tokens"))["tokens"]
+    if not tokens:
+        raise WalkFailure("the demo portal handed out no token")
+    secrets = [("a token", t) for t in tokens] + [("a password", p) for p in passwords]
+    with client.lock:
+        log = "\n".join(client.lines)
+    if "zefamo." not in log:
+        raise WalkFailure("the client wrote no log lines: the logging rules did not take")
+    found = []
+    for kind, secret in secrets:
+        if secret in log:
+            found.append("%s in the log" % kind)
+    searched = 0
+    for root, _, files in os.walk(client.work):
+        # The walk's own files: the file it sent and the launcher it installed.
+        if root.startswith(client.documents) or root.startswith(os.path.join(client.work, "launcher")):
+            continue
+        for name in files:
+            path = os.path.join(root, name)
+            try:
+                with open(path, "rb") as f:
+                    content = f.read()
+            except OSError:
+                continue
+            searched += 1
+            for kind, secret in secrets:
+                for form in (secret.encode("utf-8"), secret.encode("utf-16-le")):
+                    if form in content:
+                        found.append("%s in %s" % (kind, os.path.relpath(path, client.work)))
+    if found:
+        raise WalkFailure("secrets were written down:\n  " + "\n  ".join(sorted(set(found))))
+    print("secrets: %d tokens and %d passwords found in none of %d log lines and %d files"
+          % (len(tokens), len(passwords), log.count("\n") + 1, searched), flush=True)
 
 
 def check_layout(walker, client):
