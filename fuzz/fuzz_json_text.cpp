@@ -34,9 +34,12 @@ void checkValue(const zefamo::Json &value, int depth)
                 checkValue(member, depth + 1);
         }
     }
-    (void)DateHelper::persianDigits(value);
-    (void)DateHelper::toPersianDateFromIso(value);
-    (void)DateHelper::timestamp(value);
+    // The date forms of a value are read from its text form; the dates target goes deeper.
+    if (depth == 0) {
+        (void)DateHelper::persianDigits(value);
+        (void)DateHelper::toPersianDateFromIso(value);
+        (void)DateHelper::timestamp(value);
+    }
 }
 
 } // namespace

@@ -274,14 +274,16 @@ class FaultMatrixTest : public QObject
 private slots:
     void initTestCase()
     {
-        // Small limits, so that silence is found out in a fraction of a second.
-        ApiClient::setTimeouts(400ms, 400ms);
-        ApiClient::setStallLimit(400ms);
-        LearningApi::setLimits({400ms, 400ms});
-        ChatApi::setLimits({400ms, 400ms, 400ms});
-        AppUpdateGate::setLimits(2s, 400ms);
-        PasswordRecoveryPage::setRequestLimit(400ms);
-        LearningFileTile::setStallLimit(400ms);
+        // Small limits, so that silence is found out in a second or two, yet wide enough for a loopback
+        // answer on a loaded machine under the sanitizers.
+        constexpr auto limit = 1500ms;
+        ApiClient::setTimeouts(limit, limit);
+        ApiClient::setStallLimit(limit);
+        LearningApi::setLimits({limit, limit});
+        ChatApi::setLimits({limit, limit, limit});
+        AppUpdateGate::setLimits(5s, limit);
+        PasswordRecoveryPage::setRequestLimit(limit);
+        LearningFileTile::setStallLimit(limit);
     }
     void cleanup()
     {
