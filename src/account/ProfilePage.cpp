@@ -12,7 +12,10 @@ namespace zefamo {
 
 QString ProfilePage::avatarLetter() const
 {
-    return m_displayName.isEmpty() ? QStringLiteral("د") : m_displayName.left(1);
+    if (m_displayName.isEmpty())
+        return QStringLiteral("د");
+    // The first character whole, even one written with two UTF-16 units (an emoji, say).
+    return m_displayName.left(m_displayName.at(0).isHighSurrogate() && m_displayName.size() > 1 ? 2 : 1);
 }
 
 QVariantMap ProfilePage::texts() const

@@ -21,7 +21,10 @@ QString ApiClient::serverMessage(const HttpResponse &response)
         }
         return text;
     }
-    return text.size() > 800 ? text.left(800) : text;
+    if (text.size() <= 800)
+        return text;
+    // 800 UTF-16 units, but never half of a character written with two.
+    return text.left(text.at(799).isHighSurrogate() ? 799 : 800);
 }
 
 Json ApiClient::decodeMap(const HttpResponse &response)

@@ -86,6 +86,8 @@ private slots:
         QTest::newRow("a name") << QVariant(QStringLiteral("سارا محمدی")) << QStringLiteral("سارا محمدی")
                                 << QStringLiteral("س");
         QTest::newRow("empty name") << QVariant(QString()) << QString() << QStringLiteral("د");
+        QTest::newRow("a name starting with an emoji") << QVariant(QStringLiteral("🌟 سارا")) << QStringLiteral("🌟 سارا")
+                                                   << QStringLiteral("🌟");
     }
     void nameAndAvatarLetter()
     {

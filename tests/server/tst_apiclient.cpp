@@ -79,6 +79,8 @@ void ApiClientTest::errorStatusesBecomeMessages_data()
     QTest::newRow("500 empty") << 500 << QByteArray() << "خطای سرور (500)";
     QTest::newRow("502 blank") << 502 << QByteArray("   \n ") << "خطای سرور (502)";
     QTest::newRow("400 plain text cut at 800") << 400 << plain2000 << QString(800, u'x');
+    QTest::newRow("400 cut never halves a character")
+        << 400 << QByteArray(799, 'x') + QByteArray("\xf0\x9f\x98\x80") + QByteArray(100, 'y') << QString(799, u'x');
     QTest::newRow("400 object without known fields keeps whole body") << 400 << longJson << QString::fromUtf8(longJson);
     QTest::newRow("400 message first") << 400 << QByteArray(R"({"error":"e","message":"m","title":"t"})") << "m";
     QTest::newRow("400 null message falls to detail") << 400 << QByteArray(R"({"message":null,"detail":"d"})") << "d";
