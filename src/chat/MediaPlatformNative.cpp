@@ -9,6 +9,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QTemporaryFile>
 
 namespace zefamo {
 
@@ -47,6 +48,58 @@ void writeNew(const QString &path, const QByteArray &content)
 
 } // namespace
 
+GrowingCopy::GrowingCopy() = default;
+GrowingCopy::~GrowingCopy() = default;
+
+bool GrowingCopy::open()
+{
+    if (m_file || !m_failure.isEmpty())
+        return m_file != nullptr;
+    try {
+        m_file = std::make_unique<QTemporaryFile>(temporaryDirectory() + QStringLiteral("/chat-XXXXXX.part"));
+    } catch (const PlainFailure &e) {
+        m_failure = e.message;
+        return false;
+    }
+    if (!m_file->open()) {
+        m_failure = writeFailedMessage + m_file->errorString();
+        m_file.reset();
+    }
+    return m_file != nullptr;
+}
+
+bool GrowingCopy::append(const QByteArray &bytes)
+{
+    if (!open())
+        return false;
+    if (m_file->write(bytes) != bytes.size()) {
+        m_failure = writeFailedMessage + m_file->errorString();
+        m_file.reset();
+        return false;
+    }
+    m_size += bytes.size();
+    return true;
+}
+
+QString GrowingCopy::finish(const QString &fileName)
+{
+    // A file of no bytes still becomes a copy.
+    if (!open())
+        throw PlainFailure(m_failure);
+    if (!m_file->flush())
+        throw PlainFailure(writeFailedMessage + m_file->errorString());
+    // The name is one no file has; the rename never replaces a file all the same.
+    const QString path = MediaPlatformNative::temporaryCopyPath(fileName);
+    if (m_file->rename(path)) {
+        m_file->setAutoRemove(false);
+        m_file.reset();
+        return path;
+    }
+    m_failure = writeFailedMessage + m_file->errorString();
+    m_file.reset();
+    throw PlainFailure(m_failure);
+}
+
 Launcher &Launcher::current()
 {
     static SystemLauncher system;
@@ -74,10 +127,15 @@ QCoro::Task<QString> MediaPlatformNative::openMedia(QByteArray content, QString 
 {
     const QString path = temporaryCopyPath(fileName);
     writeNew(path, content);
+    openCopy(path);
+    co_return path;
+}
+
+void MediaPlatformNative::openCopy(const QString &path)
+{
     markDownloaded(path);
     if (!Launcher::current().open(QUrl::fromLocalFile(path)))
         throw PlainFailure(noApplicationMessage);
-    co_return path;
 }
 
 QString MediaPlatformNative::zoneIdentifierStream(const QString &path)

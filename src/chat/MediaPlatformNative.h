@@ -4,7 +4,10 @@
 #include <QCoroTask>
 #include <QString>
 #include <QUrl>
+#include <memory>
 #include <optional>
+
+class QTemporaryFile;
 
 namespace zefamo {
 
@@ -23,6 +26,36 @@ public:
     static void setCurrent(Launcher *launcher);
 };
 
+// A temporary copy written piece by piece as it arrives. Until it is finished it has no name a
+// student could open (an unnamed file where the system allows it, else `chat-XXXXXX.part`), and it
+// is removed when dropped unfinished, so a broken or cancelled download leaves nothing that looks
+// complete.
+class GrowingCopy
+{
+public:
+    static inline const QString writeFailedMessage = QStringLiteral("نوشتن فایل موقت ممکن نشد: ");
+
+    GrowingCopy();
+    ~GrowingCopy();
+    GrowingCopy(const GrowingCopy &) = delete;
+    GrowingCopy &operator=(const GrowingCopy &) = delete;
+
+    // Appends bytes; false (with `failure()` set) once writing has failed.
+    bool append(const QByteArray &bytes);
+    QString failure() const { return m_failure; }
+    qint64 size() const { return m_size; }
+    // Gives the copy its name (a new temporary copy path for `fileName`, never an existing file)
+    // and its path; raises with the message when it cannot.
+    QString finish(const QString &fileName);
+
+private:
+    bool open();
+
+    std::unique_ptr<QTemporaryFile> m_file;
+    QString m_failure;
+    qint64 m_size = 0;
+};
+
 // Local files and the system's shell for media: temporary copies of received files, recording files,
 // opening files with their associated application, and the microphone settings page.
 class MediaPlatformNative
@@ -36,6 +69,8 @@ public:
     static QString name(const QString &fileName);
     // Writes a new temporary copy and has the system open it; gives the copy's path.
     static QCoro::Task<QString> openMedia(QByteArray content, QString fileName);
+    // Has the system open a temporary copy already written in full (marked as downloaded first).
+    static void openCopy(const QString &path);
     // The alternate data stream Windows reads to know a file came from the internet, and its
     // content (zone 3, the internet), as browsers write them for their downloads.
     static QString zoneIdentifierStream(const QString &path);

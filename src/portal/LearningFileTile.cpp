@@ -17,6 +17,27 @@ namespace {
 std::chrono::milliseconds g_stallLimit = std::chrono::seconds(90);
 } // namespace
 
+// Where the bytes of one download go: a 200 answer to a growing temporary copy, any other answer to
+// memory for its message.
+struct LearningFileTile::Sink
+{
+    GrowingCopy copy;
+    QByteArray refusal;
+
+    // Takes what has arrived; false when the copy can no longer be written.
+    bool take(QNetworkReply &reply)
+    {
+        const QVariant status = reply.attribute(QNetworkRequest::HttpStatusCodeAttribute);
+        if (!status.isValid())
+            return true;
+        if (status.toInt() != 200) {
+            refusal += reply.readAll();
+            return true;
+        }
+        return copy.append(reply.readAll());
+    }
+};
+
 void LearningFileTile::setStallLimit(std::chrono::milliseconds limit)
 {
     g_stallLimit = limit;
@@ -81,27 +102,42 @@ QCoro::Task<> LearningFileTile::download()
             request.setTransferTimeout(int(g_stallLimit.count()));
             QNetworkReply *reply = m_network.get(request);
             m_reply = reply;
-            connect(reply, &QNetworkReply::downloadProgress, this, [this](qint64 received, qint64 total) {
-                m_progress = total > 0 ? qreal(received) / qreal(total) : -1;
-                Q_EMIT changed();
+            // A 200 answer goes to disk as it arrives and takes the copy's name only when complete;
+            // memory holds one piece at a time, whatever the file's size.
+            const auto sink = std::make_shared<Sink>();
+            // Progress follows the bytes written, in steps of half a percent at least, so the row
+            // moves from the first piece without redrawing for each one.
+            connect(reply, &QNetworkReply::readyRead, this, [this, reply, sink] {
+                if (!sink->take(*reply)) {
+                    reply->abort();
+                    return;
+                }
+                const qint64 total = reply->header(QNetworkRequest::ContentLengthHeader).toLongLong();
+                const qreal progress = total > 0 ? qMin(qreal(1), qreal(sink->copy.size()) / qreal(total)) : -1;
+                if (progress < 0 ? m_progress >= 0 : (m_progress < 0 || progress - m_progress >= 0.005)) {
+                    m_progress = progress;
+                    Q_EMIT changed();
+                }
             });
-            co_await reply;
+            if (!reply->isFinished())
+                co_await reply;
             if (!*alive) {
                 reply->deleteLater();
                 co_return;
             }
             m_reply = nullptr;
             reply->deleteLater();
+            if (!sink->take(*reply))
+                throw PlainFailure(sink->copy.failure());
             if (isTransportFailure(*reply))
                 throw PlainFailure(transferFailedMessage);
             const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
-            const QByteArray body = reply->readAll();
             if (status == 401) {
                 co_await Session::expireFor(*token);
             } else if (status != 200) {
-                throw PlainFailure(refusalMessage(body));
+                throw PlainFailure(refusalMessage(sink->refusal));
             } else {
-                co_await MediaPlatformNative::openMedia(body, m_fileName);
+                MediaPlatformNative::openCopy(sink->copy.finish(m_fileName));
             }
         }
     } catch (const std::exception &e) {

@@ -57,6 +57,11 @@ Q_SIGNALS:
     void changed();
 
 private:
+    // Where the bytes of one download go: a 200 answer to a temporary file that takes the copy's
+    // name only when complete (a failed or cancelled download leaves nothing that looks whole),
+    // any other answer to memory for its message.
+    struct Sink;
+
     QCoro::Task<> download();
     void setBusy(bool busy);
 

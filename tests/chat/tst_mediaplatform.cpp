@@ -6,6 +6,8 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
+#include <QTemporaryDir>
 #include <QtTest>
 
 using namespace zefamo;
@@ -106,6 +108,62 @@ private slots:
         QCOMPARE(b.readAll(), QByteArray("two"));
         QFile::remove(first);
         QFile::remove(second);
+    }
+
+    void growingCopies()
+    {
+        QTemporaryDir folder;
+        const QByteArray oldTemp = qgetenv("TMPDIR");
+        const auto restore = qScopeGuard([oldTemp] {
+            if (oldTemp.isNull())
+                qunsetenv("TMPDIR");
+            else
+                qputenv("TMPDIR", oldTemp);
+        });
+        qputenv("TMPDIR", folder.path().toUtf8());
+        const auto names = [&folder] { return QDir(folder.path()).entryList(QDir::Files | QDir::Hidden); };
+        FakeClock clock;
+        {
+            // Two copies of one name finished in one tick keep their own bytes; one dropped
+            // unfinished leaves nothing behind.
+            GrowingCopy one, two, dropped;
+            QVERIFY(one.append("on") && one.append("e") && two.append("two") && dropped.append("half"));
+            QCOMPARE(one.size(), 3);
+            QCOMPARE(names(), QStringList());
+            const QString first = one.finish(QStringLiteral("جزوه.pdf"));
+            const QString second = two.finish(QStringLiteral("جزوه.pdf"));
+            QVERIFY(first != second);
+            QVERIFY(first.startsWith(folder.path() + QStringLiteral("/chat-")));
+            QVERIFY(second.endsWith(QStringLiteral("-جزوه.pdf")));
+            QFile a(first), b(second);
+            QVERIFY(a.open(QIODevice::ReadOnly) && b.open(QIODevice::ReadOnly));
+            QCOMPARE(a.readAll(), QByteArray("one"));
+            QCOMPARE(b.readAll(), QByteArray("two"));
+        }
+        QCOMPARE(names().size(), 2);
+        {
+            // An empty answer is still a copy.
+            GrowingCopy empty;
+            const QString path = empty.finish(QStringLiteral("خالی.txt"));
+            QCOMPARE(QFileInfo(path).size(), 0);
+        }
+        {
+            // A folder that cannot be written gives a message, never a copy.
+            // (A file stands where the folder should be: permissions would not stop root.)
+            QFile blocker(folder.path() + QStringLiteral("/not-a-folder"));
+            QVERIFY(blocker.open(QIODevice::WriteOnly));
+            blocker.close();
+            qputenv("TMPDIR", blocker.fileName().toUtf8());
+            GrowingCopy copy;
+            QVERIFY(!copy.append("x"));
+            QVERIFY2(copy.failure().startsWith(GrowingCopy::writeFailedMessage), qPrintable(copy.failure()));
+            try {
+                copy.finish(QStringLiteral("a.pdf"));
+                QFAIL("finished in a missing folder");
+            } catch (const PlainFailure &e) {
+                QCOMPARE(e.message, copy.failure());
+            }
+        }
     }
 
     void recordings()

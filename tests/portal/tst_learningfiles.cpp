@@ -10,7 +10,10 @@
 #include "frame/ShowToastError.h"
 #include "server/Session.h"
 
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
+#include <QTemporaryDir>
 #include <QtTest>
 
 using namespace zefamo;
@@ -54,6 +57,9 @@ private slots:
     void lateRefusalOfAnOldSessionEndsNothing();
     void serverCookiesAreNeitherKeptNorSent();
     void doublePressStartsOneDownload();
+    void largeFileIsWrittenAsItArrives();
+    void brokenOrClosedDownloadLeavesNoCopy_data();
+    void brokenOrClosedDownloadLeavesNoCopy();
     void closedRowEndsSilently();
     void rowTexts();
 
@@ -189,6 +195,116 @@ void LearningFilesTest::lateRefusalOfAnOldSessionEndsNothing()
     QTRY_VERIFY(!tile.busy());
     QCOMPARE(env.expiredHookRuns, 0);
     QCOMPARE(env.store.values.value(Session::tokenKey), QStringLiteral("new-token"));
+}
+
+// The temporary folder of one test, emptied and given back when it ends.
+class TemporaryFolder
+{
+public:
+    TemporaryFolder() : m_old(qgetenv("TMPDIR")) { qputenv("TMPDIR", m_dir.path().toUtf8()); }
+    ~TemporaryFolder() { qputenv("TMPDIR", m_old); }
+    QStringList entries() const { return QDir(m_dir.path()).entryList(QDir::Files | QDir::Hidden | QDir::NoDotAndDotDot); }
+    QString path() const { return m_dir.path(); }
+    // The sizes of the files in the folder this process holds open, named or not: a file written
+    // without a name yet shows only here.
+    QList<qint64> openFiles() const
+    {
+        QList<qint64> sizes;
+        const QDir fds(QStringLiteral("/proc/self/fd"));
+        for (const QString &fd : fds.entryList(QDir::AllEntries | QDir::System | QDir::NoDotAndDotDot)) {
+            const QString target = QFile::symLinkTarget(fds.filePath(fd));
+
+            if (target.startsWith(m_dir.path() + u'/'))
+                sizes += QFileInfo(fds.filePath(fd)).size();
+        }
+        return sizes;
+    }
+
+private:
+    QByteArray m_old;
+    QTemporaryDir m_dir;
+};
+
+void LearningFilesTest::largeFileIsWrittenAsItArrives()
+{
+    TestEnv env;
+    env.signIn();
+    TemporaryFolder folder;
+    CopyRemovingLauncher launcher;
+    // 8 MB in two parts, the second after a pause: the first is on disk, under a name that is not
+    // the copy's, before the rest comes.
+    QByteArray body(8 * 1024 * 1024, 'z');
+    for (int i = 0; i < body.size(); i += 4096)
+        body[i] = char('a' + (i / 4096) % 26);
+    const qsizetype half = body.size() / 2;
+    Reply slow;
+    slow.raw = "HTTP/1.1 200 OK\r\nContent-Type: application/pdf\r\nContent-Length: " + QByteArray::number(body.size())
+               + "\r\n\r\n" + body.left(half);
+    slow.keepOpen = true;
+    slow.rest = body.mid(half);
+    slow.restDelayMs = 1500;
+    env.server.route("GET", "/api/portal/classes/12/files/7/download", slow);
+    LearningFileTile tile;
+    tile.setRecordJson(record(R"({"file":"/api/portal/classes/12/files/7/download","fileName":"کتاب.pdf"})"));
+    tile.open();
+    // The first half is on disk while the rest is awaited, and nothing has the copy's name yet.
+    const auto written = [&folder] {
+        const QList<qint64> sizes = folder.openFiles();
+        return sizes.size() == 1 ? sizes.constFirst() : qint64(-1);
+    };
+    QTRY_VERIFY(written() >= half);
+    QVERIFY(tile.busy());
+    QCOMPARE(written(), half);
+    QVERIFY2(tile.progress() > 0 && tile.progress() < 1, qPrintable(QString::number(tile.progress())));
+    for (const QString &name : folder.entries())
+        QVERIFY2(!name.endsWith(QStringLiteral("کتاب.pdf")), qPrintable(name));
+    QTRY_VERIFY_WITH_TIMEOUT(!tile.busy(), 10000);
+    QVERIFY2(!ToastHost::instance().shown(), qPrintable(ToastHost::instance().text()));
+    QCOMPARE(launcher.opened.size(), 1);
+    const QString copy = launcher.opened.constFirst().toLocalFile();
+    QVERIFY(copy.endsWith(QStringLiteral("-کتاب.pdf")));
+    QCOMPARE(folder.entries(), QStringList{QFileInfo(copy).fileName()});
+    QFile file(copy);
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    QVERIFY(file.readAll() == body);
+}
+
+void LearningFilesTest::brokenOrClosedDownloadLeavesNoCopy_data()
+{
+    QTest::addColumn<bool>("reset");
+    QTest::addColumn<bool>("closeRow");
+    QTest::newRow("connection reset in the middle") << true << false;
+    QTest::newRow("row closed in the middle") << false << true;
+}
+
+void LearningFilesTest::brokenOrClosedDownloadLeavesNoCopy()
+{
+    QFETCH(bool, reset);
+    QFETCH(bool, closeRow);
+    TestEnv env;
+    env.signIn();
+    TemporaryFolder folder;
+    CopyRemovingLauncher launcher;
+    Reply broken;
+    broken.raw = "HTTP/1.1 200 OK\r\nContent-Type: application/pdf\r\nContent-Length: 4000000\r\n\r\n"
+                 + QByteArray(1024 * 1024, 'x');
+    broken.keepOpen = !reset;
+    broken.reset = reset;
+    env.server.route("GET", "/api/portal/classes/12/files/7/download", broken);
+    auto tile = std::make_unique<LearningFileTile>();
+    tile->setRecordJson(record(R"({"file":"/api/portal/classes/12/files/7/download","fileName":"کتاب.pdf"})"));
+    tile->open();
+    if (closeRow) {
+        QTRY_COMPARE(folder.openFiles(), QList<qint64>{1024 * 1024});
+        tile.reset();
+        QTest::qWait(100);
+    } else {
+        QTRY_VERIFY_WITH_TIMEOUT(!tile->busy(), 10000);
+        QCOMPARE(ToastHost::instance().text(), LearningFileTile::transferFailedMessage);
+    }
+    QVERIFY(launcher.opened.isEmpty());
+    QTRY_COMPARE(folder.entries(), QStringList());
+    QTRY_COMPARE(folder.openFiles(), QList<qint64>());
 }
 
 void LearningFilesTest::serverCookiesAreNeitherKeptNorSent()
