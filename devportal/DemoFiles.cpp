@@ -101,3 +101,19 @@ QByteArray wav(double seconds)
 }
 
 } // namespace DemoFiles
+
+QByteArray DemoFiles::bigFileChunk(qint64 size)
+{
+    static const QByteArray block = [] {
+        QByteArray bytes(bigFileBlock, Qt::Uninitialized);
+        quint32 state = 2463534242u; // xorshift: bytes that do not compress
+        for (char &c : bytes) {
+            state ^= state << 13;
+            state ^= state >> 17;
+            state ^= state << 5;
+            c = char(state & 0xff);
+        }
+        return bytes;
+    }();
+    return size >= bigFileBlock ? block : block.left(size);
+}

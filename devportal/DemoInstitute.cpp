@@ -5,6 +5,9 @@
 using nlohmann::json;
 
 namespace {
+
+// The large file's id in every class that has files (the usual ones are 1 to 3).
+constexpr int kBigFileId = 90;
 std::string s(const QString &text)
 {
     return text.toStdString();
@@ -280,14 +283,28 @@ DemoAnswer DemoInstitute::classFiles(qint64 classId) const
         return DemoAnswer::message(404, QStringLiteral("کلاس پیدا نشد"));
     json items = json::array();
     const int count = c->status == u"Pending" ? 0 : 3;
+    const QString path = QStringLiteral("/api/portal/classes/%1/files/").arg(classId);
     for (int f = 1; f <= count; ++f)
-        items.push_back(fileJson(QStringLiteral("/api/portal/classes/%1/files/").arg(classId), f, c->start.addDays(f * 3)));
+        items.push_back(fileJson(path, f, c->start.addDays(f * 3)));
+    if (count > 0 && m_settings.bigFileMb > 0) {
+        items.push_back(json{{"fileId", kBigFileId},
+                             {"title", s(QStringLiteral("فیلم کامل جلسه‌ها (%1 مگابایت)").arg(m_settings.bigFileMb))},
+                             {"description", s(QStringLiteral("فایل حجیم برای سنجش دریافت"))},
+                             {"createDate", s(iso(c->start.addDays(1)))},
+                             {"file", s(path + QString::number(kBigFileId) + QStringLiteral("/download"))},
+                             {"fileName", "big-file.bin"}});
+    }
     return DemoAnswer::ok(json{{"items", items}});
 }
 
 DemoAnswer DemoInstitute::classFile(qint64 classId, qint64 fileId) const
 {
     const ClassInfo *c = classInfo(classId);
+    if (c && c->status != u"Pending" && fileId == kBigFileId && m_settings.bigFileMb > 0) {
+        DemoAnswer answer = DemoAnswer::bytes({}, "application/octet-stream");
+        answer.streamedSize = qint64(m_settings.bigFileMb) * 1024 * 1024;
+        return answer;
+    }
     if (!c || c->status == u"Pending" || fileId < 1 || fileId > 3)
         return DemoAnswer::message(404, QStringLiteral("فایل پیدا نشد"));
     return fileContent(int(fileId), c->name);

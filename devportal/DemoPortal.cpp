@@ -1,5 +1,7 @@
 #include "DemoPortal.h"
 
+#include "DemoFiles.h"
+
 #include "DemoHostile.h"
 
 #include <QHostAddress>
@@ -211,16 +213,41 @@ bool DemoPortal::handleRequest(const QHttpServerRequest &request, QTcpSocket *so
 
 void DemoPortal::write(QTcpSocket *socket, const DemoAnswer &answer)
 {
-    const QByteArray body = answer.raw ? *answer.raw
-                                        : QByteArray::fromStdString(answer.body.dump(-1, ' ', false, json::error_handler_t::replace));
+    const QByteArray body = answer.streamedSize > 0 ? QByteArray()
+                            : answer.raw            ? *answer.raw
+                                         : QByteArray::fromStdString(answer.body.dump(-1, ' ', false, json::error_handler_t::replace));
+    const qint64 length = answer.streamedSize > 0 ? answer.streamedSize : body.size();
     QByteArray head = "HTTP/1.1 " + QByteArray::number(answer.status) + ' ' + reason(answer.status) + "\r\n";
     head += "Content-Type: " + answer.contentType + "\r\n";
-    head += "Content-Length: " + QByteArray::number(body.size()) + "\r\n";
+    head += "Content-Length: " + QByteArray::number(length) + "\r\n";
     for (const auto &header : answer.headers)
         head += header.first + ": " + header.second + "\r\n";
     head += "Connection: keep-alive\r\n\r\n";
     socket->write(head);
-    socket->write(body);
+    if (answer.streamedSize > 0)
+        stream(socket, answer.streamedSize);
+    else
+        socket->write(body);
+}
+
+void DemoPortal::stream(QTcpSocket *socket, qint64 size)
+{
+    // A block at a time while less than 1 MiB waits in the socket, the next as it drains: the
+    // portal holds about a megabyte whatever the file's size.
+    constexpr qint64 waiting = 1024 * 1024;
+    auto left = std::make_shared<qint64>(size);
+    auto connection = std::make_shared<QMetaObject::Connection>();
+    const auto pump = [socket, left, connection] {
+        while (*left > 0 && socket->bytesToWrite() < waiting) {
+            const QByteArray chunk = DemoFiles::bigFileChunk(std::min(*left, DemoFiles::bigFileBlock));
+            socket->write(chunk);
+            *left -= chunk.size();
+        }
+        if (*left == 0)
+            QObject::disconnect(*connection);
+    };
+    *connection = connect(socket, &QTcpSocket::bytesWritten, socket, pump);
+    pump();
 }
 
 DemoAnswer DemoPortal::admin(const QHttpServerRequest &request)

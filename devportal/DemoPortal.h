@@ -43,6 +43,7 @@ private:
     DemoAnswer admin(const QHttpServerRequest &request);
     const DemoInstitute::Account *authorised(const QHttpServerRequest &request) const;
     void write(QTcpSocket *socket, const DemoAnswer &answer);
+    void stream(QTcpSocket *socket, qint64 size);
 
     DemoInstitute m_institute;
     Faults m_faults;

@@ -43,6 +43,11 @@ int main(int argc, char *argv[])
     QCommandLineOption quietOption(QStringLiteral("no-replies"),
                                    QStringLiteral("Teachers do not answer what students write in class conversations."));
     parser.addOption(quietOption);
+    QCommandLineOption bigFileOption(QStringLiteral("big-file-mb"),
+                                     QStringLiteral("Every class with files gets one more of N megabytes, generated as "
+                                                    "it is sent (for measuring large downloads)."),
+                                     QStringLiteral("N"), QStringLiteral("0"));
+    parser.addOption(bigFileOption);
     parser.addOptions({sampleOption, portOption, delayOption, failOption, dropOption, latestOption, minimumOption, codeOption,
                        resendOption});
     parser.process(app);
@@ -52,6 +57,7 @@ int main(int argc, char *argv[])
     settings.minSupportedBuild = parser.value(minimumOption).toInt();
     settings.codeLifetimeSeconds = parser.value(codeOption).toInt();
     settings.resendAfterSeconds = parser.value(resendOption).toInt();
+    settings.bigFileMb = parser.value(bigFileOption).toInt();
     const QString sample = parser.value(sampleOption);
     if (sample != u"normal" && sample != u"hostile") {
         QTextStream(stderr) << "Unknown sample: " << sample << " (normal or hostile)\n";

@@ -1,5 +1,6 @@
 #include "LoginScreen.h"
 
+#include "app/FrameMarks.h"
 #include "app/Logging.h"
 
 #include "app/Navigator.h"
@@ -88,6 +89,7 @@ QCoro::Task<> LoginScreen::attempt()
 LoginScreen::LoginScreen(QObject *parent) : QObject(parent)
 {
     qCDebug(lcApp) << "showing LoginScreen";
+    FrameMarks::reach("login");
 }
 
 void LoginScreen::openRecovery()

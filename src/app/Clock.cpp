@@ -1,6 +1,7 @@
 #include "Clock.h"
 
 #include <QTimer>
+#include <algorithm>
 
 namespace zefamo {
 
@@ -44,6 +45,21 @@ ClockTimer *SystemClock::start(std::chrono::milliseconds interval, bool repeat, 
                                std::function<void()> action)
 {
     return new SystemClockTimer(interval, repeat, owner, std::move(action));
+}
+
+ScaledClock::ScaledClock(double rate) : m_rate(rate > 0 ? rate : 1), m_origin(SystemClock().now()) {}
+
+Clock::TimePoint ScaledClock::now() const
+{
+    const auto real = SystemClock().now() - m_origin;
+    return m_origin + std::chrono::microseconds(qint64(double(real.count()) * m_rate));
+}
+
+ClockTimer *ScaledClock::start(std::chrono::milliseconds interval, bool repeat, QObject *owner,
+                               std::function<void()> action)
+{
+    const auto scaled = std::chrono::milliseconds(std::max<qint64>(1, qint64(double(interval.count()) / m_rate)));
+    return new SystemClockTimer(scaled, repeat, owner, std::move(action));
 }
 
 Clock &Clock::current()

@@ -42,4 +42,20 @@ public:
                       std::function<void()> action) override;
 };
 
+// The system's clock running `rate` times faster: time read from it and every timer started through
+// it (shortened to at least 1 ms). For measuring long use in short time; never installed by default.
+class ScaledClock : public Clock
+{
+public:
+    explicit ScaledClock(double rate);
+    double rate() const { return m_rate; }
+    TimePoint now() const override;
+    ClockTimer *start(std::chrono::milliseconds interval, bool repeat, QObject *owner,
+                      std::function<void()> action) override;
+
+private:
+    double m_rate;
+    TimePoint m_origin;
+};
+
 } // namespace zefamo

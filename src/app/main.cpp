@@ -1,10 +1,14 @@
 #include "app/AppConfig.h"
+#include "app/Clock.h"
+#include "app/FrameMarks.h"
 #include "app/QmlPlugins.h"
 #include "app/Startup.h"
 
 #include <QCommandLineParser>
 #include <QGuiApplication>
 #include <QQmlApplicationEngine>
+#include <QQuickWindow>
+#include <memory>
 
 int main(int argc, char *argv[])
 {
@@ -35,11 +39,24 @@ int main(int argc, char *argv[])
         }
     }
 
+    // For measuring hours of use in minutes: every time rule runs this many times faster.
+    std::unique_ptr<zefamo::ScaledClock> fastClock;
+    if (const double rate = qEnvironmentVariable("ZEFAMO_CLOCK_RATE").toDouble(); rate > 1) {
+        fastClock = std::make_unique<zefamo::ScaledClock>(rate);
+        zefamo::Clock::setCurrent(fastClock.get());
+        qWarning().noquote() << "time runs" << rate << "times faster (ZEFAMO_CLOCK_RATE)";
+    }
+
     zefamo::setUpApplication(app);
     QQmlApplicationEngine engine;
     zefamo::setUpEngine(engine);
     QObject::connect(&engine, &QQmlApplicationEngine::objectCreationFailed, &app,
                      [] { QCoreApplication::exit(1); }, Qt::QueuedConnection);
+    QObject::connect(&engine, &QQmlApplicationEngine::objectCreated, &app, [](QObject *object) {
+        zefamo::FrameMarks::watch(qobject_cast<QQuickWindow *>(object));
+    });
     engine.load(QUrl(QStringLiteral("qrc:/Zefamo/Ui/app/Main.qml")));
-    return app.exec();
+    const int status = app.exec();
+    zefamo::Clock::setCurrent(nullptr);
+    return status;
 }

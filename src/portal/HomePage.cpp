@@ -1,6 +1,7 @@
 #include "HomePage.h"
 
 #include "ClassDetailPage.h"
+#include "app/FrameMarks.h"
 #include "frame/StudentWidgets.h"
 #include "server/ApiClient.h"
 #include "server/Failures.h"
@@ -43,6 +44,7 @@ QCoro::Task<> HomePage::loadDashboard()
         const Json &upcoming = jsonMember(answer, "upcomingClasses");
         m_classes = ClassCard::presentAll(upcoming.is_array() ? upcoming : Json::array());
         m_state = Load::Ready;
+        FrameMarks::reach("dashboard");
     } catch (const std::exception &e) {
         if (!self || generation != m_dashboardGeneration)
             co_return;

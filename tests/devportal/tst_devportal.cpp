@@ -1,3 +1,4 @@
+#include "DemoFiles.h"
 #include "DemoPortal.h"
 #include "TestEnv.h"
 
@@ -34,6 +35,7 @@ private slots:
     void passwordRecoveryWithThePrintedCode();
     void updateCheckAnswersByBuild();
     void faultSwitches();
+    void bigFileIsListedAndSentWhole();
 
 private:
     HttpResponse call(const QByteArray &verb, const QString &path, const json &body = nullptr,
@@ -323,6 +325,46 @@ void DemoPortalTest::faultSwitches()
     QCOMPARE(call("POST", QStringLiteral("/__admin/faults"), json::object()).status, 200);
     QCOMPARE(call("POST", QStringLiteral("/__admin/expire-tokens")).status, 200);
     QCOMPARE(call("GET", QStringLiteral("/api/portal/dashboard"), nullptr, token).status, 401);
+}
+
+void DemoPortalTest::bigFileIsListedAndSentWhole()
+{
+    // Without the option a class lists its three files; with it, a fourth of the asked size.
+    QByteArray token = signIn();
+    QCOMPARE(parsed(call("GET", QStringLiteral("/api/portal/classes/501/files"), nullptr, token))["items"].size(), 3u);
+    QCOMPARE(call("GET", QStringLiteral("/api/portal/classes/501/files/90/download"), nullptr, token).status, 404);
+
+    DemoSettings settings{5, 3, 300, 60};
+    settings.bigFileMb = 3;
+    portal = std::make_unique<DemoPortal>(settings);
+    port = portal->listen(0);
+    token = signIn();
+    const json files = parsed(call("GET", QStringLiteral("/api/portal/classes/501/files"), nullptr, token))["items"];
+    QCOMPARE(files.size(), 4u);
+    const std::string path = files[3]["file"].get<std::string>();
+    QCOMPARE(path, std::string("/api/portal/classes/501/files/90/download"));
+    QCOMPARE(files[3]["fileName"], json("big-file.bin"));
+    // Pending classes have no files, large or not.
+    QCOMPARE(parsed(call("GET", QStringLiteral("/api/portal/classes/503/files"), nullptr, token))["items"].size(), 0u);
+
+    // 3 MiB plus nothing: whole blocks of the pattern, told in the head, on a connection that stays
+    // usable for the next request.
+    QNetworkAccessManager network;
+    QNetworkRequest request(QUrl(QStringLiteral("http://127.0.0.1:%1").arg(port) + QString::fromStdString(path)));
+    request.setRawHeader("Authorization", "Bearer " + token);
+    QNetworkReply *reply = network.get(request);
+    QTRY_VERIFY_WITH_TIMEOUT(reply->isFinished(), 20000);
+    QCOMPARE(reply->error(), QNetworkReply::NoError);
+    QCOMPARE(reply->header(QNetworkRequest::ContentLengthHeader).toLongLong(), 3LL * 1024 * 1024);
+    const QByteArray body = reply->readAll();
+    QCOMPARE(body.size(), 3 * 1024 * 1024);
+    const QByteArray block = DemoFiles::bigFileChunk(DemoFiles::bigFileBlock);
+    QCOMPARE(block.size(), DemoFiles::bigFileBlock);
+    for (qsizetype at = 0; at < body.size(); at += block.size())
+        QVERIFY(body.mid(at, block.size()) == block);
+    QCOMPARE(qsizetype(QSet<char>(block.begin(), block.end()).size()), 256);
+    delete reply;
+    QCOMPARE(call("GET", QStringLiteral("/api/portal/dashboard"), nullptr, token).status, 200);
 }
 
 QTEST_GUILESS_MAIN(DemoPortalTest)
