@@ -284,8 +284,7 @@ DemoAnswer DemoInstitute::classFiles(qint64 classId) const
     json items = json::array();
     const int count = c->status == u"Pending" ? 0 : 3;
     const QString path = QStringLiteral("/api/portal/classes/%1/files/").arg(classId);
-    for (int f = 1; f <= count; ++f)
-        items.push_back(fileJson(path, f, c->start.addDays(f * 3)));
+    // The large file heads the list, where it is in view without scrolling.
     if (count > 0 && m_settings.bigFileMb > 0) {
         items.push_back(json{{"fileId", kBigFileId},
                              {"title", s(QStringLiteral("فیلم کامل جلسه‌ها (%1 مگابایت)").arg(m_settings.bigFileMb))},
@@ -294,6 +293,8 @@ DemoAnswer DemoInstitute::classFiles(qint64 classId) const
                              {"file", s(path + QString::number(kBigFileId) + QStringLiteral("/download"))},
                              {"fileName", "big-file.bin"}});
     }
+    for (int f = 1; f <= count; ++f)
+        items.push_back(fileJson(path, f, c->start.addDays(f * 3)));
     return DemoAnswer::ok(json{{"items", items}});
 }
 

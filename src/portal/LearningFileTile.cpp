@@ -9,12 +9,14 @@
 #include "server/Session.h"
 
 #include <QCoroNetworkReply>
+#include <QElapsedTimer>
 #include <QNetworkReply>
 
 namespace zefamo {
 
 namespace {
 std::chrono::milliseconds g_stallLimit = std::chrono::seconds(90);
+constexpr qint64 kReadAhead = 256 * 1024;
 } // namespace
 
 // Where the bytes of one download go: a 200 answer to a growing temporary copy, any other answer to
@@ -23,6 +25,7 @@ struct LearningFileTile::Sink
 {
     GrowingCopy copy;
     QByteArray refusal;
+    QElapsedTimer shown; // when progress was last shown
 
     // Takes what has arrived; false when the copy can no longer be written.
     bool take(QNetworkReply &reply)
@@ -85,6 +88,7 @@ QCoro::Task<> LearningFileTile::download()
 {
     const std::shared_ptr<bool> alive = m_alive;
     m_progress = -1;
+    Q_EMIT progressChanged();
     setBusy(true);
     try {
         if (!isAcceptedPath(m_file))
@@ -101,12 +105,17 @@ QCoro::Task<> LearningFileTile::download()
             request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::ManualRedirectPolicy);
             request.setTransferTimeout(int(g_stallLimit.count()));
             QNetworkReply *reply = m_network.get(request);
+            // Qt reads ahead without a limit by default, holding what the file has not yet taken
+            // (a whole large file when the disk is slower than the network), and slower too. A
+            // quarter of a megabyte read ahead was the fastest on loopback (more is slower).
+            reply->setReadBufferSize(kReadAhead);
             m_reply = reply;
             // A 200 answer goes to disk as it arrives and takes the copy's name only when complete;
             // memory holds one piece at a time, whatever the file's size.
             const auto sink = std::make_shared<Sink>();
-            // Progress follows the bytes written, in steps of half a percent at least, so the row
-            // moves from the first piece without redrawing for each one.
+            // Progress follows the bytes written: shown from the first piece, then at most four times
+            // a second (each redraw takes processor time from the download where no graphics card
+            // draws).
             connect(reply, &QNetworkReply::readyRead, this, [this, reply, sink] {
                 if (!sink->take(*reply)) {
                     reply->abort();
@@ -114,9 +123,10 @@ QCoro::Task<> LearningFileTile::download()
                 }
                 const qint64 total = reply->header(QNetworkRequest::ContentLengthHeader).toLongLong();
                 const qreal progress = total > 0 ? qMin(qreal(1), qreal(sink->copy.size()) / qreal(total)) : -1;
-                if (progress < 0 ? m_progress >= 0 : (m_progress < 0 || progress - m_progress >= 0.005)) {
+                if (progress != m_progress && (!sink->shown.isValid() || sink->shown.elapsed() >= 250)) {
+                    sink->shown.start();
                     m_progress = progress;
-                    Q_EMIT changed();
+                    Q_EMIT progressChanged();
                 }
             });
             if (!reply->isFinished())

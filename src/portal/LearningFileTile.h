@@ -24,7 +24,7 @@ class LearningFileTile : public QObject
     Q_PROPERTY(QString dateText READ dateText NOTIFY changed)
     Q_PROPERTY(bool busy READ busy NOTIFY changed)
     // 0 to 1, or -1 while the total is unknown.
-    Q_PROPERTY(qreal progress READ progress NOTIFY changed)
+    Q_PROPERTY(qreal progress READ progress NOTIFY progressChanged)
     Q_PROPERTY(QString downloadName READ downloadName CONSTANT)
 public:
     static inline const QString pathMessage = QStringLiteral("آدرس فایل معتبر نیست؛ نسخه جدید سرور باید نصب شود.");
@@ -55,6 +55,7 @@ public:
 
 Q_SIGNALS:
     void changed();
+    void progressChanged();
 
 private:
     // Where the bytes of one download go: a 200 answer to a temporary file that takes the copy's

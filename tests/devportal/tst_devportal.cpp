@@ -341,9 +341,9 @@ void DemoPortalTest::bigFileIsListedAndSentWhole()
     token = signIn();
     const json files = parsed(call("GET", QStringLiteral("/api/portal/classes/501/files"), nullptr, token))["items"];
     QCOMPARE(files.size(), 4u);
-    const std::string path = files[3]["file"].get<std::string>();
+    const std::string path = files[0]["file"].get<std::string>();
     QCOMPARE(path, std::string("/api/portal/classes/501/files/90/download"));
-    QCOMPARE(files[3]["fileName"], json("big-file.bin"));
+    QCOMPARE(files[0]["fileName"], json("big-file.bin"));
     // Pending classes have no files, large or not.
     QCOMPARE(parsed(call("GET", QStringLiteral("/api/portal/classes/503/files"), nullptr, token))["items"].size(), 0u);
 
