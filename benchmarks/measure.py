@@ -206,17 +206,20 @@ class Bench:
     def signed_out(self):
         """The login screen: first frame and memory after the idle time, baseline and client."""
         print("login screen", flush=True)
-        frames_b, frames_c, rss_b, rss_c = [], [], [], []
+        frames_b, frames_c, rss_b, rss_c, window_c = [], [], [], [], []
         for _ in range(self.opts.runs):
             for kind, frames, rss in (("baseline", frames_b, rss_b), ("client", frames_c, rss_c)):
                 program = self.baseline() if kind == "baseline" else self.client()
                 try:
                     frames.append(program.first_frame("login"))
+                    if kind == "client":
+                        window_c.append(program.first_frame("window"))
                     self.idle()
                     rss.append(program.rss())
                 finally:
                     program.stop()
         self.baseline_frames, self.baseline_rss = frames_b, rss_b
+        self.row("first frame of the window, whatever it shows (client: its start screen)", "s", frames_b, window_c)
         self.row("first frame, login screen", "s", frames_b, frames_c, goal="ratio", limit=1.3,
                  note="≤ 1.3 × baseline")
         self.row("resident memory after %d s idle, login screen" % self.opts.idle, "MB", rss_b, rss_c)

@@ -40,6 +40,8 @@ void FrameMarks::watch(QQuickWindow *window)
     if (!lcPerf().isInfoEnabled() || !window || marks().window)
         return;
     marks().window = window;
+    // The window's very first frame, whatever it shows.
+    reach("window");
     // With a render thread these come from it, while the window's thread waits (synchronising)
     // or goes on (swapping): what was reached before a frame's synchronisation is in that frame.
     QObject::connect(window, &QQuickWindow::afterSynchronizing, window, [] {

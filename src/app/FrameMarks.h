@@ -10,7 +10,8 @@ namespace zefamo {
 
 // Start-up marks for measuring: with the category "zefamo.perf" on, the first frame that shows a
 // screen is logged as "first frame <screen> <µs since the epoch>", once per screen, when the window
-// has swapped it onto the display (not when the screen was merely created). Off, it costs nothing.
+// has swapped it onto the display (not when the screen was merely created); "window" is the first
+// frame of all. Off, it costs nothing.
 class FrameMarks
 {
 public:

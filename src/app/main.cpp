@@ -3,6 +3,7 @@
 #include "app/FrameMarks.h"
 #include "app/QmlPlugins.h"
 #include "app/Startup.h"
+#include "server/Session.h"
 
 #include <QCommandLineParser>
 #include <QGuiApplication>
@@ -48,6 +49,8 @@ int main(int argc, char *argv[])
     }
 
     zefamo::setUpApplication(app);
+    // The system's secure store answers over IPC: its answer comes while the window loads.
+    zefamo::Session::readTokenAhead();
     QQmlApplicationEngine engine;
     zefamo::setUpEngine(engine);
     QObject::connect(&engine, &QQmlApplicationEngine::objectCreationFailed, &app,

@@ -29,6 +29,20 @@ Q_SIGNALS:
 };
 
 std::shared_ptr<PendingExpiry> g_pending;
+
+// The token read early, while the window loads, for the first reader of the token.
+class EarlyRead : public QObject
+{
+    Q_OBJECT
+public:
+    bool done = false;
+    std::optional<QString> value;
+    std::exception_ptr failure;
+Q_SIGNALS:
+    void finished();
+};
+
+std::shared_ptr<EarlyRead> g_early;
 std::function<void()> g_onExpired;
 SecureStore *g_store = nullptr;
 
@@ -81,6 +95,22 @@ SecureStore &Session::secureStore()
 void Session::setSecureStore(SecureStore *store)
 {
     g_store = store;
+    g_early.reset();
+}
+
+void Session::readTokenAhead()
+{
+    auto early = std::make_shared<EarlyRead>();
+    g_early = early;
+    [](std::shared_ptr<EarlyRead> read) -> QCoro::Task<> {
+        try {
+            read->value = co_await secureStore().read(tokenKey);
+        } catch (...) {
+            read->failure = std::current_exception();
+        }
+        read->done = true;
+        Q_EMIT read->finished();
+    }(early);
 }
 
 void Session::setOnExpired(std::function<void()> hook)
@@ -101,6 +131,7 @@ QCoro::Task<> Session::save(QString token, Json user)
         throw PlainFailure(QStringLiteral("اطلاعات حساب کاربری در پاسخ ورود کامل نیست"));
 
     QSettings &prefs = AppPreferences::store();
+    g_early.reset();
     co_await secureStore().write(tokenKey, token);
     prefs.setValue(signedInAtKey, formatUtcMicros(nowMicros()));
     prefs.setValue(studentIdKey, qint64(*studentId));
@@ -113,6 +144,14 @@ QCoro::Task<> Session::save(QString token, Json user)
 
 QCoro::Task<std::optional<QString>> Session::token()
 {
+    // The early read serves the first reader once; every later one asks the store.
+    if (const auto early = std::exchange(g_early, nullptr)) {
+        if (!early->done)
+            co_await qCoro(early.get(), &EarlyRead::finished);
+        if (early->failure)
+            std::rethrow_exception(early->failure);
+        co_return early->value;
+    }
     auto stored = co_await secureStore().read(tokenKey);
     co_return stored;
 }
@@ -176,6 +215,7 @@ QCoro::Task<> Session::expireFor(QString usedToken)
 
 QCoro::Task<> Session::clear()
 {
+    g_early.reset();
     co_await secureStore().remove(tokenKey);
     AppPreferences::clearAccountPreferences(AppPreferences::store());
 }

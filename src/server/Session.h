@@ -29,6 +29,9 @@ public:
     // written and the call fails.
     static QCoro::Task<> save(QString token, Json user);
     static QCoro::Task<std::optional<QString>> token();
+    // Starts reading the token now (at start-up, while the window loads), for the next token()
+    // to take; a save or a clear in between drops it.
+    static void readTokenAhead();
     static QCoro::Task<bool> ensureValid();
     // One expiry runs at a time; callers arriving while it runs wait for the same run.
     static QCoro::Task<> expire();

@@ -31,6 +31,7 @@ private slots:
     void concurrentUnauthorisedShareOneExpiry();
     void expiryFailureReachesEveryWaiterAndSkipsHook();
     void storeFailurePassesThrough();
+    void tokenReadAheadServesTheFirstReaderOnce();
     void chatBaseUrlDropsTrailingSlashes();
     void chatTokenOnlyForValidSession();
 };
@@ -228,6 +229,46 @@ void SessionTest::storeFailurePassesThrough()
         QFAIL("expected the store's failure");
     } catch (const PlainFailure &f) {
         QCOMPARE(f.text(), QStringLiteral("Exception: ") + SecureStore::unavailableMessage);
+    }
+}
+
+void SessionTest::tokenReadAheadServesTheFirstReaderOnce()
+{
+    TestEnv env;
+    env.signIn(QStringLiteral("early"));
+    // Read ahead, then asked for before the store has answered (it answers on a later turn): one
+    // read serves the session check.
+    Session::readTokenAhead();
+    QCOMPARE(env.store.reads, 1);
+    QVERIFY(runTask(Session::ensureValid()));
+    QCOMPARE(env.store.reads, 1);
+    // Later readers ask the store again, and see what it holds now.
+    env.store.values.insert(Session::tokenKey, QStringLiteral("changed"));
+    QCOMPARE(runTask(Session::token()), std::optional<QString>(QStringLiteral("changed")));
+    QCOMPARE(env.store.reads, 2);
+
+    // Answered before anyone asks: no second read either.
+    Session::readTokenAhead();
+    QTest::qWait(20);
+    QCOMPARE(runTask(Session::token()), std::optional<QString>(QStringLiteral("changed")));
+    QCOMPARE(env.store.reads, 3);
+
+    // A sign-in or a sign-out in between drops what was read ahead.
+    Session::readTokenAhead();
+    runTask(Session::save(QStringLiteral("new"), Json{{"studentId", 7}, {"instituteBranchId", 2}}));
+    QCOMPARE(runTask(Session::token()), std::optional<QString>(QStringLiteral("new")));
+    Session::readTokenAhead();
+    runTask(Session::clear());
+    QCOMPARE(runTask(Session::token()), std::optional<QString>());
+
+    // A store that fails fails the reader that takes the early read.
+    env.store.failReads = true;
+    Session::readTokenAhead();
+    try {
+        runTask(Session::ensureValid());
+        QFAIL("expected the store's failure");
+    } catch (const PlainFailure &f) {
+        QCOMPARE(f.message, SecureStore::unavailableMessage);
     }
 }
 
