@@ -17,7 +17,6 @@ import os
 import platform
 import re
 import shutil
-import socket
 import statistics
 import subprocess
 import sys
@@ -115,22 +114,11 @@ class Bench:
         holder = walk.Client(self.bin_dir, "", self.work)
         holder._start_display()
         self.xvfb, self.display = holder.xvfb, holder.display
-        with socket.socket() as s:
-            s.bind(("127.0.0.1", 0))
-            self.port = s.getsockname()[1]
-        self.portal = subprocess.Popen(
-            [os.path.join(self.bin_dir, "zefamo-devportal"), "--port", str(self.port),
-             "--big-file-mb", str(self.opts.download_mb), "--no-replies"],
-            stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL, env=dict(os.environ, QT_QPA_PLATFORM="offscreen"))
-        deadline = time.time() + 20
-        while time.time() < deadline:
-            try:
-                with socket.create_connection(("127.0.0.1", self.port), timeout=1):
-                    break
-            except OSError:
-                time.sleep(0.1)
-        else:
-            raise MeasureFailure("the demo portal did not start")
+        try:
+            holder._start_portal(["--big-file-mb", str(self.opts.download_mb), "--no-replies"])
+        except walk.WalkFailure as failure:
+            raise MeasureFailure(str(failure))
+        self.portal, self.port = holder.portal, holder.port
         # The client's system launcher records what it opens and when (the end of a download).
         launcher = os.path.join(self.work, "launcher")
         os.makedirs(launcher)

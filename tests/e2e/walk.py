@@ -91,11 +91,11 @@ class Client:
             raise WalkFailure("Xvfb did not start")
         self.display = ":" + number.decode().strip()
 
-    def _start_portal(self):
+    def _start_portal(self, extra_args=()):
         with socket.socket() as s:
             s.bind(("127.0.0.1", 0))
             self.port = s.getsockname()[1]
-        args = [os.path.join(self.bin_dir, "zefamo-devportal"), "--port", str(self.port)]
+        args = [os.path.join(self.bin_dir, "zefamo-devportal"), "--port", str(self.port)] + list(extra_args)
         if self.sample:
             args += ["--sample", self.sample]
         self.portal = subprocess.Popen(args, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL,
