@@ -71,6 +71,25 @@ def strings(value):
             yield from strings(v)
 
 
+def nested_seeds():
+    """Answers nested far deeper than any reader accepts: lists, objects, and a list inside a
+    message, each a little over 100 KB, so that a reader that copies or compares a value
+    recursively runs out of stack on them."""
+    depth = 50_000
+    bodies = [b"[" * depth + b"]" * depth,
+              b'{"a":' * depth + b"1" + b"}" * depth,
+              b'{"message":' + b"[" * depth + b"]" * depth + b"}",
+              b'{"items":' + b"[" * depth]
+    for body in bodies:
+        with open(os.path.join(CORPUS, "json_text", hashlib.sha1(body).hexdigest()), "wb") as f:
+            f.write(body)
+        for target in ("portal_answer", "learning_answer", "chat_answer", "recovery_answer", "update_answer"):
+            for status in (200, 500):
+                data = answer_seed(status, "application/json", body)
+                with open(os.path.join(CORPUS, target, hashlib.sha1(data).hexdigest()), "wb") as f:
+                    f.write(data)
+
+
 def walk(devportal, sample):
     port = free_port()
     portal = subprocess.Popen([devportal, "--port", str(port), "--sample", sample, "--no-replies"],
@@ -157,8 +176,10 @@ def main():
     seed("paths", "../../etc/passwd".encode())
     seed("paths", "/api/chat/%2e%2e/portal/dashboard".encode())
     seed("paths", "/api/portal/classes/1/files/2/download\n".encode())
-    for name in ("report.pdf", "نامه.docx", "C:\\x\\y.txt", "a<b>.txt"):
+    for name in ("report.pdf", "نامه.docx", "C:\\x\\y.txt", "a<b>.txt", "photo\u202egpj.exe", "CON.txt",
+                 "run.bat. . ", "x" * 300 + ".pdf", "\u2066a\u2069\x01\n.sh"):
         seed("paths", name.encode())
+    nested_seeds()
     for text in ("1402/05/07", "۱۴۰۲/۰۵/۰۷", "2024-01-05T20:30:00Z", "20240105T203000+0330", "ساعت 14:20"):
         seed("dates", text.encode())
 

@@ -1,3 +1,4 @@
+#include "app/PrivateFiles.h"
 #include "app/AppConfig.h"
 #include "app/Clock.h"
 #include "app/FrameMarks.h"
@@ -51,6 +52,8 @@ int main(int argc, char *argv[])
     zefamo::setUpApplication(app);
     // The system's secure store answers over IPC: its answer comes while the window loads.
     zefamo::Session::readTokenAhead();
+    // Working copies of an earlier day (a file that was open at sign-out, a crash) go now.
+    zefamo::PrivateFiles::removeOlderThan(std::chrono::hours(24));
     QQmlApplicationEngine engine;
     zefamo::setUpEngine(engine);
     QObject::connect(&engine, &QQmlApplicationEngine::objectCreationFailed, &app,

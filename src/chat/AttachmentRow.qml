@@ -17,7 +17,8 @@ ColumnLayout {
     property alias conversation: logic.conversation
     property bool mine: false
     readonly property string title: logic.title
-    readonly property string spoken: logic.actionName + "، " + logic.title + "، " + logic.subtitle
+    readonly property string spoken: logic.actionName + "، " + logic.title + "، "
+                                     + (logic.runsCode ? logic.warning + "، " : "") + logic.subtitle
     readonly property color foreground: mine ? "white" : "#5132B8"
 
     function activate() { logic.handleTap() }
@@ -25,6 +26,7 @@ ColumnLayout {
     spacing: 2
 
     Core.AttachmentTile { id: logic }
+    RiskyFileDialog { held: logic.held }
 
     RowLayout {
     spacing: 10
@@ -69,6 +71,18 @@ ColumnLayout {
             font.family: Theme.fontFamily
             font.pixelSize: 13
             color: tile.foreground
+            horizontalAlignment: Text.AlignLeft
+        }
+        PlainText {
+            objectName: "attachmentWarning"
+            Layout.fillWidth: true
+            visible: logic.runsCode
+            text: logic.warning
+            wrapMode: Text.Wrap
+            font.family: Theme.fontFamily
+            font.pixelSize: 11
+            font.bold: true
+            color: tile.mine ? "white" : "#B42318"
             horizontalAlignment: Text.AlignLeft
         }
         PlainText {

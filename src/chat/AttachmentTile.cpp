@@ -2,6 +2,7 @@
 
 #include "ChatApi.h"
 #include "ChatConversationPage.h"
+#include "FileSafety.h"
 #include "MediaPlatformNative.h"
 #include "frame/ShowToastError.h"
 
@@ -96,7 +97,18 @@ QString AttachmentTile::kilobytes(qint64 bytes)
 
 QString AttachmentTile::title() const
 {
-    return isVoice() ? QStringLiteral("پیام صوتی") : m_fileName;
+    // The name as it is stored (marks that reorder text removed), isolated so its type reads last.
+    return isVoice() ? QStringLiteral("پیام صوتی") : FileSafety::isolated(MediaPlatformNative::name(m_fileName));
+}
+
+bool AttachmentTile::runsCode() const
+{
+    return !isVoice() && FileSafety::runsCode(MediaPlatformNative::name(m_fileName));
+}
+
+QString AttachmentTile::warning() const
+{
+    return runsCode() ? HeldFile::warning(m_fileName) : QString();
 }
 
 QString AttachmentTile::subtitle() const
@@ -156,8 +168,13 @@ QCoro::Task<> AttachmentTile::open()
                 m_prepared = true;
                 Q_EMIT playbackChanged();
             } else {
-                const QString copy = co_await MediaPlatformNative::openMedia(*m_cachedBytes, m_fileName);
-                Q_UNUSED(copy);
+                const OpenedCopy opened = co_await MediaPlatformNative::openMedia(*m_cachedBytes, m_fileName);
+                if (opened.held) {
+                    if (self)
+                        m_held.hold(opened.path, m_fileName);
+                    else
+                        QFile::remove(opened.path);
+                }
             }
         }
     } catch (const std::exception &failure) {

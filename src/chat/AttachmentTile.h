@@ -1,6 +1,7 @@
 #pragma once
 
 #include "ChatConversationPage.h"
+#include "HeldFile.h"
 
 #include <QByteArray>
 #include <QCoroTask>
@@ -37,6 +38,10 @@ class AttachmentTile : public QObject
     // The seek slider's range: the duration in milliseconds, at least 1.
     Q_PROPERTY(qint64 sliderMaximum READ sliderMaximum NOTIFY playbackChanged)
     Q_PROPERTY(QString seekName READ seekName CONSTANT)
+    // A file whose type could run code: named with its type beside a warning, never opened.
+    Q_PROPERTY(bool runsCode READ runsCode NOTIFY changed)
+    Q_PROPERTY(QString warning READ warning NOTIFY changed)
+    Q_PROPERTY(zefamo::HeldFile *held READ held CONSTANT)
 public:
     using QObject::QObject;
     ~AttachmentTile() override;
@@ -59,6 +64,9 @@ public:
     QString title() const;
     QString subtitle() const;
     QString actionName() const;
+    bool runsCode() const;
+    QString warning() const;
+    HeldFile *held() { return &m_held; }
     // Kilobytes, rounded up, in ASCII digits.
     static QString kilobytes(qint64 bytes);
 
@@ -100,6 +108,7 @@ private:
     qint64 m_position = 0;
     qint64 m_duration = 0;
     std::optional<QString> m_playedFile;
+    HeldFile m_held;
 };
 
 } // namespace zefamo

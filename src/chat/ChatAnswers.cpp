@@ -2,6 +2,7 @@
 // here touches the network or a screen, so each reader can be tested and fuzzed on its own.
 
 #include "ChatApi.h"
+#include "FileSafety.h"
 #include "MediaPlatformNative.h"
 #include "server/ContentType.h"
 
@@ -83,7 +84,7 @@ QString MediaPlatformNative::name(const QString &fileName)
     static const QRegularExpression separators(QStringLiteral("[/\\\\]"));
     static const QRegularExpression unsafe(QStringLiteral("[<>:\"|?*]"));
     QString last = fileName.split(separators).constLast();
-    return last.replace(unsafe, QStringLiteral("_"));
+    return FileSafety::cleanName(last.replace(unsafe, QStringLiteral("_")));
 }
 
 } // namespace zefamo

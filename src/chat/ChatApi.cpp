@@ -103,8 +103,15 @@ QCoro::Task<ChatApi::Answer> ChatApi::call(QByteArray method, QString path, std:
     try {
         if (client->disposed)
             throw TransportFailure(QStringLiteral("client closed"), QStringLiteral("OperationCanceledError"));
-        response = co_await httpExchange(request, method, body, HttpLimits{.connect = g_limits.connect},
-                                         client->network.get(), std::move(progress));
+        // An upload or an attachment takes as long as its size needs (the silence limits stand);
+        // every other request has a total limit too. An attachment is held up to the upload limit.
+        const bool transfer = bytes || progress;
+        HttpLimits limits{.connect = g_limits.connect, .whole = transfer ? std::chrono::milliseconds(0) : g_limits.total};
+        if (bytes)
+            limits.maxBody = attachmentLimit;
+        if (transfer)
+            limits.floorWindow = g_limits.receive;
+        response = co_await httpExchange(request, method, body, limits, client->network.get(), std::move(progress));
     } catch (const TransportFailure &failure) {
         qCInfo(lcChat).noquote() << "Chat network failure:" << failure.kind << method << path;
         throw ChatFailure(networkMessage);

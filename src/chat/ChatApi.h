@@ -34,6 +34,8 @@ public:
     static inline const QString forbiddenMessage = QStringLiteral("به این گفتگو دسترسی ندارید.");
     static inline const QString fetchMessage = QStringLiteral("دریافت اطلاعات ممکن نشد.");
     static inline const QString badPathMessage = QStringLiteral("آدرس فایل معتبر نیست.");
+    // The largest attachment: what a student may send, and so what is received.
+    static constexpr qint64 attachmentLimit = 20 * 1024 * 1024;
 
     struct Limits
     {
@@ -41,6 +43,9 @@ public:
         // Longest silence while the request goes out, and while the answer comes in.
         std::chrono::milliseconds send{90'000};
         std::chrono::milliseconds receive{90'000};
+        // Longest time a JSON request (not an upload or an attachment) may take in all: a body that
+        // trickles in never stays silent long enough for the silence limits.
+        std::chrono::milliseconds total{120'000};
     };
     static Limits limits();
     // For tests: a silent server is then found out in milliseconds.

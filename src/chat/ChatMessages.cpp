@@ -126,7 +126,7 @@ QVariantMap ChatMessages::entry(const Message &message) const
                    QVariantMap{{QStringLiteral("fileName"), jsonTextOr(jsonMember(attachment, "fileName"))},
                                {QStringLiteral("contentType"), jsonText(jsonMember(attachment, "contentType"))
                                                                    .value_or(QStringLiteral("application/octet-stream"))},
-                               {QStringLiteral("size"), size.is_number() ? qint64(size.get<double>()) : qint64(0)},
+                               {QStringLiteral("size"), jsonCount(size)},
                                {QStringLiteral("downloadPath"), jsonTextOr(jsonMember(attachment, "downloadPath"))},
                                {QStringLiteral("key"), QStringLiteral("attachment-") + id}});
         row.insert(QStringLiteral("text"), QString());

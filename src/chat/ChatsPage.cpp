@@ -22,9 +22,10 @@ QVariantMap ChatsPage::rowOf(const Json &record)
 {
     const Json &classId = jsonMember(record, "classId");
     const Json &unread = jsonMember(record, "unreadCount");
-    const bool hasId = classId.is_number() && std::isfinite(classId.get<double>());
-    const qint64 count = unread.is_number() && std::isfinite(unread.get<double>()) ? qint64(unread.get<double>()) : 0;
-    return {{QStringLiteral("classId"), hasId ? QVariant(qint64(classId.get<double>())) : QVariant()},
+    const std::optional<qint64> id = jsonId(classId);
+    const bool hasId = id.has_value();
+    const qint64 count = jsonCount(unread);
+    return {{QStringLiteral("classId"), hasId ? QVariant(*id) : QVariant()},
             {QStringLiteral("openable"), hasId},
             {QStringLiteral("title"), jsonText(jsonMember(record, "className")).value_or(QStringLiteral("کلاس"))},
             {QStringLiteral("conversationTitle"),

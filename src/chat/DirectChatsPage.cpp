@@ -28,11 +28,11 @@ QVariantMap DirectChatsPage::texts() const
 
 QVariantMap DirectChatsPage::rowOf(const Json &record)
 {
-    const Json &id = jsonMember(record, "recipientId");
+    const std::optional<qint64> id = jsonId(jsonMember(record, "recipientId"));
     const std::optional<QString> type = jsonText(jsonMember(record, "recipientType"));
-    const bool hasId = id.is_number() && std::isfinite(id.get<double>());
+    const bool hasId = id.has_value();
     return {{QStringLiteral("recipientType"), type.value_or(QString())},
-            {QStringLiteral("recipientId"), hasId ? QVariant(qint64(id.get<double>())) : QVariant()},
+            {QStringLiteral("recipientId"), hasId ? QVariant(*id) : QVariant()},
             {QStringLiteral("openable"), hasId && type.has_value()},
             {QStringLiteral("title"), jsonText(jsonMember(record, "name")).value_or(QStringLiteral("کاربر"))},
             {QStringLiteral("conversationTitle"), jsonText(jsonMember(record, "name")).value_or(QStringLiteral("گفتگو"))},

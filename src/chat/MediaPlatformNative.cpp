@@ -2,7 +2,11 @@
 
 #include "AudioDevices.h"
 
+#include "FileSafety.h"
+
 #include "app/Clock.h"
+#include "app/Logging.h"
+#include "app/PrivateFiles.h"
 #include "server/Failures.h"
 
 #include <QDesktopServices>
@@ -28,21 +32,30 @@ QString microsNow()
     return QString::number(Clock::current().now().time_since_epoch().count());
 }
 
+constexpr QFileDevice::Permissions kOwnerOnly = QFileDevice::ReadOwner | QFileDevice::WriteOwner;
+
 QString temporaryDirectory()
 {
-    const QString dir = QDir::tempPath();
+    const QString dir = PrivateFiles::folder();
     if (dir.isEmpty())
-        throw PlainFailure(QStringLiteral("پوشهٔ موقت سیستم پیدا نشد."));
+        throw PlainFailure(MediaPlatformNative::noFolderMessage);
     return dir;
 }
 
+// Writes a new owner-only file; a file written only in part (a full disk) is removed.
 void writeNew(const QString &path, const QByteArray &content)
 {
     QFile file(path);
-    if (!file.open(QIODevice::WriteOnly | QIODevice::NewOnly))
-        throw PlainFailure(QStringLiteral("نوشتن فایل موقت ممکن نشد: ") + file.errorString());
-    if (file.write(content) != content.size() || !file.flush())
-        throw PlainFailure(QStringLiteral("نوشتن فایل موقت ممکن نشد: ") + file.errorString());
+    if (!file.open(QIODevice::WriteOnly | QIODevice::NewOnly, kOwnerOnly)) {
+        qCWarning(lcChat).noquote() << "a copy could not be made:" << file.errorString();
+        throw PlainFailure(GrowingCopy::writeFailedMessage);
+    }
+    if (file.write(content) != content.size() || !file.flush()) {
+        qCWarning(lcChat).noquote() << "a copy could not be written:" << file.errorString();
+        file.close();
+        file.remove();
+        throw PlainFailure(GrowingCopy::writeFailedMessage);
+    }
     file.close();
 }
 
@@ -62,7 +75,8 @@ bool GrowingCopy::open()
         return false;
     }
     if (!m_file->open()) {
-        m_failure = writeFailedMessage + m_file->errorString();
+        qCWarning(lcChat).noquote() << "a download could not be started on disk:" << m_file->errorString();
+        m_failure = writeFailedMessage;
         m_file.reset();
     }
     return m_file != nullptr;
@@ -73,7 +87,9 @@ bool GrowingCopy::append(const QByteArray &bytes)
     if (!open())
         return false;
     if (m_file->write(bytes) != bytes.size()) {
-        m_failure = writeFailedMessage + m_file->errorString();
+        // The part written so far goes with the file (it removes itself).
+        qCWarning(lcChat).noquote() << "a download could not be written:" << m_file->errorString();
+        m_failure = writeFailedMessage;
         m_file.reset();
         return false;
     }
@@ -86,8 +102,12 @@ QString GrowingCopy::finish(const QString &fileName)
     // A file of no bytes still becomes a copy.
     if (!open())
         throw PlainFailure(m_failure);
-    if (!m_file->flush())
-        throw PlainFailure(writeFailedMessage + m_file->errorString());
+    if (!m_file->flush()) {
+        qCWarning(lcChat).noquote() << "a download could not be written:" << m_file->errorString();
+        m_failure = writeFailedMessage;
+        m_file.reset();
+        throw PlainFailure(m_failure);
+    }
     // The name is one no file has; the rename never replaces a file all the same.
     const QString path = MediaPlatformNative::temporaryCopyPath(fileName);
     if (m_file->rename(path)) {
@@ -95,7 +115,8 @@ QString GrowingCopy::finish(const QString &fileName)
         m_file.reset();
         return path;
     }
-    m_failure = writeFailedMessage + m_file->errorString();
+    qCWarning(lcChat).noquote() << "a download could not be named:" << m_file->errorString();
+    m_failure = writeFailedMessage;
     m_file.reset();
     throw PlainFailure(m_failure);
 }
@@ -123,19 +144,67 @@ QString MediaPlatformNative::temporaryCopyPath(const QString &fileName)
     return path;
 }
 
-QCoro::Task<QString> MediaPlatformNative::openMedia(QByteArray content, QString fileName)
+QCoro::Task<OpenedCopy> MediaPlatformNative::openMedia(QByteArray content, QString fileName)
 {
     const QString path = temporaryCopyPath(fileName);
     writeNew(path, content);
-    openCopy(path);
-    co_return path;
+    co_return openCopy(path);
 }
 
-void MediaPlatformNative::openCopy(const QString &path)
+OpenedCopy MediaPlatformNative::openCopy(const QString &path)
 {
-    markDownloaded(path);
+    if (!markDownloaded(path)) {
+#ifdef Q_OS_WIN
+        qCWarning(lcChat) << "a copy could not be marked as downloaded";
+#endif
+    }
+    // A type that could run code is held for the student's informed choice, never launched.
+    if (FileSafety::fileRunsCode(path))
+        return OpenedCopy{path, true};
     if (!Launcher::current().open(QUrl::fromLocalFile(path)))
         throw PlainFailure(noApplicationMessage);
+    return OpenedCopy{path, false};
+}
+
+QString MediaPlatformNative::saveCopy(const QString &copyPath, const QString &folder, const QString &fileName)
+{
+    const QFileInfo target(folder);
+    if (folder.isEmpty() || !target.isDir())
+        throw PlainFailure(saveFailedMessage);
+    // The student's folder keeps what is there: a name in use takes a number before its extension.
+    const QString safe = name(fileName);
+    const qsizetype dot = safe.lastIndexOf(u'.');
+    const QString base = dot > 0 ? safe.left(dot) : safe;
+    const QString suffix = dot > 0 ? safe.mid(dot) : QString();
+    QString path = target.absoluteFilePath() + u'/' + safe;
+    for (int n = 2; QFileInfo::exists(path); ++n)
+        path = target.absoluteFilePath() + u'/' + base + QStringLiteral(" (") + QString::number(n) + u')' + suffix;
+
+    QFile source(copyPath);
+    QFile saved(path);
+    if (!source.open(QIODevice::ReadOnly)
+        || !saved.open(QIODevice::WriteOnly | QIODevice::NewOnly,
+                       QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadGroup
+                           | QFileDevice::ReadOther)) {
+        qCWarning(lcChat).noquote() << "a file could not be saved:" << source.errorString() << saved.errorString();
+        throw PlainFailure(saveFailedMessage);
+    }
+    // Never marked executable, whatever it is: saving is not running.
+    bool ok = true;
+    while (ok && !source.atEnd()) {
+        const QByteArray piece = source.read(256 * 1024);
+        ok = !piece.isEmpty() && saved.write(piece) == piece.size();
+    }
+    ok = ok && saved.flush();
+    if (!ok) {
+        qCWarning(lcChat).noquote() << "a file could not be saved:" << saved.errorString();
+        saved.close();
+        saved.remove();
+        throw PlainFailure(saveFailedMessage);
+    }
+    saved.close();
+    markDownloaded(path);
+    return path;
 }
 
 QString MediaPlatformNative::zoneIdentifierStream(const QString &path)
@@ -187,15 +256,19 @@ QCoro::Task<> MediaPlatformNative::removeRecording(std::optional<QString> path)
     if (!path || !QFile::exists(*path))
         co_return;
     QFile file(*path);
-    if (!file.remove())
-        throw PlainFailure(QStringLiteral("حذف فایل ضبط‌شده ممکن نشد: ") + file.errorString());
+    if (!file.remove()) {
+        qCWarning(lcChat).noquote() << "a recording could not be removed:" << file.errorString();
+        throw PlainFailure(QStringLiteral("حذف فایل ضبط‌شده ممکن نشد."));
+    }
 }
 
 QCoro::Task<QByteArray> MediaPlatformNative::readRecording(QString path)
 {
     QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        throw PlainFailure(QStringLiteral("خواندن فایل ضبط‌شده ممکن نشد: ") + file.errorString());
+    if (!file.open(QIODevice::ReadOnly)) {
+        qCWarning(lcChat).noquote() << "a recording could not be read:" << file.errorString();
+        throw PlainFailure(QStringLiteral("خواندن فایل ضبط‌شده ممکن نشد."));
+    }
     co_return file.readAll();
 }
 

@@ -13,6 +13,14 @@ namespace zefamo {
 
 class AudioPlayer;
 
+// A received file's copy and what became of it: opened by the system, or held back because its type
+// could run code (the student may then only save it to a folder).
+struct OpenedCopy
+{
+    QString path;
+    bool held = false;
+};
+
 // Opens a file or an address in the application the operating system associates with it.
 class Launcher
 {
@@ -33,7 +41,8 @@ public:
 class GrowingCopy
 {
 public:
-    static inline const QString writeFailedMessage = QStringLiteral("نوشتن فایل موقت ممکن نشد: ");
+    static inline const QString writeFailedMessage =
+        QStringLiteral("فایل روی دیسک نوشته نشد؛ فضای خالی دیسک را بررسی کنید و دوباره تلاش کنید.");
 
     GrowingCopy();
     ~GrowingCopy();
@@ -64,13 +73,21 @@ public:
     static inline const QString noApplicationMessage = QStringLiteral("برنامه‌ای برای بازکردن این نوع فایل پیدا نشد.");
     static inline const QString microphoneSettingsMessage =
         QStringLiteral("تنظیمات میکروفن را از تنظیمات دستگاه باز کنید.");
+    static inline const QString noFolderMessage = QStringLiteral("پوشهٔ فایل‌های موقت ساخته نشد.");
+    static inline const QString saveFailedMessage = QStringLiteral("ذخیرهٔ فایل در این پوشه ممکن نشد.");
 
-    // The last piece of a name after any slash, with <>:"|?* replaced by "_".
+    // The last piece of a name after any slash, with <>:"|?* replaced by "_", then cleaned
+    // (FileSafety::cleanName): never empty, never a device name, at most 120 characters.
     static QString name(const QString &fileName);
-    // Writes a new temporary copy and has the system open it; gives the copy's path.
-    static QCoro::Task<QString> openMedia(QByteArray content, QString fileName);
-    // Has the system open a temporary copy already written in full (marked as downloaded first).
-    static void openCopy(const QString &path);
+    // Writes a new temporary copy and has the system open it, unless its type could run code.
+    static QCoro::Task<OpenedCopy> openMedia(QByteArray content, QString fileName);
+    // Has the system open a temporary copy already written in full (marked as downloaded first),
+    // unless its type could run code: such a copy is held, not opened.
+    static OpenedCopy openCopy(const QString &path);
+    // Saves a copy into a folder the student chose, under the cleaned file name (numbered when the
+    // name is taken; nothing there is replaced), marked as downloaded and never executable. Gives
+    // the saved file's path.
+    static QString saveCopy(const QString &copyPath, const QString &folder, const QString &fileName);
     // The alternate data stream Windows reads to know a file came from the internet, and its
     // content (zone 3, the internet), as browsers write them for their downloads.
     static QString zoneIdentifierStream(const QString &path);

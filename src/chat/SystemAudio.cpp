@@ -1,5 +1,6 @@
 #include "AudioDevices.h"
 
+#include "app/Logging.h"
 #include "server/Failures.h"
 
 #include <QAudioDevice>
@@ -72,8 +73,9 @@ public:
         if (!device.isFormatSupported(format))
             throw PlainFailure(QStringLiteral("the microphone does not record 16 kHz mono"));
         m_file = std::make_unique<QFile>(path);
-        if (!m_file->open(QIODevice::WriteOnly | QIODevice::NewOnly))
-            throw PlainFailure(m_file->errorString());
+        // Only the student may read what the microphone heard.
+        if (!m_file->open(QIODevice::WriteOnly | QIODevice::NewOnly, QFileDevice::ReadOwner | QFileDevice::WriteOwner))
+            throw PlainFailure(QStringLiteral("the recording file cannot be made: ") + m_file->errorString());
         m_file->write(wavHeader(0));
         m_source = std::make_unique<QAudioSource>(device, format);
         QPointer<MicrophoneRecorder> self(this);
@@ -112,8 +114,11 @@ public:
         const QString reason = m_file->errorString();
         m_file.reset();
         m_path.clear();
-        if (!written)
-            throw PlainFailure(reason);
+        if (!written) {
+            // The part written is of no use; the caller removes the file.
+            qCWarning(lcChat).noquote() << "the recording could not be written:" << reason;
+            throw PlainFailure(QStringLiteral("ذخیرهٔ صدای ضبط‌شده ممکن نشد؛ فضای خالی دیسک را بررسی کنید."));
+        }
         co_return path;
     }
 
@@ -180,8 +185,10 @@ public:
             co_return;
         if (m_player.error() != QMediaPlayer::NoError || m_player.mediaStatus() == QMediaPlayer::InvalidMedia
             || m_player.mediaStatus() == QMediaPlayer::NoMedia)
-            throw PlainFailure(m_player.errorString().isEmpty() ? QStringLiteral("پخش این فایل ممکن نشد.")
-                                                                 : m_player.errorString());
+        {
+            qCWarning(lcChat).noquote() << "the player refused a file:" << m_player.errorString();
+            throw PlainFailure(QStringLiteral("پخش این فایل ممکن نشد."));
+        }
         m_player.play();
     }
     void pause() override { m_player.pause(); }

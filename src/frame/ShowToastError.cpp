@@ -2,6 +2,7 @@
 
 #include "ToastHost.h"
 #include "app/Clock.h"
+#include "app/Logging.h"
 #include "server/Failures.h"
 
 #include <optional>
@@ -26,12 +27,25 @@ QString withoutPrefix(QString text)
 
 void ShowToastError::showError(const std::exception &failure, const QObject *screen)
 {
+    // Only the client's own failures carry words for the student; anything else (a library's or the
+    // system's own text, in English) is logged and told in Persian.
+    if (!dynamic_cast<const Failure *>(&failure)) {
+        qCWarning(lcApp).noquote() << "unexpected failure:" << failure.what();
+        showUnSuccess(unexpectedMessage, screen);
+        return;
+    }
     showUnSuccess(withoutPrefix(failureText(failure)), screen);
 }
 
 void ShowToastError::showError(const std::exception_ptr &failure, const QObject *screen)
 {
-    showUnSuccess(withoutPrefix(failureText(failure)), screen);
+    try {
+        std::rethrow_exception(failure);
+    } catch (const std::exception &e) {
+        showError(e, screen);
+    } catch (...) {
+        showUnSuccess(unexpectedMessage, screen);
+    }
 }
 
 void ShowToastError::showUnSuccess(QString text, const QObject *screen)

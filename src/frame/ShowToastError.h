@@ -11,6 +11,8 @@ namespace zefamo {
 class ShowToastError
 {
 public:
+    static inline const QString unexpectedMessage = QStringLiteral("کار انجام نشد؛ دوباره تلاش کنید.");
+
     // `screen` is the asking screen; a screen that is gone (null) shows nothing.
     static void showError(const std::exception &failure, const QObject *screen);
     static void showError(const std::exception_ptr &failure, const QObject *screen);

@@ -14,11 +14,7 @@ namespace zefamo {
 namespace {
 std::optional<qint64> integerOf(const Json &value)
 {
-    if (value.is_number_integer() || value.is_number_unsigned())
-        return value.get<qint64>();
-    if (value.is_number_float())
-        return qint64(value.get<double>());
-    return std::nullopt;
+    return jsonId(value);
 }
 
 QStringList recordsAsText(const Json &items)

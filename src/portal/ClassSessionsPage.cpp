@@ -8,6 +8,7 @@
 #include <QPointer>
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 namespace zefamo {
 
@@ -69,10 +70,13 @@ QString ClassSessionsPage::number(const Json &value)
     if (value.is_null() || value.is_discarded())
         return QStringLiteral("—");
     if (value.is_number()) {
+        // A whole number is written as one only when it fits; a huge or odd value keeps its text form.
+        if (const auto whole = jsonWhole(value, std::numeric_limits<qint64>::min(), std::numeric_limits<qint64>::max()))
+            return DateHelper::persianDigits(QString::number(*whole));
         const double d = value.get<double>();
-        if (value.is_number_integer() || value.is_number_unsigned() || d == std::floor(d))
-            return DateHelper::persianDigits(QString::number(qint64(d)));
-        return DateHelper::persianDigits(QString::number(d, 'f', 2));
+        if (std::isfinite(d) && std::abs(d) < 1e15)
+            return DateHelper::persianDigits(QString::number(d, 'f', 2));
+        return DateHelper::persianDigits(jsonTextOr(value));
     }
     return DateHelper::persianDigits(jsonTextOr(value));
 }

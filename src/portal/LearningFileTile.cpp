@@ -1,5 +1,6 @@
 #include "LearningFileTile.h"
 
+#include "chat/FileSafety.h"
 #include "chat/MediaPlatformNative.h"
 #include "frame/ShowToastError.h"
 #include "persian/DateHelper.h"
@@ -11,12 +12,14 @@
 #include <QCoroNetworkReply>
 #include <QElapsedTimer>
 #include <QNetworkReply>
+#include <QTimer>
 
 namespace zefamo {
 
 namespace {
 std::chrono::milliseconds g_stallLimit = std::chrono::seconds(90);
 constexpr qint64 kReadAhead = 256 * 1024;
+constexpr qsizetype kRefusalLimit = 64 * 1024;
 } // namespace
 
 // Where the bytes of one download go: a 200 answer to a growing temporary copy, any other answer to
@@ -25,6 +28,7 @@ struct LearningFileTile::Sink
 {
     GrowingCopy copy;
     QByteArray refusal;
+    bool refusalCut = false; // the rest of a long refusal is not read
     QElapsedTimer shown; // when progress was last shown
 
     // Takes what has arrived; false when the copy can no longer be written.
@@ -34,7 +38,10 @@ struct LearningFileTile::Sink
         if (!status.isValid())
             return true;
         if (status.toInt() != 200) {
-            refusal += reply.readAll();
+            // A refusal is read only as far as its message needs.
+            const QByteArray piece = reply.readAll();
+            refusal += piece.left(std::max<qsizetype>(0, kRefusalLimit - refusal.size()));
+            refusalCut = refusalCut || refusal.size() >= kRefusalLimit;
             return true;
         }
         return copy.append(reply.readAll());
@@ -69,6 +76,16 @@ void LearningFileTile::setRecordJson(const QString &json)
     m_file = jsonTextOr(jsonMember(record, "file"));
     m_fileName = jsonText(jsonMember(record, "fileName")).value_or(QStringLiteral("file"));
     Q_EMIT changed();
+}
+
+bool LearningFileTile::runsCode() const
+{
+    return FileSafety::runsCode(MediaPlatformNative::name(m_fileName));
+}
+
+QString LearningFileTile::warning() const
+{
+    return runsCode() ? HeldFile::warning(m_fileName) : QString();
 }
 
 void LearningFileTile::setBusy(bool busy)
@@ -117,7 +134,7 @@ QCoro::Task<> LearningFileTile::download()
             // a second (each redraw takes processor time from the download where no graphics card
             // draws).
             connect(reply, &QNetworkReply::readyRead, this, [this, reply, sink] {
-                if (!sink->take(*reply)) {
+                if (!sink->take(*reply) || sink->refusalCut) {
                     reply->abort();
                     return;
                 }
@@ -129,8 +146,20 @@ QCoro::Task<> LearningFileTile::download()
                     Q_EMIT progressChanged();
                 }
             });
+            // A file that keeps coming but slower than a kilobyte in each silence limit (a trickle a
+            // silence limit never sees) is given up as a broken transfer.
+            QTimer floor;
+            qint64 atLastLook = 0;
+            connect(&floor, &QTimer::timeout, reply, [reply, sink, &atLastLook] {
+                const qint64 now = sink->copy.size() + sink->refusal.size();
+                if (now - atLastLook < HttpLimits::kFloorBytes)
+                    reply->abort();
+                atLastLook = now;
+            });
+            floor.start(g_stallLimit);
             if (!reply->isFinished())
                 co_await reply;
+            floor.stop();
             if (!*alive) {
                 reply->deleteLater();
                 co_return;
@@ -139,7 +168,7 @@ QCoro::Task<> LearningFileTile::download()
             reply->deleteLater();
             if (!sink->take(*reply))
                 throw PlainFailure(sink->copy.failure());
-            if (isTransportFailure(*reply))
+            if (isTransportFailure(*reply) && !sink->refusalCut)
                 throw PlainFailure(transferFailedMessage);
             const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
             if (status == 401) {
@@ -147,7 +176,9 @@ QCoro::Task<> LearningFileTile::download()
             } else if (status != 200) {
                 throw PlainFailure(refusalMessage(sink->refusal));
             } else {
-                MediaPlatformNative::openCopy(sink->copy.finish(m_fileName));
+                const OpenedCopy opened = MediaPlatformNative::openCopy(sink->copy.finish(m_fileName));
+                if (opened.held)
+                    m_held.hold(opened.path, m_fileName);
             }
         }
     } catch (const std::exception &e) {

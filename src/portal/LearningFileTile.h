@@ -1,5 +1,7 @@
 #pragma once
 
+#include "chat/HeldFile.h"
+
 #include <QCoroTask>
 #include <QNetworkAccessManager>
 #include <QObject>
@@ -26,6 +28,10 @@ class LearningFileTile : public QObject
     // 0 to 1, or -1 while the total is unknown.
     Q_PROPERTY(qreal progress READ progress NOTIFY progressChanged)
     Q_PROPERTY(QString downloadName READ downloadName CONSTANT)
+    // A file whose type could run code: the row names it with its type, and it is never opened.
+    Q_PROPERTY(bool runsCode READ runsCode NOTIFY changed)
+    Q_PROPERTY(QString warning READ warning NOTIFY changed)
+    Q_PROPERTY(zefamo::HeldFile *held READ held CONSTANT)
 public:
     static inline const QString pathMessage = QStringLiteral("آدرس فایل معتبر نیست؛ نسخه جدید سرور باید نصب شود.");
     static inline const QString downloadFailedMessage = QStringLiteral("دریافت فایل ممکن نشد.");
@@ -42,6 +48,9 @@ public:
     bool busy() const { return m_busy; }
     qreal progress() const { return m_progress; }
     QString downloadName() const { return QStringLiteral("دانلود و مشاهده"); }
+    bool runsCode() const;
+    QString warning() const;
+    HeldFile *held() { return &m_held; }
 
     // Whether a download path is one of the three accepted routes.
     static bool isAcceptedPath(const QString &path);
@@ -74,6 +83,7 @@ private:
     QString m_dateText;
     bool m_busy = false;
     qreal m_progress = -1;
+    HeldFile m_held;
     QNetworkAccessManager m_network;
     QPointer<QNetworkReply> m_reply;
     std::shared_ptr<bool> m_alive = std::make_shared<bool>(true);

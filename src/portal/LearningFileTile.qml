@@ -12,12 +12,13 @@ AbstractButton {
     property alias logic: logic
 
     Core.LearningFileTile { id: logic }
+    RiskyFileDialog { held: logic.held }
 
     enabled: !logic.busy
     padding: 12
     implicitHeight: implicitContentHeight + topPadding + bottomPadding
     Accessible.role: Accessible.Button
-    Accessible.name: logic.title + "، " + logic.downloadName
+    Accessible.name: logic.title + "، " + (logic.runsCode ? logic.warning + "، " : "") + logic.downloadName
     onClicked: logic.open()
 
     background: Rectangle {
@@ -46,6 +47,18 @@ AbstractButton {
                 font.bold: true
                 color: Theme.text
                 elide: Text.ElideRight
+                horizontalAlignment: Text.AlignLeft
+            }
+            PlainText {
+                objectName: "fileWarning"
+                Layout.fillWidth: true
+                visible: logic.runsCode
+                text: logic.warning
+                font.family: Theme.fontFamily
+                font.pixelSize: 12
+                font.bold: true
+                color: "#B42318"
+                wrapMode: Text.Wrap
                 horizontalAlignment: Text.AlignLeft
             }
             PlainText {

@@ -36,7 +36,7 @@ QVariantMap present(const Json &record)
         subtitle += u'\n' + note;
     entry[QStringLiteral("subtitle")] = subtitle;
     const Json &classId = jsonMember(record, "classId");
-    entry[QStringLiteral("classId")] = classId.is_number() ? QVariant(qint64(classId.get<double>())) : QVariant();
+    entry[QStringLiteral("classId")] = jsonId(classId) ? QVariant(*jsonId(classId)) : QVariant();
     QString date = jsonTextOr(jsonMember(record, "sessionDate"));
     const qsizetype t = date.indexOf(u'T');
     if (t >= 0)

@@ -14,12 +14,7 @@ namespace zefamo {
 namespace {
 std::optional<qint64> courseNumber(const Json &course)
 {
-    const Json &id = jsonMember(course, "instituteBranchCourseId");
-    if (id.is_number_integer() || id.is_number_unsigned())
-        return id.get<qint64>();
-    if (id.is_number_float())
-        return qint64(id.get<double>());
-    return std::nullopt;
+    return jsonId(jsonMember(course, "instituteBranchCourseId"));
 }
 } // namespace
 

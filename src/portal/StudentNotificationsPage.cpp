@@ -34,7 +34,7 @@ QCoro::Task<> StudentNotificationsPage::load()
             subtitle += u'\n';
             subtitle += DateHelper::toPersianDateFromIso(jsonMember(record, "createdAtUtc"));
             rows.append(QVariantMap{
-                {QStringLiteral("id"), id.is_number() ? QVariant(qint64(id.get<double>())) : QVariant()},
+                {QStringLiteral("id"), jsonId(id) ? QVariant(*jsonId(id)) : QVariant()},
                 {QStringLiteral("unread"), !(isRead.is_boolean() && isRead.get<bool>())},
                 {QStringLiteral("title"), jsonText(jsonMember(record, "title")).value_or(QStringLiteral("اعلان"))},
                 {QStringLiteral("subtitle"), subtitle}});

@@ -101,20 +101,27 @@ void StudentShell::openClasses()
 
 void StudentShell::refreshUnread()
 {
+    // A tick while the last poll is still out is skipped: a slow portal never gets a pile of them.
+    if (m_polling)
+        return;
     poll();
 }
 
 QCoro::Task<> StudentShell::poll()
 {
     QPointer<StudentShell> self(this);
+    m_polling = true;
     try {
         co_await ApiClient().conversations();
     } catch (const std::exception &e) {
         qCDebug(lcApp).noquote() << "conversation poll failed:" << failureText(e);
+        if (self)
+            m_polling = false;
         co_return;
     }
     if (!self)
         co_return;
+    m_polling = false;
     ++m_pollCount;
     Q_EMIT polled();
 }

@@ -62,6 +62,7 @@ private:
 
     int m_currentIndex = 0;
     int m_pollCount = 0;
+    bool m_polling = false;
     QPointer<ClockTimer> m_timer;
 };
 

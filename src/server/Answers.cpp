@@ -11,7 +11,8 @@ namespace zefamo {
 QString ApiClient::serverMessage(const HttpResponse &response)
 {
     const QString text = QString::fromUtf8(response.body).trimmed();
-    if (text.isEmpty())
+    // A body nested too deep to read is no message at all.
+    if (text.isEmpty() || jsonNestsDeeperThan(response.body, kJsonDepthLimit))
         return {};
     const Json parsed = parseJson(text.toUtf8());
     if (parsed.is_object()) {
@@ -30,6 +31,8 @@ QString ApiClient::serverMessage(const HttpResponse &response)
 Json ApiClient::decodeMap(const HttpResponse &response)
 {
     Json answer = Json::object();
+    if (jsonNestsDeeperThan(response.body, kJsonDepthLimit))
+        throw ApiException(malformedMessage, response.status);
     if (!response.body.isEmpty()) {
         // Read as text first: bytes that are not UTF-8 become U+FFFD, and the text is then parsed.
         const QString text = QString::fromUtf8(response.body);
@@ -73,7 +76,7 @@ Json ApiClient::itemsOf(const Json &answer)
     if (items.is_null())
         return Json::array();
     if (!items.is_array())
-        throw PlainFailure(QStringLiteral("قالب پاسخ سرور معتبر نیست"));
+        throw PlainFailure(malformedMessage);
     return items;
 }
 

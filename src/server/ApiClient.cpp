@@ -15,6 +15,7 @@ constexpr std::chrono::milliseconds kDefaultLimit{20'000};
 std::chrono::milliseconds g_headTimeout = kDefaultLimit;
 std::chrono::milliseconds g_loginTimeout = kDefaultLimit;
 std::chrono::milliseconds g_stallLimit = std::chrono::seconds(90);
+std::chrono::milliseconds g_totalLimit = std::chrono::seconds(120);
 
 QNetworkRequest jsonRequest(const QString &path)
 {
@@ -29,6 +30,8 @@ std::chrono::milliseconds ApiClient::headTimeout() { return g_headTimeout; }
 std::chrono::milliseconds ApiClient::loginTimeout() { return g_loginTimeout; }
 std::chrono::milliseconds ApiClient::stallLimit() { return g_stallLimit; }
 void ApiClient::setStallLimit(std::chrono::milliseconds limit) { g_stallLimit = limit; }
+std::chrono::milliseconds ApiClient::totalLimit() { return g_totalLimit; }
+void ApiClient::setTotalLimit(std::chrono::milliseconds limit) { g_totalLimit = limit; }
 
 void ApiClient::setTimeouts(std::chrono::milliseconds head, std::chrono::milliseconds login)
 {
@@ -64,7 +67,7 @@ QCoro::Task<Json> ApiClient::send(QString verb, QString path, std::optional<Json
 
     HttpResponse response;
     try {
-        response = co_await httpExchange(request, verb.toLatin1(), payload, HttpLimits{.head = g_headTimeout});
+        response = co_await httpExchange(request, verb.toLatin1(), payload, HttpLimits{.head = g_headTimeout, .whole = g_totalLimit});
     } catch (const TransportFailure &failure) {
         qCDebug(lcApi).noquote() << "API" << verb << path << "network failure:" << failure.reason;
         throw ApiException(connectionMessage, 0);

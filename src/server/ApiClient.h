@@ -35,6 +35,7 @@ class ApiClient
 public:
     static inline const QString sessionEndedMessage = QStringLiteral("نشست شما پایان یافته است");
     static inline const QString connectionMessage = QStringLiteral("مشکل در ارتباط با سرور. دوباره تلاش کنید.");
+    static inline const QString malformedMessage = QStringLiteral("قالب پاسخ سرور معتبر نیست");
 
     QCoro::Task<Json> login(QString userName, QString password);
     QCoro::Task<Json> dashboard();
@@ -73,6 +74,9 @@ public:
     // read to its end, one that stops is given up.
     static std::chrono::milliseconds stallLimit();
     static void setStallLimit(std::chrono::milliseconds limit);
+    // The longest a request may take in all (120 s), however its body trickles in.
+    static std::chrono::milliseconds totalLimit();
+    static void setTotalLimit(std::chrono::milliseconds limit);
 };
 
 } // namespace zefamo

@@ -110,15 +110,83 @@ QCoro::Task<HttpResponse> httpExchange(QNetworkRequest request, QByteArray verb,
     if (uploadProgress)
         QObject::connect(raw, &QNetworkReply::uploadProgress, raw, uploadProgress);
 
+    // The body is taken as it arrives, so that no more than its limit is ever held: the limit of a
+    // successful answer, or the part of any other answer that its message needs.
+    QByteArray received;
+    bool tooLarge = false;
+    bool cut = false;
+    const auto limitFor = [raw, &limits]() -> qint64 {
+        const int code = raw->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
+        return code >= 200 && code <= 299 ? limits.maxBody : limits.maxOtherBody;
+    };
+    const auto take = [raw, &received, &tooLarge, &cut, &limitFor] {
+        if (tooLarge || cut)
+            return;
+        const qint64 limit = limitFor();
+        const qint64 room = limit - received.size();
+        if (raw->bytesAvailable() > room) {
+            const int code = raw->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
+            if (code >= 200 && code <= 299) {
+                tooLarge = true;
+            } else {
+                received += raw->read(std::max<qint64>(0, room));
+                cut = true;
+            }
+            raw->abort();
+            return;
+        }
+        received += raw->readAll();
+    };
+    QObject::connect(raw, &QNetworkReply::metaDataChanged, raw, [raw, &tooLarge, &cut, &limitFor] {
+        if (!raw->attribute(QNetworkRequest::HttpStatusCodeAttribute).isValid() || tooLarge || cut)
+            return;
+        // A declared length over the limit is refused before a byte of the body is read.
+        const QVariant length = raw->header(QNetworkRequest::ContentLengthHeader);
+        const int code = raw->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
+        if (length.isValid() && length.toLongLong() > limitFor() && code >= 200 && code <= 299) {
+            tooLarge = true;
+            raw->abort();
+        }
+    });
+    QObject::connect(raw, &QNetworkReply::readyRead, raw, take);
+
+    // The floor is measured from the head on: an upload before it is not the answer's doing.
+    QTimer floorTimer;
+    qint64 atLastLook = 0;
+    if (limits.floorWindow.count() > 0) {
+        QObject::connect(&floorTimer, &QTimer::timeout, raw, [raw, &received, &atLastLook, &limitReason] {
+            if (received.size() - atLastLook < HttpLimits::kFloorBytes) {
+                limitReason = QStringLiteral("the answer came slower than the least allowed rate");
+                raw->abort();
+            }
+            atLastLook = received.size();
+        });
+        QObject::connect(raw, &QNetworkReply::metaDataChanged, &floorTimer, [raw, &floorTimer, &limits] {
+            if (!floorTimer.isActive() && raw->attribute(QNetworkRequest::HttpStatusCodeAttribute).isValid())
+                floorTimer.start(limits.floorWindow);
+        });
+    }
+
     if (!raw->isFinished())
         co_await raw;
     connectTimer.stop();
     headTimer.stop();
     wholeTimer.stop();
+    floorTimer.stop();
 
     const QVariant status = raw->attribute(QNetworkRequest::HttpStatusCodeAttribute);
+    if (tooLarge)
+        throw TransportFailure(QStringLiteral("answer larger than its limit"), QStringLiteral("BodyTooLarge"));
     if (!limitReason.isEmpty())
         throw TransportFailure(limitReason, QStringLiteral("TimeoutError"));
+    if (cut && status.isValid()) {
+        HttpResponse response;
+        response.status = status.toInt();
+        response.body = received;
+        response.contentType = raw->header(QNetworkRequest::ContentTypeHeader).toByteArray();
+        response.retryAfter = raw->rawHeader("Retry-After");
+        co_return response;
+    }
     if (isTransportFailure(*raw)) {
         const QMetaEnum errors = QMetaEnum::fromType<QNetworkReply::NetworkError>();
         const char *name = errors.valueToKey(raw->error());
@@ -127,7 +195,10 @@ QCoro::Task<HttpResponse> httpExchange(QNetworkRequest request, QByteArray verb,
 
     HttpResponse response;
     response.status = status.toInt();
-    response.body = raw->readAll();
+    take();
+    if (tooLarge)
+        throw TransportFailure(QStringLiteral("answer larger than its limit"), QStringLiteral("BodyTooLarge"));
+    response.body = std::move(received);
     response.contentType = raw->header(QNetworkRequest::ContentTypeHeader).toByteArray();
     response.retryAfter = raw->rawHeader("Retry-After");
     co_return response;

@@ -46,6 +46,20 @@ struct HttpLimits
     std::chrono::milliseconds head{0};
     // Time allowed for the whole answer, body included; zero for none.
     std::chrono::milliseconds whole{0};
+    // The largest body of a successful (2xx) answer held in memory; a larger one (declared in its
+    // Content-Length or found while reading) ends the request with a TransportFailure of kind
+    // "BodyTooLarge".
+    qint64 maxBody = kJsonBodyLimit;
+    // How much of the body of any other answer is kept: enough for its message. The rest is not
+    // read (the connection is closed) and the status is handed back with what was kept.
+    qint64 maxOtherBody = kMessageBodyLimit;
+    // A body that keeps coming, but slower than kFloorBytes in each such window (a trickle never
+    // silent long enough for a silence limit), is given up; zero for no floor.
+    std::chrono::milliseconds floorWindow{0};
+    static constexpr qint64 kFloorBytes = 1024;
+
+    static constexpr qint64 kJsonBodyLimit = 16 * 1024 * 1024;
+    static constexpr qint64 kMessageBodyLimit = 64 * 1024;
 };
 
 // Reports (bytes sent, bytes total) while a request body goes out.

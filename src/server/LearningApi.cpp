@@ -33,7 +33,7 @@ QCoro::Task<Json> LearningApi::request(QObject *screenObject, QString path)
     request.setTransferTimeout(int(g_limits.receive.count()));
     HttpResponse response;
     try {
-        response = co_await httpExchange(request, "GET", std::nullopt, HttpLimits{.connect = g_limits.connect}, &client);
+        response = co_await httpExchange(request, "GET", std::nullopt, HttpLimits{.connect = g_limits.connect, .whole = g_limits.total}, &client);
     } catch (const TransportFailure &) {
         throw LearningFailure(connectionMessage);
     }

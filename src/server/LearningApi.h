@@ -40,6 +40,8 @@ public:
     {
         std::chrono::milliseconds connect{20'000};
         std::chrono::milliseconds receive{90'000};
+        // Longest time a request may take in all, however its body trickles in.
+        std::chrono::milliseconds total{120'000};
     };
     static Limits limits();
     static void setLimits(Limits limits);

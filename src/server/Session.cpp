@@ -3,6 +3,7 @@
 #include "AppPreferences.h"
 #include "Failures.h"
 #include "SecureStore.h"
+#include "app/PrivateFiles.h"
 #include "app/AppConfig.h"
 #include "app/Clock.h"
 #include "app/Logging.h"
@@ -216,6 +217,8 @@ QCoro::Task<> Session::expireFor(QString usedToken)
 QCoro::Task<> Session::clear()
 {
     g_early.reset();
+    // What the student opened or recorded goes with the session.
+    PrivateFiles::removeAll();
     co_await secureStore().remove(tokenKey);
     AppPreferences::clearAccountPreferences(AppPreferences::store());
 }

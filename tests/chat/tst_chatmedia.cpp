@@ -3,10 +3,12 @@
 #include "TestEnv.h"
 
 #include "app/AppConfig.h"
+#include "app/PrivateFiles.h"
 #include "chat/AttachmentTile.h"
 #include "chat/AudioDevices.h"
 #include "chat/ChatApi.h"
 #include "chat/ChatConversationPage.h"
+#include "chat/HeldFile.h"
 #include "chat/MediaPlatformNative.h"
 #include "frame/ShowToastError.h"
 #include "frame/ToastHost.h"
@@ -19,6 +21,8 @@
 #include <QAudioDevice>
 #include <QMediaDevices>
 #include <QtEndian>
+#include <QSignalSpy>
+#include <QTemporaryDir>
 #include <QtTest>
 
 using namespace zefamo;
@@ -100,7 +104,7 @@ private:
 
 QStringList voiceFiles()
 {
-    return QDir(QDir::tempPath()).entryList({QStringLiteral("voice-*.wav")}, QDir::Files);
+    return QDir(PrivateFiles::folder()).entryList({QStringLiteral("voice-*.wav")}, QDir::Files);
 }
 
 std::unique_ptr<ChatConversationPage> directPage()
@@ -146,6 +150,7 @@ private slots:
     void recordingLimitAndLifecycle();
     void closingWhileRecording();
     void fileRowOpensTwoCopiesFromOneDownload();
+    void attachmentThatCouldRunCodeIsHeld();
     void uploadRefusedAsTooLarge();
 
     void realMicrophoneRecordsTheSine();
@@ -174,7 +179,8 @@ void ChatMediaTest::kilobytesAndTimes()
     AttachmentTile file;
     file.setFileName(QStringLiteral("جزوه.pdf"));
     file.setContentType(QStringLiteral("Audio/wav")); // the voice test is case-sensitive
-    QCOMPARE(file.title(), QStringLiteral("جزوه.pdf"));
+    // A file's name is shown isolated, so that its type reads last in a right-to-left line.
+    QCOMPARE(file.title(), QStringLiteral("\u2068جزوه.pdf\u2069"));
     QCOMPARE(file.actionName(), QStringLiteral("دریافت فایل"));
     QCOMPARE(voice.sliderMaximum(), 1);
 }
@@ -383,8 +389,8 @@ void ChatMediaTest::fileRowOpensTwoCopiesFromOneDownload()
     env.signIn();
     RecordingLauncher launcher;
     // The test clock makes the same copy names on every run; an earlier run may have left some.
-    for (const QString &old : QDir(QDir::tempPath()).entryList({QStringLiteral("chat-*-جزوه.pdf")}, QDir::Files))
-        QFile::remove(QDir::tempPath() + u'/' + old);
+    for (const QString &old : QDir(PrivateFiles::folder()).entryList({QStringLiteral("chat-*-جزوه.pdf")}, QDir::Files))
+        QFile::remove(PrivateFiles::folder() + u'/' + old);
     Reply pdf = Reply::json(200, "%PDF-1.4 sample");
     pdf.contentType = "application/pdf";
     env.server.route("GET", "/api/chat/attachments/7/download", pdf);
@@ -540,6 +546,44 @@ void ChatMediaTest::realPlayerPlaysTheDemoVoice()
     }
     // The row went: its copy went with it.
     QVERIFY(!QFile::exists(copy));
+}
+
+// A classmate's file of a type that could run code, its name disguised with an override: the row
+// shows the real name with a warning, and a tap holds the file for the student's choice instead of
+// handing it to the launcher.
+void ChatMediaTest::attachmentThatCouldRunCodeIsHeld()
+{
+    TestEnv env;
+    env.signIn();
+    RecordingLauncher launcher;
+    Reply program = Reply::json(200, QByteArray("MZ\x90\0\x03\0\0\0", 8));
+    program.contentType = "application/octet-stream";
+    env.server.route("GET", "/api/chat/attachments/9/download", program);
+    auto page = directPage();
+    AttachmentTile tile;
+    tile.setConversation(page.get());
+    tile.setFileName(QStringLiteral("عکس\u202Egpj.exe"));
+    tile.setContentType(QStringLiteral("image/jpeg"));
+    tile.setDownloadPath(QStringLiteral("/api/chat/attachments/9/download"));
+    QVERIFY(tile.runsCode());
+    QCOMPARE(tile.title(), QStringLiteral("\u2068عکسgpj.exe\u2069"));
+    QVERIFY(tile.warning().contains(QStringLiteral("عکسgpj.exe")));
+    QSignalSpy asked(tile.held(), &HeldFile::confirmationNeeded);
+    tile.handleTap();
+    QTRY_VERIFY(!tile.busy());
+    QCOMPARE(asked.size(), 1);
+    QVERIFY(launcher.opened.isEmpty());
+    QVERIFY(tile.held()->active());
+    QVERIFY2(!ToastHost::instance().shown(), qPrintable(ToastHost::instance().text()));
+    // Saved into the student's folder under its clean name; the working copy goes.
+    QTemporaryDir target;
+    tile.held()->save(QUrl::fromLocalFile(target.path()));
+    QCOMPARE(takeToast(), HeldFile::savedMessage);
+    QFile saved(target.filePath(QStringLiteral("عکسgpj.exe")));
+    QVERIFY(saved.open(QIODevice::ReadOnly));
+    QCOMPARE(saved.readAll(), QByteArray("MZ\x90\0\x03\0\0\0", 8));
+    QVERIFY(!tile.held()->active());
+    QVERIFY(launcher.opened.isEmpty());
 }
 
 QTEST_MAIN(ChatMediaTest)

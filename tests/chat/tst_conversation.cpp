@@ -46,6 +46,8 @@ struct Conversation
     int readStatus = 200;
     int sendStatus = 200;
     bool silentSend = false;
+    // Milliseconds before the newest page is answered.
+    int newestDelayMs = 0;
 
     void serve(RecordingServer &server)
     {
@@ -63,7 +65,9 @@ struct Conversation
             const int at = path.indexOf("beforeId=");
             if (at >= 0)
                 return Reply::json(200, answer(older(path.mid(at + 9).toLongLong())));
-            return Reply::json(200, answer(newest));
+            Reply reply = Reply::json(200, answer(newest));
+            reply.delayMs = newestDelayMs;
+            return reply;
         });
     }
 };
@@ -111,6 +115,7 @@ private slots:
     void nearEndRule_data();
     void nearEndRule();
     void refreshFailuresAreSilent();
+    void refreshTickWhileOneIsOutIsSkipped();
     void readMarkingFailureFailsTheLoad();
     void overlappingLoadsAreDropped();
     void sendingText();
@@ -337,6 +342,32 @@ void ConversationTest::nearEndRule()
         server.newest = idsPage(2, 21);
     runTask(page->load(true));
     QCOMPARE(toEnd.size(), scrolls);
+}
+
+// A slow server never gets a pile of refreshes: a tick while the last one is out is skipped.
+void ConversationTest::refreshTickWhileOneIsOutIsSkipped()
+{
+    TestEnv env;
+    env.signIn();
+    Conversation server;
+    server.newest = idsPage(1, 3);
+    server.serve(env.server);
+    auto page = directPage();
+    page->start();
+    QTRY_COMPARE(page->messages()->count(), 3);
+    QTRY_VERIFY(!page->refreshing());
+    const int before = countRequests(env.server, "GET", "/messages");
+    server.newestDelayMs = 1500;
+    env.clock.advance(seconds(8));
+    QTRY_COMPARE(countRequests(env.server, "GET", "/messages"), before + 1);
+    env.clock.advance(seconds(8));
+    env.clock.advance(seconds(8));
+    QTest::qWait(100);
+    QCOMPARE(countRequests(env.server, "GET", "/messages"), before + 1);
+    QTRY_VERIFY_WITH_TIMEOUT(!page->refreshing(), 5000);
+    server.newestDelayMs = 0;
+    env.clock.advance(seconds(8));
+    QTRY_COMPARE(countRequests(env.server, "GET", "/messages"), before + 2);
 }
 
 void ConversationTest::refreshFailuresAreSilent()

@@ -1,6 +1,7 @@
 #include "RecordingLauncher.h"
 #include "TestEnv.h"
 
+#include "app/PrivateFiles.h"
 #include "chat/MediaPlatformNative.h"
 #include "server/Failures.h"
 
@@ -24,7 +25,8 @@ private slots:
         QTest::addColumn<QString>("name");
         QTest::newRow("mixed slashes and unsafe characters") << "a/b\\c:d?.pdf" << "c_d_.pdf";
         QTest::newRow("plain") << "report.pdf" << "report.pdf";
-        QTest::newRow("ends with a slash") << "folder/" << "";
+        // Nothing left of the name: a copy is still called something.
+        QTest::newRow("ends with a slash") << "folder/" << "file";
         QTest::newRow("all seven") << "<>:\"|?*.txt" << "_______.txt";
         QTest::newRow("climbing out") << "../../etc/passwd" << "passwd";
         QTest::newRow("persian") << "جزوه/فصل ۲.pdf" << "فصل ۲.pdf";
@@ -40,12 +42,12 @@ private slots:
     {
         FakeClock clock;
         RecordingLauncher launcher;
-        const QString first = runTask(MediaPlatformNative::openMedia("%PDF-1.4 one", QStringLiteral("x/jozve.pdf")));
+        const QString first = runTask(MediaPlatformNative::openMedia("%PDF-1.4 one", QStringLiteral("x/jozve.pdf"))).path;
         clock.advance(std::chrono::microseconds(1));
-        const QString second = runTask(MediaPlatformNative::openMedia("%PDF-1.4 one", QStringLiteral("x/jozve.pdf")));
+        const QString second = runTask(MediaPlatformNative::openMedia("%PDF-1.4 one", QStringLiteral("x/jozve.pdf"))).path;
         QVERIFY(first != second);
         const qint64 micros = clock.now().time_since_epoch().count() - 1;
-        QCOMPARE(first, QDir::tempPath() + QStringLiteral("/chat-%1-jozve.pdf").arg(micros));
+        QCOMPARE(first, PrivateFiles::folder() + QStringLiteral("/chat-%1-jozve.pdf").arg(micros));
         QCOMPARE(launcher.opened, (QList<QUrl>{QUrl::fromLocalFile(first), QUrl::fromLocalFile(second)}));
         QFile copy(first);
         QVERIFY(copy.open(QIODevice::ReadOnly));
@@ -63,7 +65,11 @@ private slots:
         QCOMPARE(MediaPlatformNative::zoneIdentifierContent(), QByteArray("[ZoneTransfer]\r\nZoneId=3\r\n"));
         FakeClock clock;
         RecordingLauncher launcher;
-        const QString copy = runTask(MediaPlatformNative::openMedia("MZ", QStringLiteral("setup.exe")));
+        // A program is held, never opened; its copy is marked all the same.
+        const OpenedCopy held = runTask(MediaPlatformNative::openMedia("MZ", QStringLiteral("setup.exe")));
+        QVERIFY(held.held);
+        QVERIFY(launcher.opened.isEmpty());
+        const QString copy = held.path;
 #ifdef Q_OS_WIN
         QFile stream(MediaPlatformNative::zoneIdentifierStream(copy));
         QVERIFY(stream.open(QIODevice::ReadOnly));
@@ -97,8 +103,8 @@ private slots:
         // The clock stands still, as a coarse system clock does between two quick downloads.
         FakeClock clock;
         RecordingLauncher launcher;
-        const QString first = runTask(MediaPlatformNative::openMedia("one", QStringLiteral("جزوه.pdf")));
-        const QString second = runTask(MediaPlatformNative::openMedia("two", QStringLiteral("جزوه.pdf")));
+        const QString first = runTask(MediaPlatformNative::openMedia("one", QStringLiteral("جزوه.pdf"))).path;
+        const QString second = runTask(MediaPlatformNative::openMedia("two", QStringLiteral("جزوه.pdf"))).path;
         QVERIFY(first != second);
         QVERIFY(second.endsWith(QStringLiteral("-جزوه.pdf")));
         QCOMPARE(launcher.opened.size(), 2);
@@ -112,16 +118,11 @@ private slots:
 
     void growingCopies()
     {
-        QTemporaryDir folder;
-        const QByteArray oldTemp = qgetenv("TMPDIR");
-        const auto restore = qScopeGuard([oldTemp] {
-            if (oldTemp.isNull())
-                qunsetenv("TMPDIR");
-            else
-                qputenv("TMPDIR", oldTemp);
-        });
-        qputenv("TMPDIR", folder.path().toUtf8());
-        const auto names = [&folder] { return QDir(folder.path()).entryList(QDir::Files | QDir::Hidden); };
+        QTemporaryDir base;
+        PrivateFiles::setFolderForTests(base.path());
+        const auto restore = qScopeGuard([] { PrivateFiles::setFolderForTests({}); });
+        const QDir folder(PrivateFiles::folder());
+        const auto names = [&folder] { return folder.entryList(QDir::Files | QDir::Hidden); };
         FakeClock clock;
         {
             // Two copies of one name finished in one tick keep their own bytes; one dropped
@@ -150,13 +151,13 @@ private slots:
         {
             // A folder that cannot be written gives a message, never a copy.
             // (A file stands where the folder should be: permissions would not stop root.)
-            QFile blocker(folder.path() + QStringLiteral("/not-a-folder"));
+            QFile blocker(base.filePath(QStringLiteral("not-a-folder")));
             QVERIFY(blocker.open(QIODevice::WriteOnly));
             blocker.close();
-            qputenv("TMPDIR", blocker.fileName().toUtf8());
+            PrivateFiles::setFolderForTests(blocker.fileName());
             GrowingCopy copy;
             QVERIFY(!copy.append("x"));
-            QVERIFY2(copy.failure().startsWith(GrowingCopy::writeFailedMessage), qPrintable(copy.failure()));
+            QCOMPARE(copy.failure(), MediaPlatformNative::noFolderMessage);
             try {
                 copy.finish(QStringLiteral("a.pdf"));
                 QFAIL("finished in a missing folder");
@@ -170,7 +171,7 @@ private slots:
     {
         FakeClock clock;
         const QString path = MediaPlatformNative::recordingPath();
-        QVERIFY(path.startsWith(QDir::tempPath() + QStringLiteral("/voice-")));
+        QVERIFY(path.startsWith(PrivateFiles::folder() + QStringLiteral("/voice-")));
         QVERIFY(path.endsWith(QStringLiteral(".wav")));
         QVERIFY(!QFile::exists(path));
         runTask(MediaPlatformNative::removeRecording(std::nullopt));

@@ -2,7 +2,10 @@
 #include "TestEnv.h"
 
 #include "app/Navigator.h"
+#include "app/PrivateFiles.h"
+#include "chat/HeldFile.h"
 #include "chat/MediaPlatformNative.h"
+#include "server/JsonText.h"
 #include "frame/ToastHost.h"
 #include "portal/ClassDetailPage.h"
 #include "portal/CourseDetailPage.h"
@@ -14,7 +17,10 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QTemporaryDir>
+#include <QSignalSpy>
 #include <QtTest>
+#include <csignal>
+#include <sys/resource.h>
 
 using namespace zefamo;
 using Reply = RecordingServer::Reply;
@@ -62,6 +68,11 @@ private slots:
     void brokenOrClosedDownloadLeavesNoCopy();
     void closedRowEndsSilently();
     void rowTexts();
+    void fileThatCouldRunCodeIsHeldNotOpened_data();
+    void fileThatCouldRunCodeIsHeldNotOpened();
+    void fullDiskRemovesThePartAndSaysSo();
+    void longRefusalIsReadOnlyForItsMessage();
+    void tricklingFileEnds();
 
     void classDetailLoadsFiles();
     void classDetailWithoutName();
@@ -197,14 +208,14 @@ void LearningFilesTest::lateRefusalOfAnOldSessionEndsNothing()
     QCOMPARE(env.store.values.value(Session::tokenKey), QStringLiteral("new-token"));
 }
 
-// The temporary folder of one test, emptied and given back when it ends.
+// The folder of working copies of one test, emptied and given back when it ends.
 class TemporaryFolder
 {
 public:
-    TemporaryFolder() : m_old(qgetenv("TMPDIR")) { qputenv("TMPDIR", m_dir.path().toUtf8()); }
-    ~TemporaryFolder() { qputenv("TMPDIR", m_old); }
-    QStringList entries() const { return QDir(m_dir.path()).entryList(QDir::Files | QDir::Hidden | QDir::NoDotAndDotDot); }
-    QString path() const { return m_dir.path(); }
+    TemporaryFolder() { PrivateFiles::setFolderForTests(m_dir.path()); }
+    ~TemporaryFolder() { PrivateFiles::setFolderForTests({}); }
+    QStringList entries() const { return QDir(path()).entryList(QDir::Files | QDir::Hidden | QDir::NoDotAndDotDot); }
+    QString path() const { return PrivateFiles::folder(); }
     // The sizes of the files in the folder this process holds open, named or not: a file written
     // without a name yet shows only here.
     QList<qint64> openFiles() const
@@ -214,14 +225,13 @@ public:
         for (const QString &fd : fds.entryList(QDir::AllEntries | QDir::System | QDir::NoDotAndDotDot)) {
             const QString target = QFile::symLinkTarget(fds.filePath(fd));
 
-            if (target.startsWith(m_dir.path() + u'/'))
+            if (target.startsWith(path() + u'/'))
                 sizes += QFileInfo(fds.filePath(fd)).size();
         }
         return sizes;
     }
 
 private:
-    QByteArray m_old;
     QTemporaryDir m_dir;
 };
 
@@ -372,6 +382,126 @@ void LearningFilesTest::rowTexts()
     QCOMPARE(tile.dateText(), QStringLiteral("ثبت نشده"));
     tile.setRecordJson(record(R"({"title":"ت","description":"د","createDate":"2024-01-05T00:00:00"})"));
     QCOMPARE(tile.dateText(), QStringLiteral("۱۴۰۲/۱۰/۱۵"));
+}
+
+// A file of a type that could run code: the row names it with its type and a warning, and the
+// download ends with the student's choice instead of the launcher. The content decides too.
+void LearningFilesTest::fileThatCouldRunCodeIsHeldNotOpened_data()
+{
+    QTest::addColumn<QString>("fileName");
+    QTest::addColumn<QByteArray>("content");
+    QTest::addColumn<bool>("namedAsCode");
+    QTest::newRow("batch file") << QStringLiteral("تمرین.bat") << QByteArray("@echo off\r\n") << true;
+    QTest::newRow("disguised by an override")
+        << QStringLiteral("جزوه\u202Efdp.exe") << QByteArray("MZ\x90\0\x03", 5) << true;
+    QTest::newRow("desktop entry") << QStringLiteral("start.desktop") << QByteArray("[Desktop Entry]\n") << true;
+    QTest::newRow("a script called pdf") << QStringLiteral("جزوه.pdf") << QByteArray("#!/bin/sh\nrm -rf ~\n") << false;
+}
+
+void LearningFilesTest::fileThatCouldRunCodeIsHeldNotOpened()
+{
+    QFETCH(QString, fileName);
+    QFETCH(QByteArray, content);
+    QFETCH(bool, namedAsCode);
+    TestEnv env;
+    env.signIn();
+    TemporaryFolder folder;
+    CopyRemovingLauncher launcher;
+    Reply file = Reply::text(200, content);
+    file.contentType = "application/octet-stream";
+    env.server.route("GET", "/api/portal/classes/12/files/7/download", file);
+    LearningFileTile tile;
+    tile.setRecordJson(QString::fromStdString(
+        Json{{"title", "تمرین"}, {"file", "/api/portal/classes/12/files/7/download"}, {"fileName", toStd(fileName)}}.dump()));
+    QCOMPARE(tile.runsCode(), namedAsCode);
+    if (namedAsCode) {
+        // The real name, with its type and no reordering mark, beside the warning.
+        QVERIFY2(tile.warning().contains(MediaPlatformNative::name(fileName)), qPrintable(tile.warning()));
+        QVERIFY(!tile.warning().contains(QChar(0x202E)));
+    }
+    QSignalSpy asked(tile.held(), &HeldFile::confirmationNeeded);
+    tile.open();
+    QTRY_VERIFY(!tile.busy());
+    QVERIFY(launcher.opened.isEmpty());
+    QCOMPARE(asked.size(), 1);
+    QVERIFY(tile.held()->active());
+    QVERIFY(tile.held()->message().contains(MediaPlatformNative::name(fileName)));
+    QVERIFY2(!ToastHost::instance().shown(), qPrintable(ToastHost::instance().text()));
+    QCOMPARE(folder.entries().size(), 1);
+    // "Do not open" lets go of the copy.
+    tile.held()->drop();
+    QCOMPARE(folder.entries(), QStringList());
+}
+
+// A disk that fills half-way: the part written is removed and the student is told in Persian.
+void LearningFilesTest::fullDiskRemovesThePartAndSaysSo()
+{
+    TestEnv env;
+    env.signIn();
+    TemporaryFolder folder;
+    CopyRemovingLauncher launcher;
+    env.server.route("GET", "/api/portal/classes/12/files/7/download",
+                     Reply::text(200, QByteArray(3 * 1024 * 1024, 'x')));
+    // Files of this process may not grow past 1 MB, as on a full disk (the signal that would end
+    // the process is ignored, so the write fails instead).
+    const auto oldSignal = ::signal(SIGXFSZ, SIG_IGN);
+    rlimit old{};
+    QCOMPARE(::getrlimit(RLIMIT_FSIZE, &old), 0);
+    rlimit small = old;
+    small.rlim_cur = 1024 * 1024;
+    QCOMPARE(::setrlimit(RLIMIT_FSIZE, &small), 0);
+    const auto restore = qScopeGuard([&] {
+        ::setrlimit(RLIMIT_FSIZE, &old);
+        ::signal(SIGXFSZ, oldSignal);
+    });
+    LearningFileTile tile;
+    tile.setRecordJson(record(R"({"file":"/api/portal/classes/12/files/7/download","fileName":"کتاب.pdf"})"));
+    tile.open();
+    QTRY_VERIFY_WITH_TIMEOUT(!tile.busy(), 10000);
+    QCOMPARE(ToastHost::instance().text(), GrowingCopy::writeFailedMessage);
+    QVERIFY(launcher.opened.isEmpty());
+    QTRY_COMPARE(folder.entries(), QStringList());
+}
+
+// A refusal is read only as far as its message needs: past that, a message at its start is no
+// longer readable JSON, and the student gets the plain one.
+void LearningFilesTest::longRefusalIsReadOnlyForItsMessage()
+{
+    TestEnv env;
+    env.signIn();
+    const QByteArray body = R"({"message":"حذف شد","pad":")" + QByteArray(5 * 1024 * 1024, 'p') + R"("})";
+    env.server.route("GET", "/api/portal/classes/12/files/7/download", Reply::json(404, body));
+    LearningFileTile tile;
+    tile.setRecordJson(record(R"({"file":"/api/portal/classes/12/files/7/download"})"));
+    tile.open();
+    QTRY_VERIFY_WITH_TIMEOUT(!tile.busy(), 10000);
+    QCOMPARE(ToastHost::instance().text(), LearningFileTile::downloadFailedMessage);
+    QCOMPARE(LearningFileTile::refusalMessage(body), QStringLiteral("حذف شد"));
+}
+
+// A file that comes a byte at a time, never silent for the silence limit, ends as a broken transfer.
+void LearningFilesTest::tricklingFileEnds()
+{
+    TestEnv env;
+    env.signIn();
+    TemporaryFolder folder;
+    CopyRemovingLauncher launcher;
+    LearningFileTile::setStallLimit(std::chrono::milliseconds(1000));
+    const auto restore = qScopeGuard([] { LearningFileTile::setStallLimit(std::chrono::seconds(90)); });
+    Reply trickle;
+    trickle.raw = "HTTP/1.1 200 OK\r\nContent-Type: application/pdf\r\nContent-Length: 100000\r\n\r\n%";
+    trickle.keepOpen = true;
+    trickle.rest = QByteArray(99'999, 'x');
+    trickle.restDelayMs = 100;
+    trickle.trickle = true;
+    env.server.route("GET", "/api/portal/classes/12/files/7/download", trickle);
+    LearningFileTile tile;
+    tile.setRecordJson(record(R"({"file":"/api/portal/classes/12/files/7/download","fileName":"کتاب.pdf"})"));
+    tile.open();
+    QTRY_VERIFY_WITH_TIMEOUT(!tile.busy(), 15000);
+    QCOMPARE(ToastHost::instance().text(), LearningFileTile::transferFailedMessage);
+    QVERIFY(launcher.opened.isEmpty());
+    QTRY_COMPARE(folder.entries(), QStringList());
 }
 
 void LearningFilesTest::classDetailLoadsFiles()

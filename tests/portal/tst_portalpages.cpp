@@ -68,6 +68,7 @@ private slots:
     // Shell
     void pollRunsAtOpenAndEveryTwentyFiveSeconds();
     void pollIgnoresFailures();
+    void pollTickWhileOneIsOutIsSkipped();
     void pollUnauthorisedLeavesOnlyLogin();
     void shellTabs();
 };
@@ -343,12 +344,34 @@ void PortalPagesTest::pollRunsAtOpenAndEveryTwentyFiveSeconds()
     QCOMPARE(env.server.requestCount(), 1);
     env.clock.advance(seconds(1));
     QTRY_COMPARE(shell->pollCount(), 2);
-    env.clock.advance(seconds(50));
+    env.clock.advance(seconds(25));
+    QTRY_COMPARE(shell->pollCount(), 3);
+    env.clock.advance(seconds(25));
     QTRY_COMPARE(shell->pollCount(), 4);
     delete shell;
     env.clock.advance(seconds(100));
     QTest::qWait(50);
     QCOMPARE(env.server.requestCount(), 4);
+}
+
+// A slow portal never gets a pile of polls: a tick while the last poll is out is skipped.
+void PortalPagesTest::pollTickWhileOneIsOutIsSkipped()
+{
+    TestEnv env;
+    env.signIn();
+    Reply slow = Reply::json(200, R"({"items":[]})");
+    slow.delayMs = 1500;
+    env.server.route("GET", "/api/chat/classes", slow);
+    auto shell = std::make_unique<StudentShell>();
+    shell->start();
+    QTRY_COMPARE(env.server.requestCount(), 1);
+    env.clock.advance(seconds(25));
+    env.clock.advance(seconds(25));
+    QTest::qWait(100);
+    QCOMPARE(env.server.requestCount(), 1);
+    QTRY_COMPARE(shell->pollCount(), 1);
+    env.clock.advance(seconds(25));
+    QTRY_COMPARE(env.server.requestCount(), 2);
 }
 
 void PortalPagesTest::pollIgnoresFailures()

@@ -3,6 +3,7 @@
 #include "app/AppConfig.h"
 #include "server/ApiClient.h"
 #include "server/Failures.h"
+#include "server/HttpExchange.h"
 #include "server/Session.h"
 
 #include <QtTest>
@@ -62,6 +63,8 @@ private slots:
     void courseChangesCountOnlySuccesses();
     void endpointsUseTheirPaths();
     void logLinesNeverCarryTokenOrBody();
+    void bodiesAreBounded_data();
+    void bodiesAreBounded();
     void httpsWithTestCertificate();
     void serverCookiesAreNeitherKeptNorSent();
     void originWithTrailingSlashJoinsPathsOnce();
@@ -145,9 +148,13 @@ void ApiClientTest::successBodiesDecode_data()
     QTest::newRow("string") << QByteArray("\"hi\"") << QByteArray("{}");
     QTest::newRow("not json") << QByteArray("<html>ok</html>") << QByteArray(R"({"message":"<html>ok</html>"})");
     QTest::newRow("object keeps float") << QByteArray(R"({"score":45.0,"n":45})") << QByteArray(R"({"n":45,"score":45.0})");
-    QTest::newRow("deeply nested array") << (QByteArray(100000, '[') + QByteArray(100000, ']')) << QByteArray("{}");
-    QTest::newRow("unbalanced nesting") << QByteArray(100000, '[')
-                                        << QByteArray("{\"message\":\"") + QByteArray(100000, '[') + "\"}";
+    // Nesting past 64 levels is a malformed answer (an empty expectation): refused, never read.
+    QTest::newRow("deeply nested array") << (QByteArray(100000, '[') + QByteArray(100000, ']')) << QByteArray();
+    QTest::newRow("unbalanced nesting") << QByteArray(100000, '[') << QByteArray();
+    QTest::newRow("object 64 deep") << QByteArray("{\"a\":" + QByteArray(63, '[') + QByteArray(63, ']') + "}")
+                                    << QByteArray("{\"a\":" + QByteArray(63, '[') + QByteArray(63, ']') + "}");
+    QTest::newRow("object 65 deep") << QByteArray("{\"a\":" + QByteArray(64, '[') + QByteArray(64, ']') + "}")
+                                    << QByteArray();
     QTest::newRow("invalid utf-8 text") << QByteArray("\xff\xfe oops") << QByteArray("{\"message\":\"\xef\xbf\xbd\xef\xbf\xbd oops\"}");
     QTest::newRow("invalid utf-8 inside JSON is read as text first")
         << QByteArray("{\"message\":\"\xff\",\"n\":1}") << QByteArray("{\"message\":\"\xef\xbf\xbd\",\"n\":1}");
@@ -160,8 +167,13 @@ void ApiClientTest::successBodiesDecode()
     TestEnv env;
     env.signIn();
     env.server.route("GET", "/api/portal/dashboard", Reply::json(200, body));
-    const Json answer = runTask(ApiClient().dashboard());
-    QCOMPARE(QByteArray::fromStdString(answer.dump()), expected);
+    try {
+        const Json answer = runTask(ApiClient().dashboard());
+        QCOMPARE(QByteArray::fromStdString(answer.dump()), expected);
+    } catch (const ApiException &e) {
+        QVERIFY2(expected.isEmpty(), qPrintable(e.message));
+        QCOMPARE(e.message, ApiClient::malformedMessage);
+    }
 }
 
 void ApiClientTest::itemsListShapes()
@@ -448,6 +460,54 @@ void ApiClientTest::originWithTrailingSlashJoinsPathsOnce()
     QCOMPARE(AppConfig::apiBaseUrl(), env.server.origin());
     runTask(ApiClient().dashboard());
     QCOMPARE(env.server.requests().constFirst().path, QByteArray("/api/portal/dashboard"));
+}
+
+// What is held of an answer: a success up to its limit (refused from its announced length before
+// its body comes, or while reading), of any other answer only what its message needs.
+void ApiClientTest::bodiesAreBounded_data()
+{
+    QTest::addColumn<QByteArray>("raw");
+    QTest::addColumn<QString>("failureKind"); // empty: an answer comes back
+    QTest::addColumn<int>("bodySize");
+    const QByteArray ok = "HTTP/1.1 200 OK\r\nContent-Type: application/json\r\n";
+    QTest::newRow("announced over the limit, nothing more comes")
+        << QByteArray(ok + "Content-Length: 2000000000\r\n\r\n[") << "BodyTooLarge" << 0;
+    QTest::newRow("unannounced, over the limit")
+        << QByteArray(ok + "Connection: close\r\n\r\n" + QByteArray(2 * 1024 * 1024, ' ')) << "BodyTooLarge" << 0;
+    QTest::newRow("at the limit") << QByteArray(ok + "Connection: close\r\n\r\n" + QByteArray(1024 * 1024, ' '))
+                                  << QString() << 1024 * 1024;
+    QTest::newRow("error page: its start only")
+        << QByteArray("HTTP/1.1 500 Oops\r\nContent-Type: text/html\r\nContent-Length: 5000000\r\n\r\n"
+                      + QByteArray(5'000'000, 'x'))
+        << QString() << int(HttpLimits::kMessageBodyLimit);
+    QTest::newRow("error page that never ends: its start only")
+        << QByteArray("HTTP/1.1 502 Oops\r\nContent-Type: text/html\r\n\r\n" + QByteArray(200'000, 'x')) << QString()
+        << int(HttpLimits::kMessageBodyLimit);
+}
+
+void ApiClientTest::bodiesAreBounded()
+{
+    QFETCH(QByteArray, raw);
+    QFETCH(QString, failureKind);
+    QFETCH(int, bodySize);
+    TestEnv env;
+    Reply reply;
+    reply.raw = raw;
+    // An answer without a length ends when the server closes; any other stays open.
+    reply.keepOpen = !raw.contains("Connection: close");
+    env.server.setHandler([reply](const RecordingServer::Request &) { return reply; });
+    // A limit of 1 MiB for a success here; the time limit only ends a test that would hang.
+    HttpLimits limits;
+    limits.maxBody = 1024 * 1024;
+    limits.whole = std::chrono::seconds(20);
+    try {
+        const HttpResponse response = runTask(
+            httpExchange(QNetworkRequest(QUrl(env.server.origin() + QStringLiteral("/api/x"))), "GET", std::nullopt, limits));
+        QVERIFY2(failureKind.isEmpty(), "an answer over its limit is refused");
+        QCOMPARE(response.body.size(), bodySize);
+    } catch (const TransportFailure &failure) {
+        QCOMPARE(failure.kind, failureKind);
+    }
 }
 
 QTEST_GUILESS_MAIN(ApiClientTest)

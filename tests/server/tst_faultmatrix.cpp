@@ -42,6 +42,10 @@ enum class Fault {
     BadUtf8,
     ArrayAnswer,
     NumberAnswer,
+    Nested,
+    HugeDeclared,
+    HugeUndeclared,
+    Trickle,
 };
 Q_DECLARE_METATYPE(Client)
 Q_DECLARE_METATYPE(Fault)
@@ -52,6 +56,22 @@ const QByteArray kHtml = "<html><body><h1>502 Bad Gateway</h1><p>nginx</p></body
 const QByteArray kTooLargeHtml = "<html><body><h1>413 Request Entity Too Large</h1></body></html>";
 const QString kServerMessage = QStringLiteral("خطای داخلی سرور");
 const QString kUnauthorisedMessage = QStringLiteral("توکن نامعتبر است");
+
+// 200 000 levels of lists: copying or comparing it recursively would end the process.
+QByteArray nested()
+{
+    return QByteArray(200'000, '[') + QByteArray(200'000, ']');
+}
+
+// A JSON answer of 17 MB, over the limit of what is held in memory.
+QByteArray hugeJson()
+{
+    QByteArray body = R"({"items":[)";
+    const QByteArray item = R"({"id":1,"title":"0123456789012345678901234567890123456789"},)";
+    while (body.size() < 17 * 1024 * 1024)
+        body += item;
+    return body + R"({"id":2}]})";
+}
 
 // A proxy's error page of 5 MB.
 QByteArray hugePage()
@@ -108,6 +128,25 @@ Reply replyFor(Fault fault)
         return Reply::json(200, "[1,2,3]");
     case Fault::NumberAnswer:
         return Reply::json(200, "42");
+    case Fault::Nested:
+        return Reply::json(200, nested());
+    case Fault::HugeDeclared:
+        // A length of 2 GB is announced, and a little comes, then nothing.
+        r.raw = "HTTP/1.1 200 OK\r\nContent-Type: application/json\r\nContent-Length: 2000000000\r\n\r\n{\"items\":[";
+        r.keepOpen = true;
+        return r;
+    case Fault::HugeUndeclared:
+        // No length: the body runs until the connection closes.
+        r.raw = "HTTP/1.1 200 OK\r\nContent-Type: application/json\r\nConnection: close\r\n\r\n" + hugeJson();
+        return r;
+    case Fault::Trickle:
+        // A byte every 200 ms: never silent for a silence limit, never done.
+        r.raw = head + "{";
+        r.keepOpen = true;
+        r.rest = QByteArray(3999, ' ');
+        r.restDelayMs = 200;
+        r.trickle = true;
+        return r;
     }
     return r;
 }
@@ -279,8 +318,9 @@ private slots:
         constexpr auto limit = 1500ms;
         ApiClient::setTimeouts(limit, limit);
         ApiClient::setStallLimit(limit);
-        LearningApi::setLimits({limit, limit});
-        ChatApi::setLimits({limit, limit, limit});
+        LearningApi::setLimits({limit, limit, 4s});
+        ChatApi::setLimits({limit, limit, limit, 4s});
+        ApiClient::setTotalLimit(4s);
         AppUpdateGate::setLimits(5s, limit);
         PasswordRecoveryPage::setRequestLimit(limit);
         LearningFileTile::setStallLimit(limit);
@@ -343,10 +383,24 @@ void FaultMatrixTest::everyClientMeetsEveryFault_data()
          PasswordRecoveryPage::noChallengeMessage, QString()},
         {Fault::NumberAnswer, ChangePasswordPage::doneMessage, QStringLiteral("دریافت جلسه‌ها ممکن نشد."), QString(),
          PasswordRecoveryPage::noChallengeMessage, QString()},
+        // An answer too deep to read is a malformed answer (a file's bytes are only bytes).
+        {Fault::Nested, ApiClient::malformedMessage, LearningApi::connectionMessage, ChatApi::networkMessage,
+         PasswordRecoveryPage::noChallengeMessage, QString()},
+        // Too large to hold: refused from its announced length, before the body comes. A file goes
+        // to disk, not memory: it waits for its bytes like any stalled transfer.
+        {Fault::HugeDeclared, portalConnection, LearningApi::connectionMessage, ChatApi::networkMessage,
+         PasswordRecoveryPage::connectionMessage, LearningFileTile::transferFailedMessage},
+        // Too large to hold, found while reading. A file of that size is only a large file.
+        {Fault::HugeUndeclared, portalConnection, LearningApi::connectionMessage, ChatApi::networkMessage,
+         PasswordRecoveryPage::connectionMessage, QString()},
+        // A body that never ends ends at the total limit (a file at its least rate).
+        {Fault::Trickle, portalConnection, LearningApi::connectionMessage, ChatApi::networkMessage,
+         PasswordRecoveryPage::timeoutMessage, LearningFileTile::transferFailedMessage},
     };
     const char *const names[] = {"refused", "silent", "stalled body", "reset mid-body", "5xx JSON", "5xx HTML",
                                  "5xx empty", "5xx 5 MB", "401", "413", "429 Retry-After", "invalid UTF-8",
-                                 "array answer", "number answer"};
+                                 "array answer", "number answer", "nested 200 000 deep", "2 GB announced",
+                                 "17 MB unannounced", "trickle"};
     for (const auto &row : rows) {
         const char *name = names[int(row.fault)];
         const bool unauthorised = row.fault == Fault::Unauthorised;

@@ -6,6 +6,7 @@
 #include <QSslConfiguration>
 #include <QSslSocket>
 #include <QTimer>
+#include <memory>
 
 struct RecordingServer::Connection
 {
@@ -142,7 +143,8 @@ void RecordingServer::answer(Connection *c, const Request &request)
     const bool reset = !reply.raw.isEmpty() && reply.reset;
     const QByteArray rest = reply.rest;
     const int restDelay = reply.restDelayMs;
-    auto write = [this, socket, bytes, closeAfter, reset, rest, restDelay] {
+    const bool trickle = reply.trickle;
+    auto write = [this, socket, bytes, closeAfter, reset, rest, restDelay, trickle] {
         if (!socket)
             return;
         socket->write(bytes);
@@ -156,7 +158,19 @@ void RecordingServer::answer(Connection *c, const Request &request)
         }
         if (closeAfter)
             socket->disconnectFromHost();
-        if (!rest.isEmpty()) {
+        if (!rest.isEmpty() && trickle) {
+            auto *timer = new QTimer(socket);
+            auto sent = std::make_shared<qsizetype>(0);
+            QObject::connect(timer, &QTimer::timeout, socket, [socket, rest, sent, timer] {
+                if (*sent >= rest.size()) {
+                    timer->stop();
+                    return;
+                }
+                socket->write(rest.mid((*sent)++, 1));
+                socket->flush();
+            });
+            timer->start(restDelay);
+        } else if (!rest.isEmpty()) {
             QTimer::singleShot(restDelay, this, [socket, rest] {
                 if (socket) {
                     socket->write(rest);

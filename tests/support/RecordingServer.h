@@ -40,6 +40,8 @@ public:
         bool keepOpen = false;
         QByteArray rest;
         int restDelayMs = 0;
+        // Raw answers only: `rest` goes out one byte every `restDelayMs`, never falling silent.
+        bool trickle = false;
         // Extra header lines of a formed answer, each ending in "\r\n".
         QByteArray headers;
         // Raw answers only: end the connection with a reset (RST) right after the bytes, as a

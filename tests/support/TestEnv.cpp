@@ -1,6 +1,7 @@
 #include "TestEnv.h"
 
 #include "app/AppConfig.h"
+#include "app/PrivateFiles.h"
 #include "distribution/AppMetadata.h"
 
 #include <QTimer>
@@ -36,6 +37,8 @@ TestEnv::TestEnv(bool tls)
         qFatal("cannot listen on loopback");
     zefamo::AppConfig::setApiBaseUrl(server.origin());
     zefamo::AppPreferences::useFile(dir.filePath(QStringLiteral("prefs.ini")));
+    // Working copies go to this test's own folder, removed with it.
+    zefamo::PrivateFiles::setFolderForTests(dir.filePath(QStringLiteral("cache")));
     zefamo::Session::setSecureStore(&store);
     zefamo::Session::setOnExpired([this] { ++expiredHookRuns; });
     zefamo::ShowToastError::resetMemory();
@@ -47,6 +50,7 @@ TestEnv::~TestEnv()
     zefamo::AppMetadata::setCurrent(nullptr);
     zefamo::Session::setOnExpired({});
     zefamo::Session::setSecureStore(nullptr);
+    zefamo::PrivateFiles::setFolderForTests({});
     zefamo::AppPreferences::useFile(dir.filePath(QStringLiteral("closed.ini")));
 }
 

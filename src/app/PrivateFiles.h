@@ -1,0 +1,24 @@
+#pragma once
+
+#include <QString>
+#include <chrono>
+
+namespace zefamo {
+
+// The folder of this user's working copies: files received and opened, downloads as they arrive,
+// voice recordings. It lies under the system's cache location and only its owner may enter it, so
+// other users of a shared computer never see what a student opened or recorded.
+class PrivateFiles
+{
+public:
+    // The folder, made (owner-only) when missing; empty when it cannot be made.
+    static QString folder();
+    // Removes every working copy (at sign-out). Files held open elsewhere stay, and go at a later start.
+    static void removeAll();
+    // Removes the copies last changed more than `age` ago (at start).
+    static void removeOlderThan(std::chrono::seconds age);
+    // For tests: another folder instead of the cache location's (empty restores it).
+    static void setFolderForTests(const QString &folder);
+};
+
+} // namespace zefamo

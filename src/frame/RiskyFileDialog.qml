@@ -1,0 +1,106 @@
+import QtQuick
+import QtQuick.Controls
+import QtQuick.Controls.Material
+import QtQuick.Dialogs
+import Zefamo.Ui
+
+// What to do with a received file whose type could run code: nothing, the default, or save it into
+// a folder the student picks. It is never opened from here.
+Item {
+    id: root
+    // The row's held file (HeldFile): its dialog text, and save or drop.
+    property var held
+    visible: false
+
+    Connections {
+        target: root.held
+        function onConfirmationNeeded() {
+            loader.active = true
+            loader.item.open()
+        }
+    }
+
+    Loader {
+        id: loader
+        active: false
+        sourceComponent: Component {
+            Dialog {
+                id: dialog
+                objectName: "riskyFileDialog"
+                parent: Overlay.overlay
+                anchors.centerIn: parent
+                modal: true
+                closePolicy: Popup.CloseOnEscape
+                width: Math.min(parent ? parent.width - 48 : 420, 420)
+                title: root.held ? root.held.title : ""
+                Accessible.name: title
+                Accessible.description: message.text
+                // Set while the folder picker is up, so that closing for it does not let go of the file.
+                property bool picking: false
+                onOpened: keep.forceActiveFocus(Qt.TabFocusReason)
+                onClosed: {
+                    if (picking)
+                        return
+                    if (root.held)
+                        root.held.drop()
+                    loader.active = false
+                }
+
+                PlainText {
+                    id: message
+                    objectName: "riskyFileMessage"
+                    width: dialog.availableWidth
+                    text: root.held ? root.held.message : ""
+                    wrapMode: Text.Wrap
+                    font.family: Theme.fontFamily
+                    font.pixelSize: 14
+                    color: Theme.text
+                    horizontalAlignment: Text.AlignLeft
+                }
+
+                footer: DialogButtonBox {
+                    ZButton {
+                        id: keep
+                        objectName: "keepRiskyFile"
+                        flat: true
+                        highlighted: true
+                        text: root.held ? root.held.keepName : ""
+                        Accessible.name: text
+                        Keys.onReturnPressed: clicked()
+                        Keys.onEnterPressed: clicked()
+                        onClicked: dialog.close()
+                    }
+                    ZButton {
+                        id: save
+                        objectName: "saveRiskyFile"
+                        flat: true
+                        text: root.held ? root.held.saveName : ""
+                        Accessible.name: text
+                        Keys.onReturnPressed: clicked()
+                        Keys.onEnterPressed: clicked()
+                        onClicked: {
+                            dialog.picking = true
+                            folders.open()
+                        }
+                    }
+                }
+
+                FolderDialog {
+                    id: folders
+                    objectName: "riskyFileFolder"
+                    title: root.held ? root.held.saveName : ""
+                    onAccepted: {
+                        dialog.picking = false
+                        if (root.held)
+                            root.held.save(selectedFolder)
+                        dialog.close()
+                    }
+                    onRejected: {
+                        dialog.picking = false
+                        save.forceActiveFocus(Qt.TabFocusReason)
+                    }
+                }
+            }
+        }
+    }
+}
