@@ -78,7 +78,9 @@ private slots:
         QTest::addColumn<QString>("shown");
         QTest::newRow("plain failure") << 0 << QStringLiteral("پیام");
         QTest::newRow("api failure") << 1 << QStringLiteral("خطای سرور (500)");
-        QTest::newRow("standard exception") << 2 << QStringLiteral("boom");
+        // A library's or the system's own failure text is English: it is logged, and the student is
+        // told in Persian.
+        QTest::newRow("standard exception") << 2 << ShowToastError::unexpectedMessage;
     }
     void prefixIsRemoved()
     {
