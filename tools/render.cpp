@@ -17,6 +17,8 @@
 #include "server/Session.h"
 
 #include <QCommandLineParser>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QFile>
 #include <QEventLoop>
 #include <QGuiApplication>
@@ -76,7 +78,8 @@ int main(int argc, char *argv[])
                                       QStringLiteral("direct"), QStringLiteral("conversation"),
                                       QStringLiteral("direct-conversation"), QStringLiteral("members"),
                                       QStringLiteral("pending"), QStringLiteral("profile"),
-                                      QStringLiteral("change-password"), QStringLiteral("licences")};
+                                      QStringLiteral("change-password"), QStringLiteral("licences"),
+                                      QStringLiteral("risky-file")};
     const QStringList recoveryScreens = {QStringLiteral("recovery"), QStringLiteral("recovery-code"),
                                          QStringLiteral("recovery-password")};
     QString target = QStringLiteral("loginScreen");
@@ -146,12 +149,25 @@ int main(int argc, char *argv[])
                     QMetaObject::invokeMethod(page->property("logic").value<QObject *>(), "select", Q_ARG(bool, true));
             }
         }
-        if (screen == QLatin1String("class")) {
+        if (screen == QLatin1String("class") || screen == QLatin1String("risky-file")) {
             if (QQuickItem *home = zefamo::findQuickItem(window->contentItem(), QStringLiteral("homeTab"))) {
                 QObject *page = home->property("logic").value<QObject *>();
                 for (int i = 0; i < 100 && page->property("classes").toList().isEmpty(); ++i)
                     wait(20);
                 QMetaObject::invokeMethod(page, "openClass", Q_ARG(int, 0));
+            }
+        }
+        if (screen == QLatin1String("risky-file")) {
+            // The class's first file, as if the portal named it a batch file: its row warns, and
+            // opening it asks what to do instead of running it.
+            wait(800);
+            if (QQuickItem *row = zefamo::findQuickItem(window->contentItem(), QStringLiteral("learningFileTile"))) {
+                QObject *tile = row->property("logic").value<QObject *>();
+                QJsonObject record = QJsonDocument::fromJson(tile->property("recordJson").toString().toUtf8()).object();
+                record.insert(QStringLiteral("fileName"), QStringLiteral("تمرین\u202Etab.exe"));
+                tile->setProperty("recordJson", QString::fromUtf8(QJsonDocument(record).toJson(QJsonDocument::Compact)));
+                QMetaObject::invokeMethod(tile, "open");
+                wait(1200);
             }
         }
         if (screen == QLatin1String("course"))

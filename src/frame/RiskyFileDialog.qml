@@ -31,10 +31,8 @@ Item {
                 anchors.centerIn: parent
                 modal: true
                 closePolicy: Popup.CloseOnEscape
-                width: Math.min(parent ? parent.width - 48 : 420, 420)
+                width: Math.min(440, (parent ? parent.width : 440) - 32)
                 title: root.held ? root.held.title : ""
-                Accessible.name: title
-                Accessible.description: message.text
                 // Set while the folder picker is up, so that closing for it does not let go of the file.
                 property bool picking: false
                 onOpened: keep.forceActiveFocus(Qt.TabFocusReason)
@@ -45,20 +43,46 @@ Item {
                         root.held.drop()
                     loader.active = false
                 }
-
-                PlainText {
+                background: Rectangle { color: "white"; radius: 16 }
+                header: Row {
+                    LayoutMirroring.enabled: true
+                    LayoutMirroring.childrenInherit: true
+                    padding: 20
+                    bottomPadding: 8
+                    spacing: 10
+                    Icon {
+                        name: "warning"
+                        size: 26
+                        color: "#B42318"
+                    }
+                    PlainText {
+                        width: dialog.width - 76
+                        text: dialog.title
+                        horizontalAlignment: Text.AlignLeft
+                        font.family: Theme.fontFamily
+                        font.pixelSize: 17
+                        font.bold: true
+                        color: Theme.text
+                        Accessible.role: Accessible.Heading
+                        Accessible.name: text
+                    }
+                }
+                contentItem: PlainText {
                     id: message
                     objectName: "riskyFileMessage"
-                    width: dialog.availableWidth
                     text: root.held ? root.held.message : ""
                     wrapMode: Text.Wrap
+                    horizontalAlignment: Text.AlignLeft
                     font.family: Theme.fontFamily
                     font.pixelSize: 14
+                    lineHeight: 1.2
                     color: Theme.text
-                    horizontalAlignment: Text.AlignLeft
+                    Accessible.role: Accessible.StaticText
+                    Accessible.name: text
                 }
 
                 footer: DialogButtonBox {
+                    background: Item {}
                     ZButton {
                         id: keep
                         objectName: "keepRiskyFile"

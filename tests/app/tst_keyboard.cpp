@@ -1,4 +1,5 @@
 #include "DemoPortal.h"
+#include "RecordingLauncher.h"
 #include "TestEnv.h"
 
 #include "QmlWatch.h"
@@ -95,6 +96,7 @@ private slots:
     void enterAndSpaceOpenAClassFromTheDashboard_data();
     void enterAndSpaceOpenAClassFromTheDashboard();
     void escapeAndAltLeftGoBack();
+    void fileThatCouldRunCodeAsksByKeyboard();
     void controlShortcutsSwitchTabsAndF5Reloads();
     void focusRingFollowsKeyboardOnly();
     void toastStandsAboveAnOpenSheet();
@@ -346,6 +348,39 @@ void KeyboardTest::enterAndSpaceOpenAClassFromTheDashboard()
     QTRY_VERIFY(find("classDetailPage"));
     QTRY_COMPARE(StudentApp::studentNavigatorKey().routes().constLast(), QStringLiteral("ClassDetailPage"));
     QTRY_VERIFY(find("learningFileTile"));
+}
+
+// A learning file the portal names a batch file: Enter on its row asks instead of opening; the
+// dialog's default button (focused) keeps it closed, and Escape closes the dialog, not the page.
+void KeyboardTest::fileThatCouldRunCodeAsksByKeyboard()
+{
+    RecordingLauncher launcher;
+    signIn();
+    load();
+    open(QStringLiteral("class"));
+    QQuickItem *row = find("learningFileTile");
+    QObject *tile = row->property("logic").value<QObject *>();
+    Json record = parseJson(tile->property("recordJson").toString().toUtf8());
+    record["fileName"] = "تمرین.bat";
+    tile->setProperty("recordJson", QString::fromStdString(record.dump()));
+    QVERIFY(tile->property("runsCode").toBool());
+    QVERIFY(accessibleName(row).contains(QStringLiteral("این نوع فایل می‌تواند برنامه اجرا کند")));
+    QObject *held = tile->property("held").value<QObject *>();
+
+    for (const Qt::Key close : {Qt::Key_Return, Qt::Key_Escape}) {
+        row->forceActiveFocus(Qt::TabFocusReason);
+        key(Qt::Key_Return);
+        QTRY_VERIFY(find("keepRiskyFile"));
+        QTRY_COMPARE(window->activeFocusItem() ? window->activeFocusItem()->objectName() : QString(),
+                     QStringLiteral("keepRiskyFile"));
+        QVERIFY(find("riskyFileMessage")->property("text").toString().contains(QStringLiteral("تمرین.bat")));
+        QVERIFY(held->property("active").toBool());
+        key(close);
+        QTRY_VERIFY(!find("keepRiskyFile"));
+        QTRY_VERIFY(!held->property("active").toBool());
+        QVERIFY(find("classDetailPage"));
+    }
+    QVERIFY(launcher.opened.isEmpty());
 }
 
 void KeyboardTest::escapeAndAltLeftGoBack()
