@@ -1,4 +1,5 @@
 #include "DemoFiles.h"
+#include "DemoHostile.h"
 #include "DemoInstitute.h"
 
 #include <QMimeDatabase>
@@ -62,6 +63,15 @@ void DemoInstitute::seedConversations()
             m_attachments.insert(m.attachmentId, {m.attachmentId, QStringLiteral("voice-1.wav"), "audio/wav",
                                                   DemoFiles::wav(3.0), python});
         }
+        messages.push_back(m);
+    }
+    if (m_settings.hostile) {
+        // The newest message: a Windows program under a name that reads as a picture, sent as one.
+        Message m{m_nextMessageId++, 201, teacherName(201), QString(),
+                  start.addSecs(qint64(messages.size()) * 7000)};
+        m.attachmentId = m_nextAttachmentId++;
+        m_attachments.insert(m.attachmentId, {m.attachmentId, DemoHostile::disguisedFileName, "image/jpeg",
+                                              DemoHostile::disguisedFileContent(), python});
         messages.push_back(m);
     }
     // Sara has read all but the last three; Reza all but the last ten.

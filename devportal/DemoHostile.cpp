@@ -54,9 +54,20 @@ json hostileText(const std::string &original, quint16 port, int variant)
     }
 }
 
+bool keptAsItIs(const json &record)
+{
+    const auto name = record.find("fileName");
+    if (name == record.end() || !name->is_string())
+        return false;
+    const QString text = QString::fromStdString(name->get<std::string>());
+    return text == scriptFileName || text == disguisedFileName;
+}
+
 void rewriteValue(json &value, quint16 port, int &counter)
 {
     if (value.is_object()) {
+        if (keptAsItIs(value))
+            return;
         std::vector<std::string> drop;
         for (auto it = value.begin(); it != value.end(); ++it) {
             const std::string &key = it.key();
@@ -89,6 +100,20 @@ void rewriteValue(json &value, quint16 port, int &counter)
 }
 
 } // namespace
+
+QByteArray scriptFileContent()
+{
+    return QByteArrayLiteral("@echo off\r\necho zefamo\r\n");
+}
+
+QByteArray disguisedFileContent()
+{
+    // The head of a DOS program, which content sniffing takes for a Windows executable, and no code.
+    QByteArray bytes(512, '\0');
+    bytes.replace(0, 2, "MZ");
+    bytes.replace(0x4E, 38, "This program cannot be run in DOS mode");
+    return bytes;
+}
 
 void rewrite(json &answer, quint16 port)
 {

@@ -1,6 +1,7 @@
 #include "DemoInstitute.h"
 
 #include "DemoFiles.h"
+#include "DemoHostile.h"
 
 using nlohmann::json;
 
@@ -8,6 +9,8 @@ namespace {
 
 // The large file's id in every class that has files (the usual ones are 1 to 3).
 constexpr int kBigFileId = 90;
+// The hostile sample's batch script, in every class that has files.
+constexpr int kScriptFileId = 91;
 std::string s(const QString &text)
 {
     return text.toStdString();
@@ -293,6 +296,14 @@ DemoAnswer DemoInstitute::classFiles(qint64 classId) const
                              {"file", s(path + QString::number(kBigFileId) + QStringLiteral("/download"))},
                              {"fileName", "big-file.bin"}});
     }
+    if (count > 0 && m_settings.hostile) {
+        items.push_back(json{{"fileId", kScriptFileId},
+                             {"title", s(QStringLiteral("تمرین هفتهٔ سوم"))},
+                             {"description", s(QStringLiteral("فایل اجرایی ویندوز"))},
+                             {"createDate", s(iso(c->start.addDays(2)))},
+                             {"file", s(path + QString::number(kScriptFileId) + QStringLiteral("/download"))},
+                             {"fileName", s(DemoHostile::scriptFileName)}});
+    }
     for (int f = 1; f <= count; ++f)
         items.push_back(fileJson(path, f, c->start.addDays(f * 3)));
     return DemoAnswer::ok(json{{"items", items}});
@@ -306,6 +317,8 @@ DemoAnswer DemoInstitute::classFile(qint64 classId, qint64 fileId) const
         answer.streamedSize = qint64(m_settings.bigFileMb) * 1024 * 1024;
         return answer;
     }
+    if (c && c->status != u"Pending" && fileId == kScriptFileId && m_settings.hostile)
+        return DemoAnswer::bytes(DemoHostile::scriptFileContent(), "application/x-msdos-program");
     if (!c || c->status == u"Pending" || fileId < 1 || fileId > 3)
         return DemoAnswer::message(404, QStringLiteral("فایل پیدا نشد"));
     return fileContent(int(fileId), c->name);

@@ -189,8 +189,15 @@ bool DemoPortal::handleRequest(const QHttpServerRequest &request, QTcpSocket *so
             failed = true;
         }
     }
-    if (!failed)
+    if (!failed && m_nested.contains(path)) {
+        // Valid JSON nested deeper than any reader should follow: `depth` arrays, one inside the other.
+        Nesting &nesting = m_nested[path];
+        ++nesting.served;
+        answer = DemoAnswer::bytes(QByteArray(nesting.depth, '[') + QByteArray(nesting.depth, ']'),
+                                   "application/json; charset=utf-8");
+    } else if (!failed) {
         answer = path.startsWith(QLatin1String("/__admin/")) ? admin(request) : route(request);
+    }
     if (m_hostile && !failed && !answer.raw && path.startsWith(QLatin1String("/api/"))) {
         if (path == u"/api/notifications" && answer.body.contains("items")) {
             for (auto &item : DemoHostile::manyNotifications(5000))
@@ -292,6 +299,33 @@ DemoAnswer DemoPortal::admin(const QHttpServerRequest &request)
         for (const QString &prefix : std::as_const(m_faults.drops))
             drop.push_back(prefix.toStdString());
         return DemoAnswer::ok(json{{"delayMs", m_faults.delayMs}, {"fail", fail}, {"drop", drop}});
+    }
+    if (match(path, split(QStringLiteral("/__admin/nested")))) {
+        // POST {"path": "/api/...", "depth": N} answers that exact path (query aside) with N '[' and N
+        // ']', whoever asks; depth 0 turns it off. DELETE turns off the path given, or every one.
+        if (request.method() == QHttpServerRequest::Method::Post) {
+            const bool wellFormed = body.is_object() && body.contains("path") && body["path"].is_string()
+                                    && body.contains("depth") && body["depth"].is_number_integer();
+            const QString target = wellFormed ? QString::fromStdString(body["path"].get<std::string>()) : QString();
+            const qint64 depth = wellFormed ? body["depth"].get<qint64>() : -1;
+            if (!target.startsWith(u'/') || target.startsWith(QLatin1String("/__admin")) || depth < 0
+                || depth > kMaxNesting)
+                return DemoAnswer::message(
+                    400, QStringLiteral("expected {\"path\": \"/api/...\", \"depth\": 0 to %1}").arg(kMaxNesting));
+            if (depth == 0)
+                m_nested.remove(target);
+            else
+                m_nested.insert(target, Nesting{int(depth), 0});
+        } else if (request.method() == QHttpServerRequest::Method::Delete) {
+            if (body.is_object() && body.contains("path") && body["path"].is_string())
+                m_nested.remove(QString::fromStdString(body["path"].get<std::string>()));
+            else
+                m_nested.clear();
+        }
+        json nested = json::object();
+        for (auto it = m_nested.constBegin(); it != m_nested.constEnd(); ++it)
+            nested[it.key().toStdString()] = json{{"depth", it->depth}, {"served", it->served}};
+        return DemoAnswer::ok(json{{"nested", nested}});
     }
     if (match(path, split(QStringLiteral("/__admin/stats")))) {
         json counts = json::object();

@@ -33,6 +33,8 @@ public:
     void expireAllTokens() { m_tokens.clear(); }
     // How many requests arrived for exactly this path (without its query), answered or not.
     int requests(const QString &path) const { return m_requestCounts.value(path); }
+    // The deepest nesting the admin call accepts: 20 MB of brackets.
+    static constexpr int kMaxNesting = 10'000'000;
 
 protected:
     bool handleRequest(const QHttpServerRequest &request, QTcpSocket *socket) override;
@@ -50,6 +52,13 @@ private:
     QHash<QByteArray, qint64> m_tokens; // token -> user id
     QList<QByteArray> m_issued; // every token handed out, expired ones too (for the admin call)
     QHash<QString, int> m_requestCounts; // path -> requests received
+    struct Nesting
+    {
+        int depth = 0;
+        int served = 0;
+    };
+    // path -> the deeply nested JSON answered there instead (see the admin call /__admin/nested)
+    QHash<QString, Nesting> m_nested;
     bool m_hostile = false;
     quint16 m_port = 0;
     int m_pixelRequests = 0;

@@ -77,7 +77,7 @@ def nested_seeds():
     recursively runs out of stack on them."""
     depth = 50_000
     bodies = [b"[" * depth + b"]" * depth,
-              b'{"a":' * depth + b"1" + b"}" * depth,
+              b'{"a":' * (depth // 3) + b"1" + b"}" * (depth // 3),
               b'{"message":' + b"[" * depth + b"]" * depth + b"}",
               b'{"items":' + b"[" * depth]
     for body in bodies:

@@ -74,7 +74,7 @@ QCoro::Task<> LoginScreen::attempt()
         co_await Session::save(*token, user);
         signedIn = true;
     } catch (const std::exception &e) {
-        ShowToastError::showUnSuccess(failureText(e), self.data());
+        ShowToastError::showUnSuccess(ShowToastError::studentText(e), self.data());
     }
     if (!self)
         co_return;

@@ -3,6 +3,8 @@
 #include "app/AppConfig.h"
 #include "app/Logging.h"
 #include "app/Navigator.h"
+#include "frame/ShowToastError.h"
+#include "server/Failures.h"
 #include "server/Session.h"
 
 #include <QFile>
@@ -103,16 +105,21 @@ void ProfilePage::logout()
 
 QCoro::Task<> ProfilePage::runLogout()
 {
-    QPointer<ProfilePage> self(this);
+    // The sign-out runs to its end whatever happens to this page meanwhile (a back press while the
+    // store is still removing): it always ends on the login screen, never in a signed-out shell.
+    std::exception_ptr failure;
     try {
         co_await Session::clear();
     } catch (const std::exception &e) {
-        // What is stored could not all be removed; the student still leaves the account here.
-        qCWarning(lcApp) << "sign-out left something stored:" << e.what();
+        // The account cannot come back (its preferences are gone), but the token is still stored:
+        // the student is told, and the next start removes it.
+        qCWarning(lcApp).noquote() << "sign-out left the token stored:" << failureText(e);
+        failure = std::current_exception();
     }
-    if (!self)
-        co_return;
-    StudentApp::studentNavigatorKey().pushAndRemoveAll(QStringLiteral("LoginScreen"));
+    Navigator &navigator = StudentApp::studentNavigatorKey();
+    navigator.pushAndRemoveAll(QStringLiteral("LoginScreen"));
+    if (failure)
+        ShowToastError::showError(failure, &navigator);
 }
 
 } // namespace zefamo

@@ -44,7 +44,8 @@ Q_SIGNALS:
     void changed();
 
 private:
-    QCoro::Task<> runLogout();
+    // Static: it runs to its end after the page has gone.
+    static QCoro::Task<> runLogout();
 
     QString m_displayName = QStringLiteral("هنرجو");
     bool m_signingOut = false;

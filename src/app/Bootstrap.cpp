@@ -1,6 +1,7 @@
 #include "Bootstrap.h"
 
 #include "app/Logging.h"
+#include "frame/ShowToastError.h"
 #include "server/Failures.h"
 #include "server/Session.h"
 
@@ -20,17 +21,23 @@ QCoro::Task<> Bootstrap::check()
 {
     QPointer<Bootstrap> self(this);
     bool valid = false;
+    std::exception_ptr failure;
     try {
+        // A token an earlier sign-out could not remove goes first.
+        co_await Session::finishPendingRemoval();
         valid = co_await Session::ensureValid();
     } catch (const std::exception &e) {
-        // The stored session could not be read (the system's secure store failed): the student
-        // signs in again; the login screen tells if the store still cannot be used.
+        // The stored session could not be read (the system's secure store failed or gave no answer
+        // in time): the student signs in again, told why.
         qCWarning(lcSession).noquote() << "session check failed:" << failureText(e);
+        failure = std::current_exception();
     }
     if (!self)
         co_return;
     m_state = valid ? State::SignedIn : State::SignedOut;
     Q_EMIT stateChanged();
+    if (failure)
+        ShowToastError::showError(failure, this);
 }
 
 } // namespace zefamo

@@ -1,3 +1,4 @@
+#include "app/Presence.h"
 #include "app/PrivateFiles.h"
 #include "app/AppConfig.h"
 #include "app/Clock.h"
@@ -60,6 +61,8 @@ int main(int argc, char *argv[])
                      [] { QCoreApplication::exit(1); }, Qt::QueuedConnection);
     QObject::connect(&engine, &QQmlApplicationEngine::objectCreated, &app, [](QObject *object) {
         zefamo::FrameMarks::watch(qobject_cast<QQuickWindow *>(object));
+        // Minimised or hidden, the student is away: recordings stop, read marks wait.
+        zefamo::Presence::instance().watch(qobject_cast<QQuickWindow *>(object));
     });
     engine.load(QUrl(QStringLiteral("qrc:/Zefamo/Ui/app/Main.qml")));
     const int status = app.exec();

@@ -111,6 +111,9 @@ QCoro::Task<ChatApi::Answer> ChatApi::call(QByteArray method, QString path, std:
             limits.maxBody = attachmentLimit;
         if (transfer)
             limits.floorWindow = g_limits.receive;
+        // An upload takes as long as it takes to go out; its JSON answer then has the total limit.
+        if (progress)
+            limits.afterHead = g_limits.total;
         response = co_await httpExchange(request, method, body, limits, client->network.get(), std::move(progress));
     } catch (const TransportFailure &failure) {
         qCInfo(lcChat).noquote() << "Chat network failure:" << failure.kind << method << path;

@@ -6,6 +6,9 @@
 #include "ChatConversationPage.h"
 #include "MediaPlatformNative.h"
 #include "app/Clock.h"
+#include "app/Logging.h"
+#include "app/Presence.h"
+#include "server/Failures.h"
 #include "frame/ShowToastError.h"
 
 #include <QCoroTimer>
@@ -52,13 +55,38 @@ AudioRecorder &ChatConversationPage::recorder()
 
 void ChatConversationPage::watchApplication()
 {
+    // Leaving the screen (the window minimised or hidden, or the application suspended or hidden
+    // where a platform says so) ends a recording and keeps it; another window taking the focus does
+    // not: the student may be looking something up while speaking.
+    connect(&Presence::instance(), &Presence::windowShownChanged, this, [this](bool shown) {
+        if (!shown && m_recording && !m_recorderBusy)
+            stopRecording(false);
+    });
+    // Messages that came while nobody looked are marked read once the conversation is seen again.
+    connect(&Presence::instance(), &Presence::onScreenChanged, this, [this](bool onScreen) {
+        if (onScreen && m_readMarkPending)
+            markSeen();
+    });
     if (!qGuiApp)
         return;
-    // Leaving the screen (suspended or hidden) ends a recording and keeps it; another window
-    // taking the focus does not: the student may be looking something up while speaking.
     connect(qGuiApp, &QGuiApplication::applicationStateChanged, this, [this](Qt::ApplicationState state) {
         applicationStateChanged(int(state));
     });
+}
+
+QCoro::Task<> ChatConversationPage::markSeen()
+{
+    if (!isClassConversation() || !Presence::instance().onScreen() || !m_readMarkPending)
+        co_return;
+    QPointer<ChatConversationPage> self(this);
+    m_readMarkPending = false;
+    try {
+        co_await api().markRead(m_classId);
+    } catch (const std::exception &failure) {
+        qCDebug(lcChat).noquote() << "read mark failed:" << failureText(failure);
+        if (self)
+            m_readMarkPending = true;
+    }
 }
 
 void ChatConversationPage::applicationStateChanged(int state)
@@ -164,10 +192,12 @@ QCoro::Task<> ChatConversationPage::startRecording()
                 m_recordingFile.reset();
             }
             Q_EMIT changed();
-            if (const auto *chat = dynamic_cast<const ChatFailure *>(&failure))
+            if (const auto *chat = dynamic_cast<const ChatFailure *>(&failure)) {
                 ShowToastError::showError(*chat, this);
-            else
+            } else {
+                qCWarning(lcChat).noquote() << "the recorder did not start:" << failureText(failure);
                 ShowToastError::showUnSuccess(startFailedMessage, this);
+            }
         }
     }
     if (self) {

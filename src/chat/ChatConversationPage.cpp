@@ -1,6 +1,7 @@
 #include "ChatConversationPage.h"
 
 #include "ChatApi.h"
+#include "app/Presence.h"
 #include "app/Clock.h"
 #include "app/Navigator.h"
 #include "frame/ShowToastError.h"
@@ -179,9 +180,15 @@ QCoro::Task<> ChatConversationPage::load(bool silent)
                 Q_EMIT scrollToEndRequested();
         }
         if (isClassConversation()) {
-            co_await api().markRead(m_classId);
-            if (!self)
-                co_return;
+            // Read marks only while the student can see the conversation.
+            if (Presence::instance().onScreen()) {
+                m_readMarkPending = false;
+                co_await api().markRead(m_classId);
+                if (!self)
+                    co_return;
+            } else {
+                m_readMarkPending = true;
+            }
         }
     } catch (const std::exception &failure) {
         if (self) {

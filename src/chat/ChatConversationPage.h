@@ -160,6 +160,8 @@ public:
     void applicationStateChanged(int state);
 
     QCoro::Task<> load(bool silent);
+    // Marks the class conversation read, once the student can see it.
+    QCoro::Task<> markSeen();
     QCoro::Task<> loadMembers();
     QCoro::Task<> older();
     QCoro::Task<> send();
@@ -204,6 +206,8 @@ private:
     bool m_started = false;
     bool m_initialLoading = true;
     bool m_refreshing = false;
+    // Messages arrived while the window was minimised or covered: marked read when seen.
+    bool m_readMarkPending = false;
     bool m_loadFailed = false;
     bool m_loadFailedEmpty = false;
     bool m_hasOlder = false;

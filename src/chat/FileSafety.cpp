@@ -32,6 +32,10 @@ const QSet<QString> &codeExtensions()
         "xll", "wiz", "plg", "osd", "pcd", "fxp", "csh", "ksh", "its",
         // disk images that mount and pass on what they hold unmarked
         "iso", "img", "vhd", "vhdx",
+        // more that Windows or its mail programs block: scripts, packages, troubleshooters, remote
+        // desktop files that hand the computer's drives to a server
+        "asp", "bas", "tmp", "vbp", "msu", "diagcab", "diagcfg", "diagpkg", "appcontent-ms", "cdxml", "htc",
+        "printerexport", "webpnp", "psdm1", "rdp", "pyz", "pyzw", "pyo",
         // Java
         "jar", "jnlp",
         // Linux desktops: desktop entries, scripts, packages, programs
@@ -67,7 +71,8 @@ bool isRemovedMark(char32_t c)
     // Control characters, and the marks that change the order in which text is shown: a name such
     // as "report<RLO>fdp.exe" reads "reportexe.pdf". U+200C and U+200D join Persian letters and stay.
     return c < 0x20 || (c >= 0x7F && c <= 0x9F) || c == 0x061C || c == 0x200E || c == 0x200F
-           || (c >= 0x202A && c <= 0x202E) || (c >= 0x2066 && c <= 0x2069) || c == 0xFEFF;
+           || (c >= 0x202A && c <= 0x202E) || (c >= 0x2066 && c <= 0x2069) || c == 0xFEFF || c == 0x2028
+           || c == 0x2029;
 }
 
 bool isDeviceName(const QString &base)
@@ -124,8 +129,16 @@ QString FileSafety::cleanName(const QString &name)
     const qsizetype firstDot = base.indexOf(u'.');
     if (isDeviceName(firstDot > 0 ? base.left(firstDot) : base))
         base.prepend(u'_');
-    if (base.size() + suffix.size() > kMaxNameLength) {
-        base = leftWhole(base, kMaxNameLength - suffix.size());
+    // Characters for the screen, bytes for the file system (255 a name on most; the copy's name
+    // adds its time before it): Persian letters take two bytes each.
+    const auto fits = [&suffix](const QString &b) {
+        return b.size() + suffix.size() <= kMaxNameLength && (b + suffix).toUtf8().size() <= kMaxNameBytes;
+    };
+    if (!fits(base)) {
+        qsizetype keep = std::min<qsizetype>(base.size(), kMaxNameLength - suffix.size());
+        base = leftWhole(base, keep);
+        while (!base.isEmpty() && !fits(base))
+            base = leftWhole(base, base.size() - 1);
         while (!base.isEmpty() && (base.back() == u'.' || base.back().isSpace()))
             base.chop(1);
         if (base.isEmpty())

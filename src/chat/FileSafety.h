@@ -11,6 +11,9 @@ class FileSafety
 public:
     // The longest cleaned name, extension included.
     static constexpr int kMaxNameLength = 120;
+    // And the most bytes it may take in UTF-8, so that a copy's name (its time before it) stays
+    // within the 255 bytes most file systems allow.
+    static constexpr int kMaxNameBytes = 200;
 
     // A name for the file system: control characters and bidi marks, overrides and isolates removed,
     // leading spaces and trailing dots and spaces trimmed, a Windows device name (CON, NUL, COM1,

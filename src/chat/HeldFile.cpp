@@ -45,19 +45,21 @@ void HeldFile::hold(const QString &copyPath, const QString &fileName)
     Q_EMIT confirmationNeeded();
 }
 
-void HeldFile::save(const QUrl &folder)
+bool HeldFile::save(const QUrl &folder)
 {
     if (m_copy.isEmpty())
-        return;
+        return false;
     try {
         if (!folder.isLocalFile())
             throw PlainFailure(MediaPlatformNative::saveFailedMessage);
         MediaPlatformNative::saveCopy(m_copy, folder.toLocalFile(), m_fileName);
         ShowToastError::showSuccess(savedMessage, this);
         drop();
+        return true;
     } catch (const std::exception &failure) {
         // The copy stays held: the student may pick another folder.
         ShowToastError::showError(failure, this);
+        return false;
     }
 }
 

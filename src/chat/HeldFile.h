@@ -36,8 +36,9 @@ public:
 
     // Holds a working copy (replacing one held before) and asks for the student's choice.
     void hold(const QString &copyPath, const QString &fileName);
-    // Saves the copy into `folder` (a local folder address), tells the student, and lets go of it.
-    Q_INVOKABLE void save(const QUrl &folder);
+    // Saves the copy into `folder` (a local folder address), tells the student, and lets go of it;
+    // true when saved. On failure the copy stays held, so another folder can be picked.
+    Q_INVOKABLE bool save(const QUrl &folder);
     // Lets go of the copy without saving it.
     Q_INVOKABLE void drop();
 

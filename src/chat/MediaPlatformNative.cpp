@@ -203,7 +203,11 @@ QString MediaPlatformNative::saveCopy(const QString &copyPath, const QString &fo
         throw PlainFailure(saveFailedMessage);
     }
     saved.close();
-    markDownloaded(path);
+    if (!markDownloaded(path)) {
+#ifdef Q_OS_WIN
+        qCWarning(lcChat) << "a saved file could not be marked as downloaded";
+#endif
+    }
     return path;
 }
 

@@ -3,10 +3,13 @@
 #include "AppMetadata.h"
 #include "app/AppConfig.h"
 #include "app/Logging.h"
+#include "app/Presence.h"
 #include "chat/MediaPlatformNative.h"
 #include "server/AppPreferences.h"
 #include "server/HttpExchange.h"
+#include "server/Session.h"
 
+#include <QCryptographicHash>
 #include <QGuiApplication>
 #include <QNetworkRequest>
 #include <QSettings>
@@ -25,9 +28,33 @@ QString memberText(const Json &object, const char *key)
 }
 } // namespace
 
-AppUpdateGate::AppUpdateGate(QObject *parent) : QObject(parent), m_channel(AppConfig::channel()) {}
+AppUpdateGate::AppUpdateGate(QObject *parent) : QObject(parent), m_channel(AppConfig::channel())
+{
+    // Covered by the gate, the student sees nothing underneath (read marks wait).
+    connect(this, &AppUpdateGate::changed, this, [this] { Presence::instance().setGateBlocking(blocking()); });
+}
 
-AppUpdateGate::~AppUpdateGate() = default;
+AppUpdateGate::~AppUpdateGate()
+{
+    Presence::instance().setGateBlocking(false);
+}
+
+void AppUpdateGate::closePopupsIn(QObject *content) const
+{
+    if (!content)
+        return;
+    // Menus, sheets, dialogs and file pickers opened over the application close with it: none stays
+    // usable above the barrier (a dialog's own "no" runs as it closes).
+    const QList<QObject *> objects = content->findChildren<QObject *>();
+    for (QObject *object : objects) {
+        if (!object->property("visible").toBool())
+            continue;
+        if (object->inherits("QQuickPopup"))
+            QMetaObject::invokeMethod(object, "close");
+        else if (object->inherits("QQuickAbstractDialog"))
+            QMetaObject::invokeMethod(object, "reject");
+    }
+}
 
 void AppUpdateGate::setLimits(std::chrono::milliseconds metadata, std::chrono::milliseconds check)
 {
@@ -43,7 +70,10 @@ void AppUpdateGate::setChannel(const QString &channel)
 
 QString AppUpdateGate::cacheKey() const
 {
-    return AppPreferences::updateCachePrefix + AppConfig::applicationId() + u'_' + m_platform + u'_' + m_channel;
+    // The answer is the portal's: one portal's answer never stands for another's.
+    const QByteArray origin = QCryptographicHash::hash(Session::origin().toUtf8(), QCryptographicHash::Sha256);
+    return AppPreferences::updateCachePrefix + AppConfig::applicationId() + u'_' + m_platform + u'_' + m_channel
+           + u'_' + QString::fromLatin1(origin.toHex().left(16));
 }
 
 QString AppUpdateGate::dismissedKey() const

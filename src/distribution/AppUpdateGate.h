@@ -97,6 +97,8 @@ public:
 
     // The start-up sequence; runs once.
     Q_INVOKABLE void initialize();
+    // Closes every popup (menu, sheet, dialog, file picker) open inside `content`.
+    Q_INVOKABLE void closePopupsIn(QObject *content) const;
     Q_INVOKABLE void check(bool manual = false);
     Q_INVOKABLE void later();
     Q_INVOKABLE void download();

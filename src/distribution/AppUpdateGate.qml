@@ -25,6 +25,7 @@ Item {
     property bool contentHidden: blocking
     onBlockingChanged: {
         if (blocking) {
+            logic.closePopupsIn(holder)
             if (holder.width > 0 && holder.height > 0)
                 holder.grabToImage((result) => { if (gate.blocking) still.source = result.url })
         } else {

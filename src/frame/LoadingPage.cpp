@@ -1,5 +1,7 @@
 #include "LoadingPage.h"
 
+#include "ShowToastError.h"
+
 #include "app/Navigator.h"
 #include "server/Failures.h"
 
@@ -34,7 +36,7 @@ void LoadingPage::finishLoad()
 
 void LoadingPage::failLoad(const std::exception &failure)
 {
-    failLoad(failureText(failure));
+    failLoad(ShowToastError::studentText(failure));
 }
 
 void LoadingPage::failLoad(const QString &text)

@@ -115,9 +115,11 @@ Item {
                     title: root.held ? root.held.saveName : ""
                     onAccepted: {
                         dialog.picking = false
-                        if (root.held)
-                            root.held.save(selectedFolder)
-                        dialog.close()
+                        // A folder that could not take it leaves the dialog up, for another one.
+                        if (root.held && root.held.save(selectedFolder))
+                            dialog.close()
+                        else
+                            save.forceActiveFocus(Qt.TabFocusReason)
                     }
                     onRejected: {
                         dialog.picking = false

@@ -25,16 +25,20 @@ QString withoutPrefix(QString text)
 }
 } // namespace
 
-void ShowToastError::showError(const std::exception &failure, const QObject *screen)
+QString ShowToastError::studentText(const std::exception &failure)
 {
     // Only the client's own failures carry words for the student; anything else (a library's or the
     // system's own text, in English) is logged and told in Persian.
     if (!dynamic_cast<const Failure *>(&failure)) {
         qCWarning(lcApp).noquote() << "unexpected failure:" << failure.what();
-        showUnSuccess(unexpectedMessage, screen);
-        return;
+        return unexpectedMessage;
     }
-    showUnSuccess(withoutPrefix(failureText(failure)), screen);
+    return withoutPrefix(failureText(failure));
+}
+
+void ShowToastError::showError(const std::exception &failure, const QObject *screen)
+{
+    showUnSuccess(studentText(failure), screen);
 }
 
 void ShowToastError::showError(const std::exception_ptr &failure, const QObject *screen)

@@ -15,6 +15,10 @@ public:
 
     // `screen` is the asking screen; a screen that is gone (null) shows nothing.
     static void showError(const std::exception &failure, const QObject *screen);
+    // What the student reads of a failure, in a toast or a placeholder: a failure of the client's
+    // own without the generic "Exception: " prefix; anything else (a library's or the system's
+    // English text, which goes to the log) as unexpectedMessage.
+    static QString studentText(const std::exception &failure);
     static void showError(const std::exception_ptr &failure, const QObject *screen);
     static void showUnSuccess(QString text, const QObject *screen);
     static void showSuccess(const QString &text, const QObject *screen);

@@ -1,4 +1,5 @@
 #include "ClassDetailPage.h"
+#include "frame/ShowToastError.h"
 
 #include "app/Navigator.h"
 #include "frame/StudentWidgets.h"
@@ -66,7 +67,7 @@ QCoro::Task<> ClassDetailPage::loadFiles()
         finishLoad();
     } catch (const std::exception &e) {
         if (self && isCurrent(generation))
-            failLoad(failureText(e).remove(QRegularExpression(QStringLiteral("^Exception: "))));
+            failLoad(ShowToastError::studentText(e));
     }
 }
 

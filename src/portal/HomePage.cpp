@@ -1,4 +1,5 @@
 #include "HomePage.h"
+#include "frame/ShowToastError.h"
 
 #include "ClassDetailPage.h"
 #include "app/FrameMarks.h"
@@ -48,7 +49,7 @@ QCoro::Task<> HomePage::loadDashboard()
     } catch (const std::exception &e) {
         if (!self || generation != m_dashboardGeneration)
             co_return;
-        m_errorText = failureText(e);
+        m_errorText = ShowToastError::studentText(e);
         m_state = Load::Failed;
     }
     Q_EMIT changed();

@@ -148,13 +148,15 @@ QCoro::Task<> LearningFileTile::download()
             });
             // A file that keeps coming but slower than a kilobyte in each silence limit (a trickle a
             // silence limit never sees) is given up as a broken transfer.
+            // (An abort resumes this coroutine at once: nothing of its frame is touched after it.)
             QTimer floor;
-            qint64 atLastLook = 0;
-            connect(&floor, &QTimer::timeout, reply, [reply, sink, &atLastLook] {
+            auto atLastLook = std::make_shared<qint64>(0);
+            connect(&floor, &QTimer::timeout, reply, [reply, sink, atLastLook] {
                 const qint64 now = sink->copy.size() + sink->refusal.size();
-                if (now - atLastLook < HttpLimits::kFloorBytes)
+                const bool slow = now - *atLastLook < HttpLimits::kFloorBytes;
+                *atLastLook = now;
+                if (slow)
                     reply->abort();
-                atLastLook = now;
             });
             floor.start(g_stallLimit);
             if (!reply->isFinished())

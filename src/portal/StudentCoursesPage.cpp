@@ -95,7 +95,7 @@ QCoro::Task<> StudentCoursesPage::load()
     } catch (const std::exception &e) {
         if (!self || generation != m_generation)
             co_return;
-        m_errorText = failureText(e);
+        m_errorText = ShowToastError::studentText(e);
         m_state = Load::Failed;
     }
     m_refreshing = false;

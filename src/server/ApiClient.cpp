@@ -47,9 +47,14 @@ ChangeCounter &ApiClient::courseChanges()
 
 QCoro::Task<Json> ApiClient::send(QString verb, QString path, std::optional<Json> body)
 {
-    const bool valid = co_await Session::ensureValid();
-    if (!valid)
+    const Session::Check check = co_await Session::check();
+    if (check != Session::Check::Valid) {
+        // No usable session here (none stored, or another portal's): the student signs in again.
+        // An outdated one has already been ended by the check.
+        if (check == Session::Check::Missing)
+            co_await Session::expire();
         throw ApiException(sessionEndedMessage, 401);
+    }
     const auto token = co_await Session::token();
     if (!token || token->isEmpty()) {
         co_await Session::expire();

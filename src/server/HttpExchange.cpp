@@ -150,22 +150,41 @@ QCoro::Task<HttpResponse> httpExchange(QNetworkRequest request, QByteArray verb,
     });
     QObject::connect(raw, &QNetworkReply::readyRead, raw, take);
 
-    // The floor is measured from the head on: an upload before it is not the answer's doing.
+    // The floor is measured from the head on: an upload before it is not the answer's doing. An
+    // abort resumes this coroutine at once, and it may end before abort() returns: nothing of its
+    // frame is touched after an abort.
     QTimer floorTimer;
-    qint64 atLastLook = 0;
     if (limits.floorWindow.count() > 0) {
-        QObject::connect(&floorTimer, &QTimer::timeout, raw, [raw, &received, &atLastLook, &limitReason] {
-            if (received.size() - atLastLook < HttpLimits::kFloorBytes) {
+        auto atLastLook = std::make_shared<qint64>(0);
+        QObject::connect(&floorTimer, &QTimer::timeout, raw, [raw, &received, atLastLook, &limitReason] {
+            const qint64 now = received.size();
+            const bool slow = now - *atLastLook < HttpLimits::kFloorBytes;
+            *atLastLook = now;
+            if (slow) {
                 limitReason = QStringLiteral("the answer came slower than the least allowed rate");
                 raw->abort();
             }
-            atLastLook = received.size();
         });
         QObject::connect(raw, &QNetworkReply::metaDataChanged, &floorTimer, [raw, &floorTimer, &limits] {
             if (!floorTimer.isActive() && raw->attribute(QNetworkRequest::HttpStatusCodeAttribute).isValid())
                 floorTimer.start(limits.floorWindow);
         });
     }
+    // The answer's body, from its head on, has its own time limit (an upload's answer).
+    QTimer bodyTimer;
+    if (limits.afterHead.count() > 0) {
+        bodyTimer.setSingleShot(true);
+        QObject::connect(&bodyTimer, &QTimer::timeout, raw, [raw, &limitReason] {
+            limitReason = QStringLiteral("no complete answer within the time limit after its head");
+            raw->abort();
+        });
+        QObject::connect(raw, &QNetworkReply::metaDataChanged, &bodyTimer, [raw, &bodyTimer, &limits] {
+            if (!bodyTimer.isActive() && raw->attribute(QNetworkRequest::HttpStatusCodeAttribute).isValid())
+                bodyTimer.start(limits.afterHead);
+        });
+    }
+    // Qt would otherwise read ahead without bound between two turns of the loop.
+    raw->setReadBufferSize(256 * 1024);
 
     if (!raw->isFinished())
         co_await raw;
@@ -173,6 +192,7 @@ QCoro::Task<HttpResponse> httpExchange(QNetworkRequest request, QByteArray verb,
     headTimer.stop();
     wholeTimer.stop();
     floorTimer.stop();
+    bodyTimer.stop();
 
     const QVariant status = raw->attribute(QNetworkRequest::HttpStatusCodeAttribute);
     if (tooLarge)

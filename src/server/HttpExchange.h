@@ -56,6 +56,8 @@ struct HttpLimits
     // A body that keeps coming, but slower than kFloorBytes in each such window (a trickle never
     // silent long enough for a silence limit), is given up; zero for no floor.
     std::chrono::milliseconds floorWindow{0};
+    // Time allowed from the response head to the end of its body; zero for none.
+    std::chrono::milliseconds afterHead{0};
     static constexpr qint64 kFloorBytes = 1024;
 
     static constexpr qint64 kJsonBodyLimit = 16 * 1024 * 1024;

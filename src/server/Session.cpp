@@ -10,6 +10,8 @@
 #include "persian/IsoDateTime.h"
 
 #include <QCoroSignal>
+#include <QPointer>
+#include <QUrl>
 #include <QRegularExpression>
 #include <QSettings>
 #include <cmath>
@@ -78,6 +80,77 @@ void syncOrFail(QSettings &settings)
         throw PlainFailure(QStringLiteral("تنظیمات برنامه ذخیره نشد"));
 }
 
+// One request to the secure store, against its time limit. The request that runs past it is left to
+// finish on its own; its answer is dropped.
+class StoreRace : public QObject
+{
+    Q_OBJECT
+public:
+    bool done = false;
+    std::exception_ptr failure;
+Q_SIGNALS:
+    void settled();
+};
+
+template <typename T>
+QCoro::Task<T> withinStoreLimit(QCoro::Task<T> task, const char *what)
+{
+    auto race = std::make_shared<StoreRace>();
+    auto value = std::make_shared<std::optional<T>>();
+    [](QCoro::Task<T> request, std::shared_ptr<StoreRace> r, std::shared_ptr<std::optional<T>> v) -> QCoro::Task<> {
+        try {
+            T got = co_await std::move(request);
+            v->emplace(std::move(got));
+        } catch (...) {
+            r->failure = std::current_exception();
+        }
+        r->done = true;
+        Q_EMIT r->settled();
+    }(std::move(task), race, value);
+    if (!race->done) {
+        QPointer<ClockTimer> limit =
+            Clock::current().start(Session::storeLimit, false, race.get(), [r = race.get()] { Q_EMIT r->settled(); });
+        co_await qCoro(race.get(), &StoreRace::settled);
+        delete limit.data();
+    }
+    if (!race->done) {
+        qCWarning(lcSession) << "the secure store gave no answer in time:" << what;
+        throw PlainFailure(SecureStore::unavailableMessage);
+    }
+    if (race->failure)
+        std::rethrow_exception(race->failure);
+    co_return std::move(**value);
+}
+
+QCoro::Task<bool> asValue(QCoro::Task<> task)
+{
+    co_await std::move(task);
+    co_return true;
+}
+
+QCoro::Task<std::optional<QString>> readToken()
+{
+    auto value = co_await withinStoreLimit(Session::secureStore().read(Session::tokenKey), "read");
+    co_return value;
+}
+
+QCoro::Task<> writeToken(QString token)
+{
+    co_await withinStoreLimit(asValue(Session::secureStore().write(Session::tokenKey, std::move(token))), "write");
+}
+
+QCoro::Task<> removeToken()
+{
+    co_await withinStoreLimit(asValue(Session::secureStore().remove(Session::tokenKey)), "remove");
+}
+
+// Whether the stored session (if any) was issued by another portal than this process speaks to.
+bool storedForOtherOrigin()
+{
+    const QVariant stored = AppPreferences::store().value(Session::originKey);
+    return stored.isValid() && stored.toString() != Session::origin();
+}
+
 } // namespace
 
 QString Session::keychainService()
@@ -105,7 +178,8 @@ void Session::readTokenAhead()
     g_early = early;
     [](std::shared_ptr<EarlyRead> read) -> QCoro::Task<> {
         try {
-            read->value = co_await secureStore().read(tokenKey);
+            auto value = co_await readToken();
+            read->value = std::move(value);
         } catch (...) {
             read->failure = std::current_exception();
         }
@@ -133,7 +207,10 @@ QCoro::Task<> Session::save(QString token, Json user)
 
     QSettings &prefs = AppPreferences::store();
     g_early.reset();
-    co_await secureStore().write(tokenKey, token);
+    co_await writeToken(token);
+    // A removal left over from an earlier sign-out would now remove this session's token.
+    prefs.remove(pendingRemovalKey);
+    prefs.setValue(originKey, origin());
     prefs.setValue(signedInAtKey, formatUtcMicros(nowMicros()));
     prefs.setValue(studentIdKey, qint64(*studentId));
     prefs.setValue(branchIdKey, qint64(*branchId));
@@ -145,23 +222,38 @@ QCoro::Task<> Session::save(QString token, Json user)
 
 QCoro::Task<std::optional<QString>> Session::token()
 {
+    std::optional<QString> stored;
     // The early read serves the first reader once; every later one asks the store.
     if (const auto early = std::exchange(g_early, nullptr)) {
         if (!early->done)
             co_await qCoro(early.get(), &EarlyRead::finished);
         if (early->failure)
             std::rethrow_exception(early->failure);
-        co_return early->value;
+        stored = early->value;
+    } else {
+        auto value = co_await readToken();
+        stored = std::move(value);
     }
-    auto stored = co_await secureStore().read(tokenKey);
+    // A token goes only to the portal that issued it: a session stored for another origin (or
+    // stored before sessions named their origin) is not this portal's.
+    if (stored && AppPreferences::store().value(originKey).toString() != origin()) {
+        qCInfo(lcSession) << "the stored session belongs to another portal; it is not used here";
+        co_return std::nullopt;
+    }
     co_return stored;
 }
 
 QCoro::Task<bool> Session::ensureValid()
 {
+    const Check result = co_await check();
+    co_return result == Check::Valid;
+}
+
+QCoro::Task<Session::Check> Session::check()
+{
     const auto stored = co_await token();
     if (!stored || stored->isEmpty())
-        co_return false;
+        co_return Check::Missing;
 
     QSettings &prefs = AppPreferences::store();
     const QVariant signedIn = prefs.value(signedInAtKey);
@@ -170,13 +262,13 @@ QCoro::Task<bool> Session::ensureValid()
             if (const auto at = parsed->epochMicros()) {
                 const std::int64_t age = nowMicros() - *at;
                 if (age < validity.count())
-                    co_return true;
+                    co_return Check::Valid;
             }
         }
     }
     qCInfo(lcSession) << "stored session is no longer valid";
     co_await expire();
-    co_return false;
+    co_return Check::Ended;
 }
 
 QCoro::Task<> Session::expire()
@@ -191,10 +283,17 @@ QCoro::Task<> Session::expire()
     g_pending = run;
     try {
         co_await clear();
+    } catch (...) {
+        run->failure = std::current_exception();
+    }
+    // The session cannot come back even when the token's removal failed (the sign-in moment is
+    // gone): the student returns to the login screen either way.
+    try {
         if (g_onExpired)
             g_onExpired();
     } catch (...) {
-        run->failure = std::current_exception();
+        if (!run->failure)
+            run->failure = std::current_exception();
     }
     g_pending.reset();
     Q_EMIT run->finished();
@@ -219,8 +318,49 @@ QCoro::Task<> Session::clear()
     g_early.reset();
     // What the student opened or recorded goes with the session.
     PrivateFiles::removeAll();
-    co_await secureStore().remove(tokenKey);
-    AppPreferences::clearAccountPreferences(AppPreferences::store());
+    // Another portal's session is not this one's to end.
+    if (storedForOtherOrigin())
+        co_return;
+    bool removed = true;
+    try {
+        co_await removeToken();
+    } catch (const std::exception &e) {
+        qCWarning(lcSession).noquote() << "the token could not be removed:" << failureText(e);
+        removed = false;
+    }
+    QSettings &prefs = AppPreferences::store();
+    AppPreferences::clearAccountPreferences(prefs);
+    // Until a removal succeeds, the next start tries it again.
+    if (!removed) {
+        prefs.setValue(pendingRemovalKey, true);
+        prefs.sync();
+        throw PlainFailure(signOutIncompleteMessage);
+    }
+}
+
+QCoro::Task<> Session::finishPendingRemoval()
+{
+    QSettings &prefs = AppPreferences::store();
+    if (!prefs.value(pendingRemovalKey).toBool())
+        co_return;
+    try {
+        g_early.reset();
+        co_await removeToken();
+        prefs.remove(pendingRemovalKey);
+        prefs.sync();
+        qCInfo(lcSession) << "the token left by an incomplete sign-out is removed";
+    } catch (const std::exception &e) {
+        qCWarning(lcSession).noquote() << "the token left by an incomplete sign-out is still stored:" << failureText(e);
+    }
+}
+
+QString Session::origin()
+{
+    const QUrl url(AppConfig::apiBaseUrl().trimmed());
+    QString origin = url.scheme().toLower() + QStringLiteral("://") + url.host().toLower();
+    if (url.port() >= 0)
+        origin += u':' + QString::number(url.port());
+    return origin;
 }
 
 QString Session::displayName()

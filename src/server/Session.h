@@ -24,6 +24,16 @@ public:
     static inline const QString studentIdKey = QStringLiteral("student_id");
     static inline const QString branchIdKey = QStringLiteral("branch_id");
     static inline const QString displayNameKey = QStringLiteral("display_name");
+    // The origin of the portal that issued the stored session: it is never sent anywhere else.
+    static inline const QString originKey = QStringLiteral("session_origin");
+    // Set when a sign-out could not remove the token; the removal is tried again at the next start.
+    static inline const QString pendingRemovalKey = QStringLiteral("token_removal_pending");
+    static inline const QString signOutIncompleteMessage = QStringLiteral(
+        "خروج از حساب کامل نشد: حافظهٔ امن سیستم رمز ورود را پاک نکرد. حساب روی این رایانه دیگر باز نمی‌شود و "
+        "پاک‌کردن در اجرای بعدی دوباره انجام می‌شود.");
+    // The longest wait for one request to the secure store; past it the request fails as the
+    // store's failure.
+    static constexpr std::chrono::milliseconds storeLimit = std::chrono::seconds(10);
 
     // Checks the user record first: without numeric "studentId" and "instituteBranchId" nothing is
     // written and the call fails.
@@ -33,14 +43,26 @@ public:
     // to take; a save or a clear in between drops it.
     static void readTokenAhead();
     static QCoro::Task<bool> ensureValid();
+    // What ensureValid found: a usable session; none here (no token, or another portal's), with
+    // nothing ended; or an outdated one, which it has ended.
+    enum class Check { Valid, Missing, Ended };
+    static QCoro::Task<Check> check();
     // One expiry runs at a time; callers arriving while it runs wait for the same run.
     static QCoro::Task<> expire();
     // Expiry for a request refused with the token it carried: joins a running expiry, and starts
     // one only while that token is still the stored one. A late refusal of a session that has
     // already ended (or been replaced by a new sign-in) ends nothing more.
     static QCoro::Task<> expireFor(QString usedToken);
+    // Removes the token and the account's preferences. The preferences (the sign-in moment with
+    // them) go even when the token's removal fails, so the session cannot come back; the removal is
+    // then retried at the next start and the call fails with signOutIncompleteMessage. A session of
+    // another portal is left as it is.
     static QCoro::Task<> clear();
+    // Retries a token removal that an earlier sign-out could not finish (at start).
+    static QCoro::Task<> finishPendingRemoval();
     static QString displayName();
+    // The origin (scheme, host and port) of the portal this process speaks to.
+    static QString origin();
 
     static void setOnExpired(std::function<void()> hook);
     static bool hasOnExpired();

@@ -8,6 +8,7 @@
 #include "distribution/AppDistribution.h"
 #include "distribution/DistributionActions.h"
 #include "distribution/DistributionShareNative.h"
+#include "frame/ToastHost.h"
 #include "server/AppPreferences.h"
 #include "server/Session.h"
 
@@ -132,6 +133,48 @@ private slots:
         // Back leads nowhere.
         nav.pop();
         QCOMPARE(nav.routes(), QStringList{QStringLiteral("LoginScreen")});
+    }
+
+    // A back press while the store is still removing: the sign-out runs to its end all the same,
+    // on the login screen.
+    void signingOutCannotBeInterrupted()
+    {
+        TestEnv env;
+        env.signIn();
+        Navigator &nav = StudentApp::studentNavigatorKey();
+        nav.attach(QStringLiteral("StudentShell"));
+        nav.push(QStringLiteral("ProfilePage"));
+        auto page = std::make_unique<ProfilePage>();
+        page->logout();
+        nav.pop();
+        page.reset();
+        QTRY_COMPARE(nav.routes(), QStringList{QStringLiteral("LoginScreen")});
+        QVERIFY(!env.store.values.contains(Session::tokenKey));
+    }
+
+    // A store that cannot remove the token: the account still cannot come back, the student is
+    // told in Persian, and the next start removes the token.
+    void failedRemovalFailsClosed()
+    {
+        TestEnv env;
+        env.signIn();
+        env.store.failRemoves = true;
+        Navigator &nav = StudentApp::studentNavigatorKey();
+        nav.attach(QStringLiteral("StudentShell"));
+        nav.push(QStringLiteral("ProfilePage"));
+        ProfilePage page;
+        page.logout();
+        QTRY_COMPARE(nav.routes(), QStringList{QStringLiteral("LoginScreen")});
+        QTRY_VERIFY(ToastHost::instance().shown());
+        QCOMPARE(takeToast(), Session::signOutIncompleteMessage);
+        QVERIFY(env.store.values.contains(Session::tokenKey));
+        QVERIFY(!env.prefs().contains(Session::signedInAtKey));
+        QVERIFY(!runTask(Session::ensureValid()));
+        // The next start.
+        env.store.failRemoves = false;
+        runTask(Session::finishPendingRemoval());
+        QVERIFY(!env.store.values.contains(Session::tokenKey));
+        QVERIFY(!env.prefs().contains(Session::pendingRemovalKey));
     }
 
     void licencesShipWithTheProgram_data()

@@ -3,6 +3,7 @@
 #include "TestEnv.h"
 
 #include "app/AppConfig.h"
+#include "app/Presence.h"
 #include "app/PrivateFiles.h"
 #include "chat/AttachmentTile.h"
 #include "chat/AudioDevices.h"
@@ -23,6 +24,7 @@
 #include <QtEndian>
 #include <QSignalSpy>
 #include <QTemporaryDir>
+#include <QWindow>
 #include <QtTest>
 
 using namespace zefamo;
@@ -349,16 +351,30 @@ void ChatMediaTest::recordingLimitAndLifecycle()
     QVERIFY(page->attachmentPending());
     QCOMPARE(voiceFiles(), before);
 
-    // Another window taking the focus does not end a recording; leaving the screen does.
+    // Another window taking the focus does not end a recording; the window minimised does, as
+    // the window reports it (Windows and X11 never call the application hidden).
+    QWindow window;
+    Presence::instance().watch(&window);
+    const auto unwatch = qScopeGuard([] { Presence::instance().watch(nullptr); Presence::instance().setWindowShown(true); });
+    window.show();
+    QTRY_VERIFY(Presence::instance().windowShown());
     page->clearPending();
     runTask(page->startRecording());
     page->applicationStateChanged(Qt::ApplicationInactive);
     QTest::qWait(20);
     QVERIFY(page->recording());
-    page->applicationStateChanged(Qt::ApplicationHidden);
+    window.showMinimized();
     QTRY_VERIFY(!page->recording());
     QVERIFY(page->attachmentPending());
     QVERIFY(!ToastHost::instance().shown());
+    // Hidden is away too.
+    window.showNormal();
+    QTRY_VERIFY(Presence::instance().windowShown());
+    page->clearPending();
+    runTask(page->startRecording());
+    window.hide();
+    QTRY_VERIFY(!page->recording());
+    QVERIFY(page->attachmentPending());
 }
 
 void ChatMediaTest::closingWhileRecording()

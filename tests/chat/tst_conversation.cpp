@@ -1,5 +1,6 @@
 #include "TestEnv.h"
 
+#include "app/Presence.h"
 #include "chat/ChatApi.h"
 #include "chat/ChatConversationPage.h"
 #include "chat/ChatMessages.h"
@@ -116,6 +117,7 @@ private slots:
     void nearEndRule();
     void refreshFailuresAreSilent();
     void refreshTickWhileOneIsOutIsSkipped();
+    void readMarksWaitWhileNobodyLooks();
     void readMarkingFailureFailsTheLoad();
     void overlappingLoadsAreDropped();
     void sendingText();
@@ -368,6 +370,43 @@ void ConversationTest::refreshTickWhileOneIsOutIsSkipped()
     server.newestDelayMs = 0;
     env.clock.advance(seconds(8));
     QTRY_COMPARE(countRequests(env.server, "GET", "/messages"), before + 2);
+}
+
+// Minimised, or covered by the update gate, the conversation keeps refreshing but marks nothing
+// read; once seen again, it does.
+void ConversationTest::readMarksWaitWhileNobodyLooks()
+{
+    TestEnv env;
+    env.signIn();
+    Conversation server;
+    server.newest = idsPage(1, 3);
+    server.serve(env.server);
+    auto page = classPage();
+    const auto restore = qScopeGuard([] {
+        Presence::instance().setWindowShown(true);
+        Presence::instance().setGateBlocking(false);
+    });
+    page->start();
+    QTRY_COMPARE(countRequests(env.server, "POST", "/read"), 1);
+    for (const bool gate : {false, true}) {
+        if (gate)
+            Presence::instance().setGateBlocking(true);
+        else
+            Presence::instance().setWindowShown(false);
+        const int reads = countRequests(env.server, "POST", "/read");
+        const int pages = countRequests(env.server, "GET", "/messages");
+        server.newest = idsPage(1, 4 + (gate ? 1 : 0));
+        env.clock.advance(seconds(8));
+        QTRY_COMPARE(countRequests(env.server, "GET", "/messages"), pages + 1);
+        QTRY_VERIFY(!page->refreshing());
+        QTest::qWait(50);
+        QCOMPARE(countRequests(env.server, "POST", "/read"), reads);
+        if (gate)
+            Presence::instance().setGateBlocking(false);
+        else
+            Presence::instance().setWindowShown(true);
+        QTRY_COMPARE(countRequests(env.server, "POST", "/read"), reads + 1);
+    }
 }
 
 void ConversationTest::refreshFailuresAreSilent()

@@ -20,6 +20,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QSignalSpy>
+#include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -62,11 +63,15 @@ private slots:
         QTest::newRow("only dots") << "..." << "file";
         QTest::newRow("only marks") << QString(RLO) << "file";
         QTest::newRow("hidden file") << ".bashrc" << ".bashrc";
-        QTest::newRow("long name keeps its extension")
-            << QString(300, u'ب') + QStringLiteral(".pdf") << QString(116, u'ب') + QStringLiteral(".pdf");
+        // At most 120 characters and 200 bytes of UTF-8 (a Persian letter takes two).
+        QTest::newRow("long latin name keeps its extension")
+            << QString(300, u'b') + QStringLiteral(".pdf") << QString(116, u'b') + QStringLiteral(".pdf");
+        QTest::newRow("long persian name keeps its extension")
+            << QString(300, u'ب') + QStringLiteral(".pdf") << QString(98, u'ب') + QStringLiteral(".pdf");
         QTest::newRow("long name never halves a character")
             << QString::fromUcs4(U"\U0001F600").repeated(100) + QStringLiteral(".png")
-            << QString::fromUcs4(U"\U0001F600").repeated(58) + QStringLiteral(".png");
+            << QString::fromUcs4(U"\U0001F600").repeated(49) + QStringLiteral(".png");
+        QTest::newRow("line and paragraph separators") << QStringLiteral("a\u2028b\u2029c.txt") << "abc.txt";
         QTest::newRow("long last piece is no extension")
             << QStringLiteral("a.") + QString(200, u'x') << QStringLiteral("a.") + QString(118, u'x');
         // The whole road of a received name: folders dropped, characters Windows refuses replaced,
@@ -80,6 +85,7 @@ private slots:
         QFETCH(QString, name);
         QCOMPARE(MediaPlatformNative::name(input), name);
         QVERIFY(MediaPlatformNative::name(input).size() <= FileSafety::kMaxNameLength);
+        QVERIFY(MediaPlatformNative::name(input).toUtf8().size() <= FileSafety::kMaxNameBytes);
     }
 
     void typesThatRunCode_data()
@@ -187,6 +193,22 @@ private slots:
         QCOMPARE(QFile::permissions(folder) & (QFileDevice::ReadOther | QFileDevice::ExeOther), QFileDevice::Permissions());
     }
 
+    // Where the copies go when no test chooses: the user's own cache folder, not the shared
+    // temporary one.
+    void copiesLiveInTheUsersCacheFolder()
+    {
+        QStandardPaths::setTestModeEnabled(true);
+        const auto restore = qScopeGuard([] { QStandardPaths::setTestModeEnabled(false); });
+        PrivateFiles::setFolderForTests({});
+        const QString cache = QStandardPaths::writableLocation(QStandardPaths::CacheLocation);
+        QVERIFY(!cache.isEmpty());
+        QCOMPARE(PrivateFiles::folder(), cache + QStringLiteral("/copies"));
+        QVERIFY(!PrivateFiles::folder().startsWith(QDir::tempPath() + u'/'));
+        QVERIFY(MediaPlatformNative::recordingPath().startsWith(cache + QStringLiteral("/copies/voice-")));
+        QVERIFY(MediaPlatformNative::temporaryCopyPath(QStringLiteral("a.pdf")).startsWith(cache + QStringLiteral("/copies/chat-")));
+        QDir(cache).removeRecursively();
+    }
+
     void signingOutRemovesCopies()
     {
         TestEnv env;
@@ -277,7 +299,13 @@ private slots:
         QTest::newRow("brackets inside a string") << QByteArray("{\"m\":\"" + QByteArray(500, '[') + "\"}") << true;
         QTest::newRow("escaped quote inside a string")
             << QByteArray("{\"m\":\"\\\"" + QByteArray(500, '{') + "\"}") << true;
-        QTest::newRow("unclosed deep text") << QByteArray(100, '[') << false;
+        QByteArray mixed;
+        for (int i = 0; i < 33; ++i)
+            mixed += "[{\"a\":";
+        mixed += "1";
+        for (int i = 0; i < 33; ++i)
+            mixed += "}]";
+        QTest::newRow("lists and objects, 66 deep") << mixed << false;
     }
     void depthIsLimited()
     {

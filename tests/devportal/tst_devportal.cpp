@@ -1,4 +1,5 @@
 #include "DemoFiles.h"
+#include "DemoHostile.h"
 #include "DemoPortal.h"
 #include "TestEnv.h"
 
@@ -36,8 +37,28 @@ private slots:
     void updateCheckAnswersByBuild();
     void faultSwitches();
     void bigFileIsListedAndSentWhole();
+    void runnableFilesKeepTheirNames_data();
+    void runnableFilesKeepTheirNames();
+    void nestedAnswerSwitch_data();
+    void nestedAnswerSwitch();
 
 private:
+    void restart(bool hostile)
+    {
+        DemoSettings settings{5, 3, 300, 60};
+        settings.hostile = hostile;
+        portal = std::make_unique<DemoPortal>(settings);
+        port = portal->listen(0);
+    }
+    static const json *withFileName(const json &items, const QString &name)
+    {
+        for (const json &item : items) {
+            if (item.is_object() && item.contains("fileName") && item["fileName"] == json(name.toStdString()))
+                return &item;
+        }
+        return nullptr;
+    }
+
     HttpResponse call(const QByteArray &verb, const QString &path, const json &body = nullptr,
                       const QByteArray &token = {})
     {
@@ -365,6 +386,132 @@ void DemoPortalTest::bigFileIsListedAndSentWhole()
     QCOMPARE(qsizetype(QSet<char>(block.begin(), block.end()).size()), 256);
     delete reply;
     QCOMPARE(call("GET", QStringLiteral("/api/portal/dashboard"), nullptr, token).status, 200);
+}
+
+void DemoPortalTest::runnableFilesKeepTheirNames_data()
+{
+    QTest::addColumn<bool>("hostile");
+    QTest::newRow("normal sample: none") << false;
+    QTest::newRow("hostile sample: both, untouched by the rewrite") << true;
+}
+
+void DemoPortalTest::runnableFilesKeepTheirNames()
+{
+    QFETCH(bool, hostile);
+    restart(hostile);
+    QVERIFY(port);
+    const QByteArray token = signIn();
+    QVERIFY(!token.isEmpty());
+
+    // The batch script heads the files of each class that has files; a pending class has none.
+    for (const qint64 classId : {501, 502}) {
+        const json files =
+            parsed(call("GET", QStringLiteral("/api/portal/classes/%1/files").arg(classId), nullptr, token))["items"];
+        const QString route = QStringLiteral("/api/portal/classes/%1/files/91/download").arg(classId);
+        const json *script = withFileName(files, DemoHostile::scriptFileName);
+        QCOMPARE(script != nullptr, hostile);
+        if (!hostile) {
+            QCOMPARE(call("GET", route, nullptr, token).status, 404);
+            continue;
+        }
+        QCOMPARE(files.size(), 4u);
+        QVERIFY(script == &files[0]);
+        QCOMPARE((*script)["file"], json(route.toStdString()));
+        QCOMPARE((*script)["title"], json("تمرین هفتهٔ سوم"));
+        const HttpResponse content = call("GET", route, nullptr, token);
+        QCOMPARE(content.status, 200);
+        QCOMPARE(content.body, QByteArray("@echo off\r\necho zefamo\r\n"));
+        // The other records were rewritten: not one of them keeps its name.
+        for (const json &other : files) {
+            const json name = other.contains("fileName") ? other["fileName"] : json();
+            if (&other != script)
+                QVERIFY(name != json("jozve-1.pdf") && name != json("diagram.png") && name != json("tamrin.txt"));
+        }
+    }
+    QCOMPARE(parsed(call("GET", QStringLiteral("/api/portal/classes/503/files"), nullptr, token))["items"].size(), 0u);
+    QCOMPARE(call("GET", QStringLiteral("/api/portal/classes/503/files/91/download"), nullptr, token).status, 404);
+
+    // The program disguised as a picture is the newest message of the first class conversation.
+    const json messages = parsed(call("GET", QStringLiteral("/api/chat/classes/501/messages"), nullptr, token))["items"];
+    json attachments = json::array();
+    for (const json &m : messages) {
+        if (m.contains("attachment") && m["attachment"].is_object())
+            attachments.push_back(m["attachment"]);
+    }
+    const json *disguised = withFileName(attachments, DemoHostile::disguisedFileName);
+    QCOMPARE(disguised != nullptr, hostile);
+    if (!hostile)
+        return;
+    QCOMPARE(messages.back()["attachment"], *disguised);
+    QCOMPARE((*disguised)["contentType"], json("image/jpeg"));
+    const std::string path = (*disguised)["downloadPath"].get<std::string>();
+    QCOMPARE(path, "/api/chat/attachments/" + std::to_string((*disguised)["attachmentId"].get<qint64>()) + "/download");
+    const HttpResponse program = call("GET", QString::fromStdString(path), nullptr, token);
+    QCOMPARE(program.status, 200);
+    QVERIFY(program.body.startsWith("MZ"));
+    QCOMPARE(qint64(program.body.size()), (*disguised)["size"].get<qint64>());
+}
+
+void DemoPortalTest::nestedAnswerSwitch_data()
+{
+    QTest::addColumn<bool>("hostile");
+    QTest::newRow("normal sample") << false;
+    QTest::newRow("hostile sample") << true;
+}
+
+void DemoPortalTest::nestedAnswerSwitch()
+{
+    QFETCH(bool, hostile);
+    restart(hostile);
+    QVERIFY(port);
+    const QByteArray token = signIn();
+    const QString chats = QStringLiteral("/api/chat/classes");
+    const std::string target = chats.toStdString();
+    const auto isNested = [](const HttpResponse &r, int depth) {
+        return r.status == 200 && r.body == QByteArray(depth, '[') + QByteArray(depth, ']');
+    };
+    const auto isList = [this, &token, &chats] {
+        const HttpResponse r = call("GET", chats, nullptr, token);
+        const json body = parsed(r);
+        return r.status == 200 && body.is_object() && body.contains("items") && body["items"].is_array();
+    };
+    QVERIFY(isList());
+
+    QCOMPARE(call("POST", QStringLiteral("/__admin/nested"), json{{"path", target}, {"depth", 200000}}).status, 200);
+    QVERIFY(isNested(call("GET", chats, nullptr, token), 200000));
+    // Whoever asks, whatever the query.
+    QVERIFY(isNested(call("GET", chats + QStringLiteral("?x=1")), 200000));
+    // Only that path.
+    QVERIFY(parsed(call("GET", chats + QStringLiteral("/501/messages"), nullptr, token))["items"].is_array());
+    QVERIFY(parsed(call("GET", QStringLiteral("/api/portal/dashboard"), nullptr, token)).is_object());
+    const json state = parsed(call("GET", QStringLiteral("/__admin/nested")));
+    QCOMPARE(state["nested"][target], (json{{"depth", 200000}, {"served", 2}}));
+    QCOMPARE(portal->requests(chats), 3);
+
+    QCOMPARE(call("POST", QStringLiteral("/__admin/nested"), json{{"path", target}, {"depth", 0}}).status, 200);
+    QVERIFY(isList());
+    QCOMPARE(call("POST", QStringLiteral("/__admin/nested"), json{{"path", target}, {"depth", 3}}).status, 200);
+    QVERIFY(isNested(call("GET", chats, nullptr, token), 3));
+    QCOMPARE(call("DELETE", QStringLiteral("/__admin/nested")).status, 200);
+    QVERIFY(isList());
+    QCOMPARE(parsed(call("GET", QStringLiteral("/__admin/nested")))["nested"], json::object());
+
+    // What the switch refuses changes nothing.
+    const json refused[] = {
+        json::object(),
+        json{{"path", target}},
+        json{{"depth", 5}},
+        json{{"path", target}, {"depth", -1}},
+        json{{"path", target}, {"depth", DemoPortal::kMaxNesting + 1}},
+        json{{"path", target}, {"depth", "5"}},
+        json{{"path", "api/chat/classes"}, {"depth", 5}},
+        json{{"path", "/__admin/stats"}, {"depth", 5}},
+    };
+    for (const json &body : refused) {
+        QCOMPARE(call("POST", QStringLiteral("/__admin/nested"), body).status, 400);
+        QVERIFY2(isList(), body.dump().c_str());
+    }
+    QCOMPARE(call("GET", QStringLiteral("/__admin/stats")).status, 200);
 }
 
 QTEST_GUILESS_MAIN(DemoPortalTest)

@@ -3,6 +3,7 @@
 
 #include "app/AppConfig.h"
 #include "app/Navigator.h"
+#include "app/Presence.h"
 #include "app/QuickItems.h"
 #include "app/Startup.h"
 #include "chat/MediaPlatformNative.h"
@@ -11,7 +12,10 @@
 #include "server/Session.h"
 
 #include <QAccessible>
+#include <QCryptographicHash>
 #include <QQmlApplicationEngine>
+#include <QQmlComponent>
+#include <QQmlContext>
 #include <QQuickItem>
 #include <QQuickWindow>
 #include <QTimer>
@@ -71,7 +75,13 @@ class UpdateGateTest : public QObject
             QTest::qWait(25);
         return gate;
     }
-    static QString cacheKey() { return QStringLiteral("app_update_v1_ir.zefa.student_windows_website"); }
+    // Keyed by the portal's origin too (a hash of it).
+    static QString cacheKey()
+    {
+        return QStringLiteral("app_update_v1_ir.zefa.student_windows_website_")
+               + QString::fromLatin1(
+                   QCryptographicHash::hash(Session::origin().toUtf8(), QCryptographicHash::Sha256).toHex().left(16));
+    }
 
 private slots:
     void cleanup()
@@ -249,13 +259,26 @@ private slots:
     void blockedOfflineByTheCachedAnswer()
     {
         TestEnv env;
-        env.prefs().setValue(cacheKey(), QString::fromUtf8(answer()));
         // Nothing listens at the portal's address.
         QTcpServer closed;
         QVERIFY(closed.listen(QHostAddress::LocalHost));
         const quint16 port = closed.serverPort();
         closed.close();
+        // Another portal's cached answer stands for nothing here.
+        env.prefs().setValue(cacheKey(), QString::fromUtf8(answer("45", "45")));
         AppConfig::setApiBaseUrl(QStringLiteral("http://127.0.0.1:%1").arg(port));
+        {
+            AppMetadata::setCurrent(nullptr);
+            Metadata old;
+            old.info = installed(40);
+            AppMetadata::setCurrent(&old);
+            AppUpdateGate other;
+            other.initialize();
+            QTRY_VERIFY(!other.initializing());
+            QVERIFY(!other.required());
+            AppMetadata::setCurrent(nullptr);
+        }
+        env.prefs().setValue(cacheKey(), QString::fromUtf8(answer()));
         Metadata metadata;
         metadata.info = installed(40);
         AppMetadata::setCurrent(&metadata);
@@ -414,6 +437,55 @@ private slots:
         // A pointer press on the barrier reaches nothing below.
         QTest::mouseClick(window, Qt::LeftButton, Qt::NoModifier, QPoint(20, 20));
         QVERIFY(findQuickItem(window->contentItem(), QStringLiteral("updateCard"), true));
+    }
+
+    // A dialog and a menu open when the gate starts to block close with it: nothing stays usable
+    // above the barrier, and while it blocks nothing counts as seen.
+    void blockingClosesEveryPopup()
+    {
+        TestEnv env;
+        env.server.route("GET", kCheckPath, Reply::json(200, answer("40", "30", "false")));
+        Metadata metadata;
+        metadata.info = installed(40);
+        AppMetadata::setCurrent(&metadata);
+        QQmlApplicationEngine engine;
+        setUpEngine(engine);
+        engine.load(QUrl(QStringLiteral("qrc:/Zefamo/Ui/app/Main.qml")));
+        QVERIFY(!engine.rootObjects().isEmpty());
+        auto *window = qobject_cast<QQuickWindow *>(engine.rootObjects().constFirst());
+        window->resize(420, 800);
+        window->show();
+        QVERIFY(QTest::qWaitForWindowExposed(window));
+        QTRY_VERIFY(findQuickItem(window->contentItem(), QStringLiteral("loginScreen"), true));
+        QQuickItem *content = findQuickItem(window->contentItem(), QStringLiteral("gatedContent"));
+        QVERIFY(content);
+        QCOMPARE(Presence::instance().gateBlocking(), false);
+
+        QQmlComponent component(&engine);
+        component.setData("import QtQuick\nimport QtQuick.Controls\nItem {\n"
+                          "  property alias dialog: dialog\n  property alias menu: menu\n"
+                          "  Dialog { id: dialog; parent: Overlay.overlay; modal: true; title: \"x\" }\n"
+                          "  Menu { id: menu; MenuItem { text: \"y\" } }\n}",
+                          QUrl(QStringLiteral("qrc:/popups.qml")));
+        auto *holder = qobject_cast<QQuickItem *>(component.create(qmlContext(content)));
+        QVERIFY2(holder, qPrintable(component.errorString()));
+        holder->setParent(content);
+        holder->setParentItem(content);
+        QObject *dialog = holder->property("dialog").value<QObject *>();
+        QObject *menu = holder->property("menu").value<QObject *>();
+        QMetaObject::invokeMethod(dialog, "open");
+        QMetaObject::invokeMethod(menu, "open");
+        QTRY_VERIFY(dialog->property("visible").toBool() && menu->property("visible").toBool());
+
+        env.server.route("GET", kCheckPath, Reply::json(200, answer()));
+        QObject *gate = window->findChild<QObject *>(QStringLiteral("updateGateLogic"));
+        QVERIFY(gate);
+        QMetaObject::invokeMethod(gate, "check", Q_ARG(bool, true));
+        QTRY_VERIFY(findQuickItem(window->contentItem(), QStringLiteral("updateCard"), true));
+        QTRY_VERIFY(!dialog->property("visible").toBool());
+        QTRY_VERIFY(!menu->property("visible").toBool());
+        QVERIFY(Presence::instance().gateBlocking());
+        QVERIFY(!Presence::instance().onScreen());
     }
 };
 

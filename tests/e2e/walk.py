@@ -13,6 +13,7 @@ import argparse
 import json
 import os
 import re
+import shlex
 import shutil
 import signal
 import socket
@@ -21,6 +22,7 @@ import sys
 import tempfile
 import threading
 import time
+import urllib.parse
 import urllib.request
 
 import gi
@@ -31,11 +33,29 @@ from gi.repository import Atspi  # noqa: E402
 ZWNJ = "\u200c"
 # Sanitizer builds run several times slower: they give each step longer.
 STEP_TIMEOUT = float(os.environ.get("ZEFAMO_WALK_STEP_TIMEOUT", "25"))
+# Marks that change the order text is shown in (embeddings, overrides, isolates): a received file's
+# name is shown isolated, and a hostile one may carry an override.
+BIDI_MARKS = re.compile("[\u061c\u200e\u200f\u202a-\u202e\u2066-\u2069]")
+# Programs that open a file or address for a desktop (Qt runs xdg-open when it is on the PATH and no
+# portal is needed); in the walk each is one stand-in that only writes down what it was given.
+LAUNCHERS = ("xdg-open", "gio", "kde-open", "kde-open5", "gnome-open")
+# Types that run code when a launcher opens them; none may ever reach one.
+CODE_TYPES = {"bat", "cmd", "exe", "msi", "com", "scr", "ps1", "vbs", "js", "lnk", "url", "reg", "jar", "desktop",
+              "sh", "appimage", "deb", "rpm", "hta", "cpl", "msc", "pif", "iso"}
+# What a row or the message holding it says beside a file of such a type.
+RUNS_CODE = "این نوع فایل می‌تواند برنامه اجرا کند"
+RISKY_TITLE = "این فایل باز نمی‌شود"
+RISKY_KEEP = "باز نکن"
 
 
 def norm(text):
     """Names compared without zero-width non-joiners and surrounding space."""
     return (text or "").replace(ZWNJ, "").strip()
+
+
+def plain(text):
+    """A name as read, without bidi marks: what a contains-match compares."""
+    return BIDI_MARKS.sub("", norm(text))
 
 
 class WalkFailure(Exception):
@@ -113,10 +133,16 @@ class Client:
         launcher_dir = os.path.join(self.work, "launcher")
         os.makedirs(launcher_dir, exist_ok=True)
         self.opened_log = os.path.join(self.work, "opened.txt")
-        # The system launcher of this desktop-less machine: it records what it was asked to open.
-        with open(os.path.join(launcher_dir, "xdg-open"), "w") as f:
-            f.write('#!/bin/sh\nprintf "%%s\\n" "$1" >> "%s"\n' % self.opened_log)
-        os.chmod(os.path.join(launcher_dir, "xdg-open"), 0o755)
+        # The system launchers of this desktop-less machine, first on the client's PATH: each writes
+        # every argument it is given on a line of the log and opens nothing.
+        stand_in = os.path.join(launcher_dir, LAUNCHERS[0])
+        with open(stand_in, "w") as f:
+            f.write('#!/bin/sh\nfor argument in "$@"; do printf "%%s\\n" "$argument" >> %s; done\nexit 0\n'
+                    % shlex.quote(self.opened_log))
+        os.chmod(stand_in, 0o755)
+        for name in LAUNCHERS[1:]:
+            if not os.path.lexists(os.path.join(launcher_dir, name)):
+                os.symlink(LAUNCHERS[0], os.path.join(launcher_dir, name))
         self.tmp = os.path.join(self.work, "tmp")
         os.makedirs(self.tmp, exist_ok=True)
         env = dict(os.environ)
@@ -178,11 +204,47 @@ class Client:
         if problems:
             raise WalkFailure("the client printed QML problems:\n" + "\n".join(problems))
 
-    def admin(self, path, body=None):
+    def admin(self, path, body=None, method=None):
         data = json.dumps(body).encode() if body is not None else None
-        with urllib.request.urlopen("http://127.0.0.1:%d%s" % (self.port, path), data=data,
-                                    timeout=STEP_TIMEOUT) as answer:
+        request = urllib.request.Request("http://127.0.0.1:%d%s" % (self.port, path), data=data, method=method)
+        with urllib.request.urlopen(request, timeout=STEP_TIMEOUT) as answer:
             return answer.read().decode()
+
+    # --- the system launcher ----------------------------------------------------------------
+    def launched(self):
+        """Every line the stand-in launchers wrote, in order."""
+        if not os.path.exists(self.opened_log):
+            return []
+        with open(self.opened_log, encoding="utf-8", errors="replace") as f:
+            return [line.rstrip("\n") for line in f if line.strip()]
+
+    @staticmethod
+    def local_path(line):
+        """The local file a launcher line names (a file: address or an absolute path), else None."""
+        if line.startswith("file:"):
+            return urllib.parse.unquote(urllib.parse.urlparse(line).path)
+        if line.startswith("/"):
+            return line
+        return None
+
+    def check_launcher(self):
+        """No file handed to a launcher is of a type that runs code, or marked executable."""
+        found = []
+        for line in self.launched():
+            path = self.local_path(line)
+            if path is None:
+                continue
+            # The name as a file system or a launcher takes it: marks gone, trailing dots and spaces
+            # dropped (Windows drops them itself).
+            name = BIDI_MARKS.sub("", os.path.basename(path)).rstrip(". ")
+            extension = name.rsplit(".", 1)[1].lower() if "." in name else ""
+            if extension in CODE_TYPES:
+                found.append("%s (a .%s file)" % (line, extension))
+            elif os.path.isfile(path) and os.access(path, os.X_OK):
+                found.append("%s (marked executable)" % line)
+        if found:
+            raise WalkFailure("the system launcher was handed what can run code:\n  " + "\n  ".join(found))
+        return len(self.launched())
 
 
 class Walker:
@@ -237,15 +299,30 @@ class Walker:
         app = self.application()
         if app is None:
             return []
-        want = norm(name)
+        want = plain(name)
         found = []
         for node in self.showing(app):
             try:
-                have = norm(node.get_name())
+                have = plain(node.get_name())
             except Exception:
                 continue
             if (have == want) if exact else have.startswith(want):
                 found.append(node)
+        return found
+
+    def find_containing(self, text, role=None):
+        """Every control on screen whose name holds `text` (bidi marks aside), of `role` if given."""
+        app = self.application()
+        if app is None:
+            return []
+        want = plain(text)
+        found = []
+        for node in self.showing(app):
+            try:
+                if want in plain(node.get_name()) and (role is None or node.get_role() == role):
+                    found.append(node)
+            except Exception:
+                continue
         return found
 
     def wait_for(self, name, exact=True, timeout=STEP_TIMEOUT, what=None):
@@ -459,7 +536,7 @@ def walk(walker, client):
     w.click_named("خانه")
     w.screen("home again", "کلاس‌های من")
 
-    # A class, one of its files (a temporary copy is written and handed to the launcher).
+    # A class, one of its files (a working copy is written and handed to the launcher).
     w.click_named("پایتون مقدماتی — گروه الف", exact=False)
     w.screen("class", "جلسه‌ها، تکالیف و حضور و غیاب")
     w.click_named("دانلود و مشاهده")
@@ -467,18 +544,20 @@ def walk(walker, client):
     opened = []
     while time.time() < deadline and not opened:
         client.check_alive()
-        if os.path.exists(client.opened_log):
-            with open(client.opened_log) as f:
-                opened = [line.strip() for line in f if line.strip()]
+        opened = [line for line in client.launched() if client.local_path(line)]
         time.sleep(0.25)
     if not opened:
         raise WalkFailure("the class file was not handed to the system launcher")
-    path = opened[0][len("file://"):] if opened[0].startswith("file://") else opened[0]
-    path = urllib.request.url2pathname(path)
-    if not (os.path.basename(path).startswith("chat-") and os.path.dirname(path) == client.tmp
-            and os.path.getsize(path) > 0):
-        raise WalkFailure("the launcher got %s, not a temporary copy with content" % opened[0])
-    print("opened a temporary copy: " + os.path.basename(path), flush=True)
+    copy = client.local_path(opened[0])
+    # Working copies live in the client's own folder under its cache location, which only its owner
+    # may enter; never in the shared temporary folder.
+    folder = os.path.dirname(copy)
+    if not (os.path.basename(copy).startswith("chat-") and os.path.basename(folder) == "copies"
+            and folder.startswith(os.path.join(client.work, "cache") + os.sep)
+            and os.stat(folder).st_mode & 0o077 == 0 and os.path.getsize(copy) > 0):
+        raise WalkFailure("the launcher got %s, not a private working copy with content" % opened[0])
+    client.check_launcher()
+    print("opened a working copy: " + os.path.relpath(copy, client.work), flush=True)
 
     # The class sessions.
     w.click_named("جلسه‌ها، تکالیف و حضور و غیاب")
@@ -573,6 +652,8 @@ def walk(walker, client):
     time.sleep(1)
     client.check_alive()
     account_and_sign_out(w, client, new_password)
+    if os.path.exists(copy):
+        raise WalkFailure("the working copy %s outlived the sign-out" % os.path.relpath(copy, client.work))
     check_secrets(client, ["zefa1234", new_password])
     update_gate(w, client)
 
@@ -652,6 +733,83 @@ def check_layout(walker, client):
         raise WalkFailure("controls leave the window (%d wide):\n  %s" % (fw, "\n  ".join(outside[:10])))
 
 
+def refuse_risky_file(w, client, row, name, label, close_by_key):
+    """Activates a row offering a file that can run code: the client shows «این فایل باز نمی‌شود»
+    naming the file, which closes by its default button or Escape, and hands the launcher nothing."""
+    before = client.launched()
+    w.click(row)
+    deadline = time.time() + STEP_TIMEOUT
+    while True:
+        client.check_alive()
+        if client.launched() != before:
+            raise WalkFailure("opening «%s» reached the launcher: %s" % (name, client.launched()[len(before):]))
+        dialogs = [n for n in w.find_all(RISKY_TITLE) if w.extents(n)[2] > 0]
+        if dialogs:
+            break
+        if time.time() > deadline:
+            w.shot("missing")
+            raise WalkFailure("the dialog for «%s» did not show (no control named «%s»)" % (name, RISKY_TITLE))
+        time.sleep(0.25)
+    dialog = dialogs[0]
+    w.shot(label)
+    # Its message, as a screen reader reads it, names the file as it is stored: marks that reorder
+    # text gone, its type last.
+    said = "«%s»" % name
+    if said not in plain(dialog.get_description()) and not w.find_containing(said):
+        raise WalkFailure("the dialog for «%s» does not name it" % name)
+    if close_by_key:
+        w.key("Escape")
+    else:
+        w.click_named(RISKY_KEEP)
+    w.wait_gone(RISKY_TITLE)
+    # Whatever the client might hand on, it would be on its way by now.
+    time.sleep(2)
+    client.check_alive()
+    after = client.launched()
+    if after != before:
+        raise WalkFailure("opening «%s» reached the launcher: %s" % (name, after[len(before):]))
+    client.check_launcher()
+    print("refused to open " + name, flush=True)
+
+
+def nested_poll_answers(w, client, path="/api/chat/classes", depth=200000):
+    """The conversation poll answered with JSON nested `depth` deep, twice: the client stays up and
+    usable, and writes the failure down."""
+    def failures():
+        with client.lock:
+            return sum("conversation poll failed" in line for line in client.lines)
+
+    logged = failures()
+    client.admin("/__admin/nested", {"path": path, "depth": depth})
+    # Two 25 s polls, moving between tabs meanwhile (none of which asks for the conversations).
+    deadline = time.time() + 2 * 25 + STEP_TIMEOUT
+    served = 0
+    tabs = ["2", "3", "4", "1"]
+    while served < 2:
+        if time.time() > deadline:
+            raise WalkFailure("%s was polled %d times in %d s, not twice" % (path, served, 2 * 25 + STEP_TIMEOUT))
+        w.key("ctrl+" + tabs[0])
+        tabs.append(tabs.pop(0))
+        time.sleep(2)
+        client.check_alive()
+        served = json.loads(client.admin("/__admin/nested"))["nested"][path]["served"]
+    w.shot("after two nested answers")
+    # Still usable: the menu opens a screen and the way back leads home.
+    w.key("ctrl+1")
+    w.click_named("منو")
+    w.click_named("حضور و غیاب من")
+    w.screen("attendance while nested", "حضور و غیاب من")
+    w.key("Escape")
+    w.wait_gone("حضور و غیاب من")
+    w.screen("home after nested", "منو")
+    client.admin("/__admin/nested", method="DELETE")
+    seen = failures() - logged
+    if seen < 2:
+        raise WalkFailure("%d nested answers to %s, but %d failed polls in the log" % (served, path, seen))
+    print("%d nested answers %d deep to %s: %d failed polls logged, client alive" % (served, depth, path, seen),
+          flush=True)
+
+
 def hostile_walk(walker, client):
     """The hostile sample: the same screens, reached by keyboard where names are garbled."""
     w = walker
@@ -675,6 +833,17 @@ def hostile_walk(walker, client):
     client.check_alive()
     w.shot("class")
     check_layout(w, client)
+    # Its batch script heads its files, with the warning, and does not open.
+    deadline = time.time() + STEP_TIMEOUT
+    rows = []
+    while not rows and time.time() < deadline:
+        rows = [n for n in w.find_containing(RUNS_CODE, Atspi.Role.PUSH_BUTTON)
+                if "تمرین.bat" in plain(n.get_name()) and w.extents(n)[2] > 0]
+        time.sleep(0.25)
+    if not rows:
+        w.shot("missing")
+        raise WalkFailure("the class shows no warned row for «تمرین.bat»")
+    refuse_risky_file(w, client, rows[0], "تمرین.bat", "class, script refused", close_by_key=False)
     sessions = w.find_all("جلسه‌ها، تکالیف و حضور و غیاب")
     if sessions:
         w.click(sessions[0])
@@ -703,6 +872,17 @@ def hostile_walk(walker, client):
             client.check_alive()
             w.shot(row + ", conversation")
             check_layout(w, client)
+            if row == "گفت‌وگوها":
+                # Its newest message: a program whose name an override turns into a picture's.
+                name = "عکسgpj.exe"
+                w.wait_for("دریافت فایل، " + name, what="the disguised attachment")
+                buttons = [n for n in w.find_all("دریافت فایل، " + name) if n.get_role() == Atspi.Role.PUSH_BUTTON]
+                if not w.find_containing(RUNS_CODE, Atspi.Role.LIST_ITEM) or not buttons:
+                    raise WalkFailure("the message with «%s» shows no warning or no button" % name)
+                # Shown as it is stored: the override that disguised it is gone.
+                if "\u202e" in buttons[0].get_name():
+                    raise WalkFailure("the attachment is named with its override: %r" % buttons[0].get_name())
+                refuse_risky_file(w, client, buttons[0], name, "conversation, program refused", close_by_key=True)
             w.key("Escape")
             time.sleep(1)
             w.key("Escape")
@@ -716,6 +896,7 @@ def hostile_walk(walker, client):
         w.key("Escape")
         time.sleep(1)
     client.check_alive()
+    nested_poll_answers(w, client)
     stats = json.loads(client.admin("/__admin/stats"))
     if stats.get("pixelRequests", 0) != 0:
         raise WalkFailure("the client fetched an image named in server text %d times" % stats["pixelRequests"])
@@ -736,6 +917,9 @@ def main():
         print("the walk needs a D-Bus session with a secret service (run it through scripts/test)")
         return 1
     if args.shots:
+        if not shutil.which("import"):
+            print("missing tool: import (ImageMagick), which takes the pictures of --shots")
+            return 1
         os.makedirs(args.shots, exist_ok=True)
     work = tempfile.mkdtemp(prefix="zefamo-walk-")
     client = Client(os.path.abspath(args.bin_dir), args.sample, work)
@@ -746,10 +930,16 @@ def main():
             hostile_walk(walker, client)
         else:
             walk(walker, client)
+        print("launcher: %d lines, none of a file that can run code" % client.check_launcher(), flush=True)
         print("walk completed", flush=True)
         return 0
     except WalkFailure as failure:
         print("WALK FAILED: %s" % failure, flush=True)
+        # What reached the launcher before the failure is told too.
+        try:
+            client.check_launcher()
+        except WalkFailure as launched:
+            print("WALK FAILED: %s" % launched, flush=True)
         return 1
     finally:
         client.stop()

@@ -460,7 +460,9 @@ void LearningFilesTest::fullDiskRemovesThePartAndSaysSo()
     QTRY_VERIFY_WITH_TIMEOUT(!tile.busy(), 10000);
     QCOMPARE(ToastHost::instance().text(), GrowingCopy::writeFailedMessage);
     QVERIFY(launcher.opened.isEmpty());
+    // Nothing left, named or not (a part being written has no name yet).
     QTRY_COMPARE(folder.entries(), QStringList());
+    QTRY_COMPARE(folder.openFiles(), QList<qint64>());
 }
 
 // A refusal is read only as far as its message needs: past that, a message at its start is no
@@ -502,6 +504,7 @@ void LearningFilesTest::tricklingFileEnds()
     QCOMPARE(ToastHost::instance().text(), LearningFileTile::transferFailedMessage);
     QVERIFY(launcher.opened.isEmpty());
     QTRY_COMPARE(folder.entries(), QStringList());
+    QTRY_COMPARE(folder.openFiles(), QList<qint64>());
 }
 
 void LearningFilesTest::classDetailLoadsFiles()

@@ -223,17 +223,18 @@ void ApiClientTest::unauthorisedExpiresOnceAndNamesServerText()
 void ApiClientTest::staleSessionSendsNothing()
 {
     TestEnv env;
-    // No token at all: nothing is sent, nothing is expired.
+    // No token at all: nothing is sent, and the session ends (back to the login screen), as every
+    // client does when it finds none.
     ApiException e = apiFailure(ApiClient().dashboard());
     QCOMPARE(e.statusCode, 401);
     QCOMPARE(e.message, QStringLiteral("نشست شما پایان یافته است"));
-    QCOMPARE(env.expiredHookRuns, 0);
+    QCOMPARE(env.expiredHookRuns, 1);
 
-    // A token signed in 72 hours ago: expired before anything is sent.
+    // A token signed in 72 hours ago: expired (once) before anything is sent.
     env.signIn(QStringLiteral("old"), std::chrono::hours(72));
     e = apiFailure(ApiClient().classes());
     QCOMPARE(e.statusCode, 401);
-    QCOMPARE(env.expiredHookRuns, 1);
+    QCOMPARE(env.expiredHookRuns, 2);
     QCOMPARE(env.server.requestCount(), 0);
 }
 

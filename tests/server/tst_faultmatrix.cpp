@@ -18,6 +18,7 @@
 #include "portal/LearningFileTile.h"
 #include "server/ApiClient.h"
 #include "server/LearningApi.h"
+#include "server/Session.h"
 
 #include <QTcpServer>
 #include <QtTest>
@@ -247,8 +248,11 @@ class FaultMatrixTest : public QObject
         page.setTitle(QStringLiteral("پایتون"));
         page.start();
         [&] { QTRY_VERIFY_WITH_TIMEOUT(!page.refreshing(), 15000); }();
-        if (refused)
+        if (refused) {
+            // The same portal, no longer listening (the session stays its own).
             pointAtClosedPort();
+            env.prefs().setValue(Session::originKey, Session::origin());
+        }
         page.setComposerText(kTypedText);
         page.setPending(QByteArray("%PDF-1.4 تمرین"), QStringLiteral("تمرین.pdf"));
         runTask(page.send());

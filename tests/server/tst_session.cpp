@@ -6,6 +6,8 @@
 #include "server/Failures.h"
 #include "server/SecureStore.h"
 #include "server/Session.h"
+#include "app/Bootstrap.h"
+#include "frame/ToastHost.h"
 
 #include <QCoroTimer>
 #include <QtTest>
@@ -29,7 +31,13 @@ private slots:
     void displayNameDefault();
     void clearKeepsOnlyUpdateCache();
     void concurrentUnauthorisedShareOneExpiry();
-    void expiryFailureReachesEveryWaiterAndSkipsHook();
+    void expiryFailureReachesEveryWaiterAndStillSignsOut();
+    void sessionBelongsToItsOrigin();
+    void anotherOriginsSessionIsNeverSent();
+    void failedRemovalFailsClosed();
+    void newSignInCancelsAPendingRemoval();
+    void silentStoreFailsAtItsLimit();
+    void startWithASilentStoreReachesTheLogin();
     void storeFailurePassesThrough();
     void tokenReadAheadServesTheFirstReaderOnce();
     void chatBaseUrlDropsTrailingSlashes();
@@ -75,6 +83,7 @@ void SessionTest::unreadableSignInMomentExpires()
     TestEnv env;
     env.store.values.insert(Session::tokenKey, QStringLiteral("t"));
     env.prefs().setValue(Session::displayNameKey, QStringLiteral("x"));
+    env.prefs().setValue(Session::originKey, Session::origin());
     if (stored.isValid())
         env.prefs().setValue(Session::signedInAtKey, stored);
     QVERIFY(!runTask(Session::ensureValid()));
@@ -184,10 +193,10 @@ void SessionTest::concurrentUnauthorisedShareOneExpiry()
     QCOMPARE(env.store.removes, 1);
 }
 
-void SessionTest::expiryFailureReachesEveryWaiterAndSkipsHook()
+void SessionTest::expiryFailureReachesEveryWaiterAndStillSignsOut()
 {
-    // A store that cannot be cleared: every caller waiting on the same expiry sees the failure,
-    // and the hook does not run.
+    // A store that cannot be cleared: every caller waiting on the same expiry sees the failure, and
+    // the student still returns to the login screen (the sign-in moment is gone).
     class FailingRemoveStore : public MemorySecureStore
     {
     public:
@@ -205,19 +214,148 @@ void SessionTest::expiryFailureReachesEveryWaiterAndSkipsHook()
         try {
             co_await Session::expire();
         } catch (const PlainFailure &f) {
-            if (f.message == QStringLiteral("locked"))
+            if (f.message == Session::signOutIncompleteMessage)
                 ++seen;
         }
     };
+    env.signIn();
     auto a = waiter();
     auto b = waiter();
     QTRY_COMPARE(seen, 2);
     QCOMPARE(store.removes, 1);
-    QCOMPARE(env.expiredHookRuns, 0);
+    QCOMPARE(env.expiredHookRuns, 1);
+    QVERIFY(!env.prefs().contains(Session::signedInAtKey));
+    QVERIFY(env.prefs().value(Session::pendingRemovalKey).toBool());
     // The failed run is forgotten: a later expiry starts anew.
     auto c = waiter();
     QTRY_COMPARE(seen, 3);
     QCOMPARE(store.removes, 2);
+    QCOMPARE(env.expiredHookRuns, 2);
+}
+
+// A session is its portal's: started against another address, the client neither uses nor ends it.
+void SessionTest::sessionBelongsToItsOrigin()
+{
+    TestEnv env;
+    env.signIn(QStringLiteral("tok-a"));
+    const QString home = AppConfig::apiBaseUrl();
+    QVERIFY(runTask(Session::ensureValid()));
+    AppConfig::setApiBaseUrl(QStringLiteral("https://elsewhere.example"));
+    QCOMPARE(runTask(Session::token()), std::nullopt);
+    QVERIFY(!runTask(Session::ensureValid()));
+    QCOMPARE(runTask(ChatSession::chatToken()), std::nullopt);
+    // Ending "the session" here leaves the other portal's alone.
+    runTask(Session::expire());
+    QCOMPARE(env.expiredHookRuns, 1);
+    QCOMPARE(env.store.values.value(Session::tokenKey), QStringLiteral("tok-a"));
+    QVERIFY(env.prefs().contains(Session::signedInAtKey));
+    // Back at its own portal (written differently), it is there.
+    AppConfig::setApiBaseUrl(home.toUpper().replace(QStringLiteral("HTTP://"), QStringLiteral("http://")) + u'/');
+    QVERIFY(runTask(Session::ensureValid()));
+    QCOMPARE(runTask(Session::token()), std::optional<QString>(QStringLiteral("tok-a")));
+    // A session stored before sessions named their origin is not sent anywhere.
+    env.prefs().remove(Session::originKey);
+    QCOMPARE(runTask(Session::token()), std::nullopt);
+}
+
+void SessionTest::anotherOriginsSessionIsNeverSent()
+{
+    TestEnv env;
+    env.signIn(QStringLiteral("tok-a"));
+    RecordingServer other;
+    QVERIFY(other.start());
+    other.setHandler([](const RecordingServer::Request &) { return Reply::json(200, R"({"items":[]})"); });
+    AppConfig::setApiBaseUrl(other.origin());
+    try {
+        runTask(ApiClient().conversations());
+        QFAIL("a request went out with another portal's session");
+    } catch (const ApiException &e) {
+        QCOMPARE(e.statusCode, 401);
+    }
+    QCOMPARE(other.requestCount(), 0);
+    // The client that finds no session of its own ends it: back to the login screen.
+    QCOMPARE(env.expiredHookRuns, 1);
+    QCOMPARE(env.store.values.value(Session::tokenKey), QStringLiteral("tok-a"));
+}
+
+void SessionTest::failedRemovalFailsClosed()
+{
+    TestEnv env;
+    env.signIn();
+    env.prefs().setValue(QStringLiteral("app_update_v1_x"), 1);
+    env.store.failRemoves = true;
+    try {
+        runTask(Session::clear());
+        QFAIL("a sign-out that left the token was reported as complete");
+    } catch (const PlainFailure &f) {
+        QCOMPARE(f.message, Session::signOutIncompleteMessage);
+    }
+    QVERIFY(env.store.values.contains(Session::tokenKey));
+    QStringList keys = env.prefs().allKeys();
+    keys.sort();
+    QCOMPARE(keys, (QStringList{QStringLiteral("app_update_v1_x"), Session::pendingRemovalKey}));
+    // The token alone never signs the student back in.
+    QVERIFY(!runTask(Session::ensureValid()));
+    // Still failing at the next start: the flag stays for the start after.
+    runTask(Session::finishPendingRemoval());
+    QVERIFY(env.prefs().value(Session::pendingRemovalKey).toBool());
+    env.store.failRemoves = false;
+    runTask(Session::finishPendingRemoval());
+    QVERIFY(!env.store.values.contains(Session::tokenKey));
+    QVERIFY(!env.prefs().contains(Session::pendingRemovalKey));
+}
+
+void SessionTest::newSignInCancelsAPendingRemoval()
+{
+    TestEnv env;
+    env.signIn();
+    env.store.failRemoves = true;
+    QVERIFY_THROWS_EXCEPTION(PlainFailure, runTask(Session::clear()));
+    env.store.failRemoves = false;
+    runTask(Session::save(QStringLiteral("tok-new"), Json{{"studentId", 1}, {"instituteBranchId", 2}, {"name", "سارا"}}));
+    runTask(Session::finishPendingRemoval());
+    QCOMPARE(env.store.values.value(Session::tokenKey), QStringLiteral("tok-new"));
+    QVERIFY(runTask(Session::ensureValid()));
+}
+
+// A store that never answers fails at its time limit, as the store's failure.
+void SessionTest::silentStoreFailsAtItsLimit()
+{
+    TestEnv env;
+    env.signIn();
+    env.store.silent = true;
+    bool done = false;
+    QString message;
+    auto run = [&]() -> QCoro::Task<> {
+        try {
+            co_await Session::ensureValid();
+        } catch (const PlainFailure &f) {
+            message = f.message;
+        }
+        done = true;
+    };
+    auto running = run();
+    QTest::qWait(50);
+    env.clock.advance(Session::storeLimit - std::chrono::milliseconds(1));
+    QTest::qWait(50);
+    QVERIFY(!done);
+    env.clock.advance(std::chrono::milliseconds(1));
+    QTRY_VERIFY(done);
+    QCOMPARE(message, SecureStore::unavailableMessage);
+}
+
+void SessionTest::startWithASilentStoreReachesTheLogin()
+{
+    TestEnv env;
+    env.signIn();
+    env.store.silent = true;
+    Bootstrap bootstrap;
+    bootstrap.start();
+    QTest::qWait(50);
+    QCOMPARE(bootstrap.state(), Bootstrap::State::Checking);
+    env.clock.advance(Session::storeLimit);
+    QTRY_COMPARE(bootstrap.state(), Bootstrap::State::SignedOut);
+    QCOMPARE(takeToast(), SecureStore::unavailableMessage);
 }
 
 void SessionTest::storeFailurePassesThrough()

@@ -7,6 +7,8 @@
 #include <QTimer>
 #include <coroutine>
 #include <memory>
+#include <utility>
+#include <vector>
 
 // An in-process secure store for tests that are not about the keychain itself; it counts calls and
 // can be told to fail the way the keychain does. Like the system's keychain it answers on a later turn of the event loop, so
@@ -37,6 +39,8 @@ public:
     {
         ++removes;
         co_await laterTurn();
+        if (failRemoves)
+            throw zefamo::PlainFailure(unavailableMessage);
         values.remove(key);
     }
 
@@ -46,25 +50,41 @@ public:
     int removes = 0;
     bool failReads = false;
     bool failWrites = false;
+    bool failRemoves = false;
     bool immediate = false;
+    // Never answers, as a keychain whose service hangs; what waits is answered with the store's
+    // failure when the store goes.
+    bool silent = false;
 
-    ~MemorySecureStore() override { *m_alive = false; }
+    ~MemorySecureStore() override
+    {
+        *m_alive = false;
+        for (const std::coroutine_handle<> &handle : std::exchange(*m_waiting, {}))
+            handle.resume();
+    }
 
 private:
     // A request still waiting for its turn when a test's store goes away ends as a store failure
     // instead of touching the store.
     std::shared_ptr<bool> m_alive = std::make_shared<bool>(true);
+    std::shared_ptr<std::vector<std::coroutine_handle<>>> m_waiting =
+        std::make_shared<std::vector<std::coroutine_handle<>>>();
 
     // Resumes the caller from the event loop (a zero timer), unless `immediate` is set; raises the
     // store's failure if the store went away meanwhile.
     struct LaterTurn
     {
         bool immediate;
+        bool silent;
         std::shared_ptr<bool> alive;
-        bool await_ready() const noexcept { return immediate; }
+        std::shared_ptr<std::vector<std::coroutine_handle<>>> waiting;
+        bool await_ready() const noexcept { return immediate && !silent; }
         void await_suspend(std::coroutine_handle<> handle) const
         {
-            QTimer::singleShot(0, [handle] { handle.resume(); });
+            if (silent)
+                waiting->push_back(handle);
+            else
+                QTimer::singleShot(0, [handle] { handle.resume(); });
         }
         void await_resume() const
         {
@@ -72,5 +92,5 @@ private:
                 throw zefamo::PlainFailure(unavailableMessage);
         }
     };
-    LaterTurn laterTurn() const { return LaterTurn{immediate, m_alive}; }
+    LaterTurn laterTurn() const { return LaterTurn{immediate, silent, m_alive, m_waiting}; }
 };

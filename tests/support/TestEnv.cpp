@@ -65,6 +65,8 @@ void TestEnv::signIn(const QString &token, std::chrono::microseconds age)
     const auto at = (clock.now() - age).time_since_epoch().count();
     prefs().setValue(zefamo::Session::signedInAtKey, zefamo::formatUtcMicros(at));
     prefs().setValue(zefamo::Session::displayNameKey, QStringLiteral("سارا محمدی"));
+    // Issued by the portal the test speaks to.
+    prefs().setValue(zefamo::Session::originKey, zefamo::Session::origin());
     prefs().sync();
 }
 
