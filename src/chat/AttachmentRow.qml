@@ -49,7 +49,9 @@ ColumnLayout {
             visible: !logic.busy
             // The message in focus takes Enter and Space for it.
             focusPolicy: Qt.NoFocus
+            // Waiting to be sent, the row is this button alone to a screen reader: it says all of it.
             Accessible.name: logic.actionName + "، " + logic.title
+                             + (logic.pending ? "، " + logic.subtitle : "")
             ToolTip.visible: hovered
             ToolTip.text: logic.actionName
             contentItem: Icon {

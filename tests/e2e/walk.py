@@ -10,6 +10,7 @@ Usage: walk.py BIN_DIR [--sample NAME] [--keep-going] [--shots DIR]
 """
 
 import argparse
+import http.server
 import json
 import os
 import re
@@ -72,6 +73,7 @@ class Client:
         self.lock = threading.Lock()
         self.display = None
         self.xvfb = None
+        self.wm = None
         self.portal = None
         self.app = None
         self.port = None
@@ -83,15 +85,16 @@ class Client:
         self._start_portal()
         self._start_client()
 
-    def restart_client(self):
-        """Ends the client and starts it again (same settings, same keychain)."""
+    def restart_client(self, api_url=None):
+        """Ends the client and starts it again (same settings, same keychain), speaking to the demo
+        portal or to `api_url`."""
         self.app.terminate()
         try:
             self.app.wait(10)
         except subprocess.TimeoutExpired:
             self.app.kill()
             self.app.wait()
-        self._start_client()
+        self._start_client(api_url)
 
     def _start_display(self):
         read_fd, write_fd = os.pipe()
@@ -110,6 +113,24 @@ class Client:
         if not number.strip():
             raise WalkFailure("Xvfb did not start")
         self.display = ":" + number.decode().strip()
+        self._start_window_manager()
+
+    def _start_window_manager(self):
+        """Openbox on the display, so that windows are framed, focused, minimised and restored as on
+        a desktop; its own files stay in the walk's folder. It runs `--startup` once it manages the
+        screen."""
+        home = os.path.join(self.work, "wm")
+        os.makedirs(home, exist_ok=True)
+        ready = os.path.join(home, "ready")
+        env = dict(os.environ, DISPLAY=self.display, HOME=home, XDG_CONFIG_HOME=os.path.join(home, "config"),
+                   XDG_CACHE_HOME=os.path.join(home, "cache"), XDG_DATA_HOME=os.path.join(home, "data"))
+        self.wm = subprocess.Popen(["openbox", "--sm-disable", "--startup", "touch " + shlex.quote(ready)],
+                                   stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL, env=env)
+        deadline = time.time() + 20
+        while not os.path.exists(ready):
+            if self.wm.poll() is not None or time.time() > deadline:
+                raise WalkFailure("the window manager did not start")
+            time.sleep(0.1)
 
     def _start_portal(self, extra_args=()):
         with socket.socket() as s:
@@ -129,7 +150,7 @@ class Client:
                 time.sleep(0.1)
         raise WalkFailure("the demo portal did not start")
 
-    def _start_client(self):
+    def _start_client(self, api_url=None):
         launcher_dir = os.path.join(self.work, "launcher")
         os.makedirs(launcher_dir, exist_ok=True)
         self.opened_log = os.path.join(self.work, "opened.txt")
@@ -170,7 +191,7 @@ class Client:
         with open(os.path.join(self.documents, "walk-notes.txt"), "w") as f:
             f.write("notes sent by the walk\n")
         self.app = subprocess.Popen(
-            [os.path.join(self.bin_dir, "zefamo"), "--api-base-url", "http://127.0.0.1:%d" % self.port],
+            [os.path.join(self.bin_dir, "zefamo"), "--api-base-url", api_url or "http://127.0.0.1:%d" % self.port],
             stdout=subprocess.PIPE, stderr=subprocess.STDOUT, env=env, cwd=self.documents)
         threading.Thread(target=self._pump, daemon=True).start()
 
@@ -182,7 +203,7 @@ class Client:
             print("  client: " + line, flush=True)
 
     def stop(self):
-        for proc in (self.app, self.portal, self.xvfb):
+        for proc in (self.app, self.portal, self.wm, self.xvfb):
             if proc and proc.poll() is None:
                 proc.terminate()
                 try:
@@ -209,6 +230,12 @@ class Client:
         request = urllib.request.Request("http://127.0.0.1:%d%s" % (self.port, path), data=data, method=method)
         with urllib.request.urlopen(request, timeout=STEP_TIMEOUT) as answer:
             return answer.read().decode()
+
+    def windows(self):
+        """The client's windows the display shows (minimised ones are not shown)."""
+        out = subprocess.run(["xdotool", "search", "--onlyvisible", "--pid", str(self.app.pid)],
+                             capture_output=True, text=True, env=dict(os.environ, DISPLAY=self.display)).stdout
+        return out.split()
 
     # --- the system launcher ----------------------------------------------------------------
     def launched(self):
@@ -245,6 +272,48 @@ class Client:
         if found:
             raise WalkFailure("the system launcher was handed what can run code:\n  " + "\n  ".join(found))
         return len(self.launched())
+
+
+class RecordingPortal:
+    """Another address than the demo portal's: a server on a free local port that answers every
+    request with 404 and a JSON body, and writes down each one's method, path, headers and body."""
+
+    def __init__(self):
+        self.requests = []
+        lock = self.lock = threading.Lock()
+        requests = self.requests
+
+        class Handler(http.server.BaseHTTPRequestHandler):
+            def answer(self):
+                length = int(self.headers.get("Content-Length") or 0)
+                body = self.rfile.read(length) if length > 0 else b""
+                with lock:
+                    requests.append({"method": self.command, "path": self.path,
+                                     "headers": list(self.headers.items()), "body": body})
+                payload = b'{"message": "not found"}'
+                self.send_response(404)
+                self.send_header("Content-Type", "application/json")
+                self.send_header("Content-Length", str(len(payload)))
+                self.end_headers()
+                if self.command != "HEAD":
+                    self.wfile.write(payload)
+
+            do_GET = do_POST = do_PUT = do_PATCH = do_DELETE = do_HEAD = do_OPTIONS = answer
+
+            def log_message(self, *args):
+                pass
+
+        self.server = http.server.ThreadingHTTPServer(("127.0.0.1", 0), Handler)
+        self.url = "http://127.0.0.1:%d" % self.server.server_address[1]
+        threading.Thread(target=self.server.serve_forever, daemon=True).start()
+
+    def seen(self):
+        with self.lock:
+            return list(self.requests)
+
+    def close(self):
+        self.server.shutdown()
+        self.server.server_close()
 
 
 class Walker:
@@ -490,6 +559,97 @@ def account_and_sign_out(w, client, password):
     client.check_alive()
 
 
+def other_address(w, client):
+    """The stored session is the demo portal's: started against another address, the client shows
+    the login screen and sends that session's token nowhere; started against the demo portal again,
+    the student is still signed in there."""
+    tokens = json.loads(client.admin("/__admin/tokens"))["tokens"]
+    if not tokens:
+        raise WalkFailure("the demo portal handed out no token")
+    other = RecordingPortal()
+    try:
+        client.restart_client(other.url)
+        w.screen("login at another address", "نام کاربری")
+        # Whatever the client asks for at its start has been asked by now.
+        time.sleep(3)
+        client.check_alive()
+        if w.find_all("کلاس‌های من") or w.find_all("منو"):
+            raise WalkFailure("the client at another address shows the account's screens")
+        # Back to the demo portal (the client at the other address ends first).
+        client.restart_client()
+        requests = other.seen()
+    finally:
+        other.close()
+    carrying = []
+    for request in requests:
+        texts = [request["path"], request["body"].decode("utf-8", "replace")] + [v for _, v in request["headers"]]
+        if any(name.lower() == "authorization" for name, _ in request["headers"]) or \
+                any(token in text for token in tokens for text in texts):
+            carrying.append("%s %s" % (request["method"], request["path"]))
+    if carrying:
+        raise WalkFailure("the demo portal's session went to another address:\n  " + "\n  ".join(carrying))
+    if not requests:
+        raise WalkFailure("the client asked nothing of the other address: it was not started against it")
+    print("another address: %d requests (%s), none with a session" % (
+        len(requests), ", ".join(sorted({r["path"] for r in requests}))), flush=True)
+    w.screen("home back at the demo portal", "کلاس‌های من")
+    time.sleep(1)
+    if w.find_all("نام کاربری"):
+        raise WalkFailure("the demo portal's session was lost at the other address")
+
+
+def minimise_while_recording(w, client):
+    """A voice message being recorded when the window is minimised: the recording ends and is kept,
+    waiting above the composer when the window is back. It is removed again."""
+    w.click_named("ضبط ویس")
+    w.wait_for("پایان ضبط", what="the recording")
+    w.wait_for("در حال ضبط", exact=False, what="the recording's time")
+    time.sleep(2)
+    w.shot("class conversation, recording")
+    windows = client.windows()
+    if len(windows) != 1:
+        raise WalkFailure("the client shows %d windows, not one: %s" % (len(windows), windows))
+    window = windows[0]
+
+    def window_manager(action):
+        # "--sync" waits until the window manager has done it.
+        done = subprocess.run(["xdotool", action, "--sync", window], capture_output=True, text=True,
+                              env=dict(os.environ, DISPLAY=client.display), timeout=STEP_TIMEOUT)
+        if done.returncode != 0:
+            raise WalkFailure("xdotool %s failed: %s" % (action, done.stderr.strip()))
+
+    window_manager("windowminimize")
+    if window in client.windows():
+        raise WalkFailure("the client's window is still shown after minimising it")
+    time.sleep(2)
+    client.check_alive()
+    window_manager("windowactivate")
+    if window not in client.windows():
+        raise WalkFailure("the client's window did not come back")
+    # The attachment waiting to be sent has its remove button, and is the voice message: its play
+    # button sits above the composer, outside the list of messages.
+    w.wait_for("حذف پیوست", what="the recording kept for sending")
+
+    def in_messages(node):
+        parent = node.get_parent()
+        while parent is not None and parent.get_role() != Atspi.Role.FRAME:
+            if parent.get_role() == Atspi.Role.LIST:
+                return True
+            parent = parent.get_parent()
+        return False
+
+    if not [n for n in w.find_all("پخش ویس، پیام صوتی، آماده ارسال", exact=False) if not in_messages(n)]:
+        raise WalkFailure("the attachment waiting to be sent is not a voice message")
+    if w.find_all("پایان ضبط") or w.find_all("در حال ضبط", exact=False):
+        raise WalkFailure("the recording still runs after the window was minimised")
+    w.shot("class conversation, recording kept")
+    print("minimised while recording: the voice message waits to be sent", flush=True)
+    w.click_named("حذف پیوست")
+    w.wait_gone("حذف پیوست")
+    if [n for n in w.find_all("پخش ویس، پیام صوتی، آماده ارسال", exact=False) if not in_messages(n)]:
+        raise WalkFailure("the removed voice message still waits to be sent")
+
+
 def update_gate(w, client):
     """The portal asks for a newer build: a forced update blocks everything until it is lifted; an
     optional one can be postponed."""
@@ -527,6 +687,7 @@ def walk(walker, client):
 
     # The shell and its four tabs.
     w.screen("home", "کلاس‌های من")
+    other_address(w, client)
     w.click_named("کلاس و دوره‌های من")
     w.screen("my courses", "مشاهده جزئیات و فایل‌ها", exact=False)
     w.click_named("انتخاب دوره")
@@ -635,6 +796,7 @@ def walk(walker, client):
     w.wait_gone("حذف پیوست")
     w.wait_for("پیام شما، دریافت فایل، walk-notes.txt", exact=False, what="the sent file in the conversation")
     w.shot("class conversation, file sent")
+    minimise_while_recording(w, client)
     w.click_named("بازگشت")
     w.screen("class conversations again", "گفت‌وگوی کلاس‌ها")
     w.click_named("بازگشت")
@@ -675,8 +837,9 @@ def check_secrets(client, passwords):
             found.append("%s in the log" % kind)
     searched = 0
     for root, _, files in os.walk(client.work):
-        # The walk's own files: the file it sent and the launcher it installed.
-        if root.startswith(client.documents) or root.startswith(os.path.join(client.work, "launcher")):
+        # The walk's own files: the file it sent, the launcher it installed, the window manager's.
+        if root.startswith(client.documents) or any(root.startswith(os.path.join(client.work, own))
+                                                    for own in ("launcher", "wm")):
             continue
         for name in files:
             path = os.path.join(root, name)
