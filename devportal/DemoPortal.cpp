@@ -199,11 +199,13 @@ bool DemoPortal::handleRequest(const QHttpServerRequest &request, QTcpSocket *so
         answer = path.startsWith(QLatin1String("/__admin/")) ? admin(request) : route(request);
     }
     if (m_hostile && !failed && !answer.raw && path.startsWith(QLatin1String("/api/"))) {
-        if (path == u"/api/notifications" && answer.body.contains("items")) {
+        DemoHostile::rewrite(answer.body, m_port);
+        // The long list is added after the rewrite: 5,000 rows of 10,000-character texts would pass
+        // the client's limit on an answer (16 MiB), and the list is there to be long, not large.
+        if (path == u"/api/notifications" && answer.body.contains("items") && answer.body["items"].is_array()) {
             for (auto &item : DemoHostile::manyNotifications(5000))
                 answer.body["items"].push_back(std::move(item));
         }
-        DemoHostile::rewrite(answer.body, m_port);
     }
 
     if (m_faults.delayMs > 0 && !path.startsWith(QLatin1String("/__admin"))) {

@@ -389,6 +389,8 @@ void ConversationTest::readMarksWaitWhileNobodyLooks()
     page->start();
     QTRY_COMPARE(countRequests(env.server, "POST", "/read"), 1);
     for (const bool gate : {false, true}) {
+        // A tick while a load is still out is skipped: each round starts with none out.
+        QTRY_VERIFY(!page->refreshing());
         if (gate)
             Presence::instance().setGateBlocking(true);
         else

@@ -1021,17 +1021,26 @@ def hostile_walk(walker, client):
     # The menu's pages: attendance and the 5,000 notifications.
     for row in ("حضور و غیاب من", "اعلان‌ها", "گفت‌وگوها", "پیام خصوصی"):
         w.click_named("منو")
+        seen = len(client.lines)
         w.click_named(row)
         time.sleep(3)
         client.check_alive()
         w.shot(row)
         check_layout(w, client)
         if row in ("گفت‌وگوها", "پیام خصوصی"):
-            # The first conversation of the list, opened by keyboard.
+            # The first conversation of the list, opened by keyboard once the list has come (a
+            # fixed pause is too short under the sanitizers).
+            wanted = "/api/chat/classes status=200" if row == "گفت‌وگوها" else "/api/chat/recipients 200"
+            deadline = time.time() + STEP_TIMEOUT
+            while time.time() < deadline and not any(wanted in line for line in client.lines[seen:]):
+                time.sleep(0.3)
+            time.sleep(1)
             w.key("Tab")
             w.key("Tab")
             w.key("Return")
-            time.sleep(3)
+            # The conversation is open once its composer shows.
+            w.wait_for("متن پیام", what="the conversation opened by keyboard")
+            time.sleep(1)
             client.check_alive()
             w.shot(row + ", conversation")
             check_layout(w, client)
