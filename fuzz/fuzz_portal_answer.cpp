@@ -18,7 +18,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
             fuzz::checkMessage(failure.message);
         }
     } catch (const ApiException &failure) {
-        fuzz::check(!success, "a 2xx status never fails");
+        // A 2xx answer fails only when it nests too deep to read, as a malformed answer.
+        const bool tooDeep = jsonNestsDeeperThan(response.body, kJsonDepthLimit);
+        fuzz::check(!success || tooDeep, "a 2xx status fails only when too deep to read");
+        fuzz::check(!(success && tooDeep) || failure.message == ApiClient::malformedMessage,
+                    "a success too deep to read is a malformed answer");
         fuzz::check(failure.statusCode == response.status, "a failure keeps its status");
         fuzz::checkMessage(failure.message);
         const Json body = parseJson(QString::fromUtf8(response.body).trimmed().toUtf8());
