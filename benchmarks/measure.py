@@ -376,11 +376,16 @@ class Bench:
                 w.xdotool("mousemove", "--sync", str(x + width // 2), str(y + height // 2))
                 clicked = time.time()
                 subprocess.Popen(["xdotool", "click", "1"], env=dict(os.environ, DISPLAY=self.display))
-                # The copy is complete when it takes its name (nothing has it before).
+                # The copy is complete when it takes its name (nothing has it before), in the client's
+                # private folder of working copies under its cache folder.
+                copies = os.path.join(self.work, "cache", "Zefa", "Zefamo", "copies")
+
+                def in_copies():
+                    return os.listdir(copies) if os.path.isdir(copies) else []
                 deadline = clicked + (60 if self.opts.quick else 600)
                 complete = None
                 while time.time() < deadline and not complete:
-                    names = [n for n in os.listdir(self.tmp) if n.endswith("-big-file.bin")]
+                    names = [n for n in in_copies() if n.endswith("-big-file.bin")]
                     if names:
                         complete = time.time()
                     else:
@@ -404,7 +409,7 @@ class Bench:
                 if os.path.getsize(path) != size:
                     raise MeasureFailure("the copy has %d bytes, not %d" % (os.path.getsize(path), size))
                 os.remove(path)
-                leftovers = os.listdir(self.tmp)
+                leftovers = os.listdir(self.tmp) + in_copies()
                 if leftovers:
                     raise MeasureFailure("the download left %s behind" % leftovers)
             url = "http://127.0.0.1:%d/api/portal/classes/501/files/90/download" % self.port

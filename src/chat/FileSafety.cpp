@@ -39,7 +39,8 @@ const QSet<QString> &codeExtensions()
         // Java
         "jar", "jnlp",
         // Linux desktops: desktop entries, scripts, packages, programs
-        "desktop", "sh", "bash", "zsh", "fish", "run", "bin", "out", "elf", "appimage", "flatpak", "flatpakref",
+        // (a program named .bin or .out is found by its content: those names alone also mean plain data)
+        "desktop", "sh", "bash", "zsh", "fish", "run", "appimage", "flatpak", "flatpakref",
         "flatpakrepo", "snap", "deb", "rpm", "py", "pyc", "pyw", "pl", "rb", "command", "app",
     };
     return table;

@@ -108,8 +108,12 @@ QCoro::Task<T> withinStoreLimit(QCoro::Task<T> task, const char *what)
         Q_EMIT r->settled();
     }(std::move(task), race, value);
     if (!race->done) {
+        // The store answers in real time: a clock run faster for measuring gives it as long as ever.
+        auto interval = Session::storeLimit;
+        if (const auto *scaled = dynamic_cast<const ScaledClock *>(&Clock::current()))
+            interval = std::chrono::milliseconds(qint64(double(interval.count()) * scaled->rate()));
         QPointer<ClockTimer> limit =
-            Clock::current().start(Session::storeLimit, false, race.get(), [r = race.get()] { Q_EMIT r->settled(); });
+            Clock::current().start(interval, false, race.get(), [r = race.get()] { Q_EMIT r->settled(); });
         co_await qCoro(race.get(), &StoreRace::settled);
         delete limit.data();
     }
