@@ -83,6 +83,19 @@ class UpdateGateTest : public QObject
                    QCryptographicHash::hash(Session::origin().toUtf8(), QCryptographicHash::Sha256).toHex().left(16));
     }
 
+    // The whole application in a phone-sized window, shown.
+    static QQuickWindow *shown(QQmlApplicationEngine &engine)
+    {
+        setUpEngine(engine);
+        engine.load(QUrl(QStringLiteral("qrc:/Zefamo/Ui/app/Main.qml")));
+        if (engine.rootObjects().isEmpty())
+            return nullptr;
+        auto *window = qobject_cast<QQuickWindow *>(engine.rootObjects().constFirst());
+        window->resize(420, 800);
+        window->show();
+        return window;
+    }
+
 private slots:
     void cleanup()
     {
@@ -398,12 +411,8 @@ private slots:
         metadata.info = installed(40);
         AppMetadata::setCurrent(&metadata);
         QQmlApplicationEngine engine;
-        setUpEngine(engine);
-        engine.load(QUrl(QStringLiteral("qrc:/Zefamo/Ui/app/Main.qml")));
-        QVERIFY(!engine.rootObjects().isEmpty());
-        auto *window = qobject_cast<QQuickWindow *>(engine.rootObjects().constFirst());
-        window->resize(420, 800);
-        window->show();
+        QQuickWindow *window = shown(engine);
+        QVERIFY(window);
         window->requestActivate();
         QVERIFY(QTest::qWaitForWindowActive(window));
         QTRY_VERIFY(findQuickItem(window->contentItem(), QStringLiteral("updateRecheck"), true));
@@ -449,12 +458,8 @@ private slots:
         metadata.info = installed(40);
         AppMetadata::setCurrent(&metadata);
         QQmlApplicationEngine engine;
-        setUpEngine(engine);
-        engine.load(QUrl(QStringLiteral("qrc:/Zefamo/Ui/app/Main.qml")));
-        QVERIFY(!engine.rootObjects().isEmpty());
-        auto *window = qobject_cast<QQuickWindow *>(engine.rootObjects().constFirst());
-        window->resize(420, 800);
-        window->show();
+        QQuickWindow *window = shown(engine);
+        QVERIFY(window);
         QVERIFY(QTest::qWaitForWindowExposed(window));
         QTRY_VERIFY(findQuickItem(window->contentItem(), QStringLiteral("loginScreen"), true));
         QQuickItem *content = findQuickItem(window->contentItem(), QStringLiteral("gatedContent"));
