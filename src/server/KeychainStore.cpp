@@ -6,6 +6,15 @@
 #include <QCoroSignal>
 #include <qt6keychain/keychain.h>
 
+#ifdef ZEFAMO_SECRET_SERVICE
+#include <QDBusConnection>
+#include <QDBusMessage>
+#include <QDBusMetaType>
+#include <QDBusObjectPath>
+#include <QDBusPendingCallWatcher>
+#include <QDBusPendingReply>
+#endif
+
 namespace zefamo {
 
 namespace {
@@ -25,6 +34,35 @@ PlainFailure storeFailure(const QKeychain::Job &job)
     qCWarning(lcSession).noquote() << "secure store failure:" << int(job.error()) << job.errorString();
     return PlainFailure(SecureStore::unavailableMessage);
 }
+
+#ifdef ZEFAMO_SECRET_SERVICE
+// Whether the Secret Service still holds the entry the keychain library stores for `service` and
+// `key`, locked or not. The library removes only unlocked entries and reports success when the
+// entry sits in a locked collection (libsecret ignores locked items and says nothing of them), so
+// its word is checked here. Searching needs no unlock and starts no service: an absent Secret
+// Service (another backend) or a refused search answers no.
+QCoro::Task<bool> secretServiceStillHolds(QString service, QString key)
+{
+    QDBusMessage search = QDBusMessage::createMethodCall(
+        QStringLiteral("org.freedesktop.secrets"), QStringLiteral("/org/freedesktop/secrets"),
+        QStringLiteral("org.freedesktop.Secret.Service"), QStringLiteral("SearchItems"));
+    search.setAutoStartService(false);
+    using Attributes = QMap<QString, QString>;
+    static const QMetaType registered = qDBusRegisterMetaType<Attributes>();
+    Q_UNUSED(registered);
+    const Attributes attributes{{QStringLiteral("xdg:schema"), QStringLiteral("org.qt.keychain")},
+                                {QStringLiteral("server"), service},
+                                {QStringLiteral("user"), key}};
+    search << QVariant::fromValue(attributes);
+    QDBusPendingCallWatcher watcher(QDBusConnection::sessionBus().asyncCall(search));
+    if (!watcher.isFinished())
+        co_await qCoro(&watcher, &QDBusPendingCallWatcher::finished);
+    const QDBusPendingReply<QList<QDBusObjectPath>, QList<QDBusObjectPath>> reply = watcher;
+    if (reply.isError())
+        co_return false;
+    co_return !reply.argumentAt<0>().isEmpty() || !reply.argumentAt<1>().isEmpty();
+}
+#endif
 
 } // namespace
 
@@ -59,6 +97,13 @@ QCoro::Task<> KeychainStore::remove(QString key)
     co_await runJob(job);
     if (job.error() != QKeychain::NoError && job.error() != QKeychain::EntryNotFound)
         throw storeFailure(job);
+#ifdef ZEFAMO_SECRET_SERVICE
+    if (co_await secretServiceStillHolds(m_service, key)) {
+        qCWarning(lcSession) << "secure store failure: the entry is reported removed but is still stored"
+                                " (its collection is locked)";
+        throw PlainFailure(SecureStore::unavailableMessage);
+    }
+#endif
 }
 
 } // namespace zefamo

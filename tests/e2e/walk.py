@@ -1075,11 +1075,125 @@ def hostile_walk(walker, client):
     print("pixel requests: 0", flush=True)
 
 
+class Keyring:
+    """The session's secret service, spoken to over D-Bus as the client does."""
+
+    def __init__(self):
+        self.collection = self._call("/org/freedesktop/secrets", "org.freedesktop.Secret.Service.ReadAlias",
+                                     "default")
+        match = re.search(r"objectpath '([^']+)'", self.collection)
+        if not match or match.group(1) == "/":
+            raise WalkFailure("the secret service has no default collection: " + self.collection)
+        self.collection = match.group(1)
+
+    @staticmethod
+    def _call(path, method, *args):
+        done = subprocess.run(["gdbus", "call", "--session", "--dest", "org.freedesktop.secrets",
+                               "--object-path", path, "--method", method] + list(args),
+                              capture_output=True, text=True, timeout=STEP_TIMEOUT)
+        if done.returncode != 0:
+            raise WalkFailure("the secret service refused %s: %s" % (method, done.stderr.strip()))
+        return done.stdout.strip()
+
+    def locked(self):
+        return "true" in self._call(self.collection, "org.freedesktop.DBus.Properties.Get",
+                                    "org.freedesktop.Secret.Collection", "Locked")
+
+    def lock(self):
+        """Locks the collection: reading, writing and removing a secret then need an unlock prompt,
+        which no one answers on this display."""
+        self._call("/org/freedesktop/secrets", "org.freedesktop.Secret.Service.Lock",
+                   "[objectpath '%s']" % self.collection)
+        if not self.locked():
+            raise WalkFailure("the keyring did not lock")
+
+    def unlock(self):
+        """Unlocking asks for the password through a prompt: the daemon is replaced by one that
+        unlocks the same keyring with its password, as a desktop does at login."""
+        done = subprocess.run(["gnome-keyring-daemon", "--replace", "--unlock", "--components=secrets"],
+                              input="zefamo-keyring", capture_output=True, text=True, timeout=STEP_TIMEOUT)
+        if done.returncode != 0:
+            raise WalkFailure("the keyring could not be unlocked: " + done.stderr.strip())
+        deadline = time.time() + STEP_TIMEOUT
+        while True:
+            try:
+                if not self.locked():
+                    return
+            except WalkFailure:
+                pass
+            if time.time() > deadline:
+                raise WalkFailure("the keyring stayed locked")
+            time.sleep(0.2)
+
+    def item_count(self):
+        """How many secrets the collection holds."""
+        items = self._call(self.collection, "org.freedesktop.DBus.Properties.Get",
+                           "org.freedesktop.Secret.Collection", "Items")
+        return items.count("objectpath")
+
+
+def failing_store_walk(walker, client):
+    """Signing out while the keychain cannot remove the token: the client says the sign-out was not
+    complete and shows the login screen; started again, it still shows the login screen, and once
+    the keychain works again the token left behind is removed."""
+    w = walker
+    keyring = Keyring()
+    before = keyring.item_count()
+    sign_in(w, by_keyboard=True)
+    w.screen("home", "کلاس‌های من")
+    if keyring.item_count() != before + 1:
+        raise WalkFailure("signing in stored no token in the keychain")
+    keyring.lock()
+    w.click_named("پروفایل")
+    w.screen("profile", "خروج از حساب")
+    w.click_named("خروج از حساب")
+    # The keychain's removal fails (or is given up after its time limit): the student is told.
+    w.wait_for("خروج از حساب کامل نشد", exact=False, timeout=STEP_TIMEOUT + 15, what="the incomplete sign-out notice")
+    w.screen("login after an incomplete sign-out", "ورود به حساب")
+    with client.lock:
+        said = [line for line in client.lines if "secure store failure" in line]
+    if not said:
+        raise WalkFailure("the keychain's failure was not logged")
+
+    # The next start, with the token still in the locked keychain: the login screen.
+    client.restart_client()
+    w.screen("login at the next start", "نام کاربری")
+    time.sleep(2)
+    client.check_alive()
+    if w.find_all("کلاس‌های من") or w.find_all("منو"):
+        raise WalkFailure("the next start signed the student back in")
+    with client.lock:
+        retried = any("the token left by an incomplete sign-out is still stored" in line for line in client.lines)
+    if not retried:
+        raise WalkFailure("the next start did not try the removal again")
+
+    # The keychain works again: the next start removes what was left.
+    keyring.unlock()
+    if keyring.item_count() != before + 1:
+        raise WalkFailure("the token is no longer where the failed sign-out left it")
+    client.restart_client()
+    w.screen("login once the keychain works", "نام کاربری")
+    deadline = time.time() + STEP_TIMEOUT
+    while keyring.item_count() != before:
+        if time.time() > deadline:
+            raise WalkFailure("the token left by the incomplete sign-out was not removed")
+        time.sleep(0.25)
+    with client.lock:
+        removed = any("the token left by an incomplete sign-out is removed" in line for line in client.lines)
+    if not removed:
+        raise WalkFailure("the client did not say it removed the token left behind")
+    client.check_alive()
+    print("incomplete sign-out: told, login at the next start, token removed once the keychain works",
+          flush=True)
+
+
 def main():
     parser = argparse.ArgumentParser()
     parser.add_argument("bin_dir")
     parser.add_argument("--sample", default="")
     parser.add_argument("--shots", default="")
+    parser.add_argument("--failing-store", action="store_true",
+                        help="sign out while the keychain cannot remove the token")
     args = parser.parse_args()
     for tool in ("Xvfb", "xdotool"):
         if not shutil.which(tool):
@@ -1098,7 +1212,9 @@ def main():
     try:
         client.start()
         walker = Walker(client, args.shots)
-        if args.sample == "hostile":
+        if args.failing_store:
+            failing_store_walk(walker, client)
+        elif args.sample == "hostile":
             hostile_walk(walker, client)
         else:
             walk(walker, client)
