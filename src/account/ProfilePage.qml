@@ -65,6 +65,9 @@ Page {
                 Layout.fillWidth: true
                 horizontalAlignment: Text.AlignHCenter
                 wrapMode: Text.Wrap
+                // A name of any length takes at most two lines; the screen reader hears it whole.
+                maximumLineCount: 2
+                elide: Text.ElideRight
                 text: logic.displayName
                 font.family: Theme.fontFamily
                 font.pixelSize: 22

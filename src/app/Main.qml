@@ -28,6 +28,13 @@ ApplicationWindow {
         }
     }
 
+    // Ctrl+Q ends the client, as closing its window does (also under a dialog or the update card).
+    Shortcut {
+        sequence: "Ctrl+Q"
+        context: Qt.ApplicationShortcut
+        onActivated: window.close()
+    }
+
     // Above the pages, the sheets and the dialogs.
     FocusRing {
         parent: window.Overlay.overlay

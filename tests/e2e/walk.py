@@ -86,15 +86,39 @@ class Client:
         self._start_client()
 
     def restart_client(self, api_url=None):
-        """Ends the client and starts it again (same settings, same keychain), speaking to the demo
-        portal or to `api_url`."""
-        self.app.terminate()
+        """Quits the client with its shortcut and starts it again (same settings, same keychain),
+        speaking to the demo portal or to `api_url`."""
+        self.quit("ctrl+q")
+        self._start_client(api_url)
+
+    def quit(self, how):
+        """Ends the client as a student does: "ctrl+q", its quit shortcut, or "close", the window
+        manager's close (Alt+F4 in openbox). It must end by itself with status 0 and, in the sanitizer
+        build, without a sanitizer report (leaks are reported as the process ends)."""
+        env = dict(os.environ, DISPLAY=self.display)
+        windows = self.windows()
+        if not windows:
+            raise WalkFailure("the client shows no window to quit from")
+        subprocess.run(["xdotool", "windowactivate", "--sync", windows[0]], env=env, capture_output=True,
+                       timeout=STEP_TIMEOUT)
+        subprocess.run(["xdotool", "key", {"ctrl+q": "ctrl+q", "close": "alt+F4"}[how]], env=env, check=True,
+                       timeout=STEP_TIMEOUT)
         try:
-            self.app.wait(10)
+            code = self.app.wait(STEP_TIMEOUT * 2)
         except subprocess.TimeoutExpired:
             self.app.kill()
             self.app.wait()
-        self._start_client(api_url)
+            raise WalkFailure("the client did not end after %s" % how)
+        # Everything it printed while ending is read before it is judged.
+        self.pump.join(STEP_TIMEOUT)
+        if code != 0:
+            what = ("signal %s" % signal.Signals(-code).name) if code < 0 else ("status %d" % code)
+            raise WalkFailure("the client ended with %s after %s" % (what, how))
+        with self.lock:
+            reports = [line for line in self.lines if self.SANITIZER.search(line)]
+        if reports:
+            raise WalkFailure("the client ended with sanitizer reports:\n" + "\n".join(reports[:40]))
+        print("quit by %s: status 0" % how, flush=True)
 
     def _start_display(self):
         read_fd, write_fd = os.pipe()
@@ -193,7 +217,8 @@ class Client:
         self.app = subprocess.Popen(
             [os.path.join(self.bin_dir, "zefamo"), "--api-base-url", api_url or "http://127.0.0.1:%d" % self.port],
             stdout=subprocess.PIPE, stderr=subprocess.STDOUT, env=env, cwd=self.documents)
-        threading.Thread(target=self._pump, daemon=True).start()
+        self.pump = threading.Thread(target=self._pump, daemon=True)
+        self.pump.start()
 
     def _pump(self):
         for raw in self.app.stdout:
@@ -212,6 +237,7 @@ class Client:
                     proc.kill()
 
     # --- health ---------------------------------------------------------------------------------
+    SANITIZER = re.compile(r"(Address|Leak|UndefinedBehavior)Sanitizer|runtime error:")
     QML_PROBLEM = re.compile(r"(qrc:|file:)\S*\.qml|QML |ReferenceError|TypeError|Binding loop|"
                              r"AddressSanitizer|runtime error:")
 
@@ -559,6 +585,17 @@ def account_and_sign_out(w, client, password):
     client.check_alive()
 
 
+def expired_session(w, client, password):
+    """The portal ends every session: the next request is refused, and the client returns to the
+    login screen by itself. The student signs in again."""
+    client.admin("/__admin/expire-tokens", {}, "POST")
+    w.key("F5")
+    w.screen("login after the session ended", "ورود به حساب")
+    w.wait_gone("کلاس‌های من")
+    sign_in(w, by_keyboard=True, password=password)
+    w.screen("home after signing in again", "کلاس‌های من")
+
+
 def other_address(w, client):
     """The stored session is the demo portal's: started against another address, the client shows
     the login screen and sends that session's token nowhere; started against the demo portal again,
@@ -813,6 +850,7 @@ def walk(walker, client):
     w.screen("home at the end", "کلاس‌های من")
     time.sleep(1)
     client.check_alive()
+    expired_session(w, client, new_password)
     account_and_sign_out(w, client, new_password)
     if os.path.exists(copy):
         raise WalkFailure("the working copy %s outlived the sign-out" % os.path.relpath(copy, client.work))
@@ -973,28 +1011,45 @@ def nested_poll_answers(w, client, path="/api/chat/classes", depth=200000):
           flush=True)
 
 
+def settle(seconds):
+    """A pause for what has no marker to wait for (a list scrolling, a tab's page coming), longer
+    where every step is (the sanitizer build)."""
+    time.sleep(seconds * STEP_TIMEOUT / 25)
+
+
+def wait_for_log(client, text, since, what):
+    deadline = time.time() + STEP_TIMEOUT
+    while time.time() < deadline:
+        with client.lock:
+            if any(text in line for line in client.lines[since:]):
+                return
+        client.check_alive()
+        time.sleep(0.3)
+    raise WalkFailure("%s did not happen (no «%s» in the log)" % (what, text))
+
+
 def hostile_walk(walker, client):
-    """The hostile sample: the same screens, reached by keyboard where names are garbled."""
+    """The hostile sample: the same screens, reached by keyboard where names are garbled, with the
+    normal walk's markers and its ending (signing out, then no secret written down)."""
     w = walker
     sign_in(w, by_keyboard=True)
     w.screen("home", "منو")
-    time.sleep(2)
+    settle(2)
     check_layout(w, client)
     for tab in ("2", "3", "4", "1"):
         w.key("ctrl+" + tab)
-        time.sleep(1.5)
+        settle(1.5)
         client.check_alive()
         w.shot("tab " + tab)
         check_layout(w, client)
+    w.screen("home again", "منو")
     # A class from the dashboard: its card is the first tall button of the class strip.
     cards = [n for n in w.find_all("", exact=False)
              if n.get_role() == Atspi.Role.PUSH_BUTTON and w.extents(n)[3] > 100 and w.extents(n)[0] > 0]
     if not cards:
         raise WalkFailure("the dashboard shows no class card")
     w.click(cards[0])
-    time.sleep(2)
-    client.check_alive()
-    w.shot("class")
+    w.screen("class", "جلسه‌ها، تکالیف و حضور و غیاب")
     check_layout(w, client)
     # Its batch script heads its files, with the warning, and does not open.
     deadline = time.time() + STEP_TIMEOUT
@@ -1007,40 +1062,36 @@ def hostile_walk(walker, client):
         w.shot("missing")
         raise WalkFailure("the class shows no warned row for «تمرین.bat»")
     refuse_risky_file(w, client, rows[0], "تمرین.bat", "class, script refused", close_by_key=False)
-    sessions = w.find_all("جلسه‌ها، تکالیف و حضور و غیاب")
-    if sessions:
-        w.click(sessions[0])
-        time.sleep(2)
-        client.check_alive()
-        w.shot("sessions")
-        check_layout(w, client)
-        w.key("Escape")
-        time.sleep(1)
+    w.click_named("جلسه‌ها، تکالیف و حضور و غیاب")
+    w.screen("sessions", "جلسه‌ها • ", exact=False)
+    check_layout(w, client)
     w.key("Escape")
-    time.sleep(1)
-    # The menu's pages: attendance and the 5,000 notifications.
-    for row in ("حضور و غیاب من", "اعلان‌ها", "گفت‌وگوها", "پیام خصوصی"):
+    w.screen("class after sessions", "جلسه‌ها، تکالیف و حضور و غیاب")
+    w.key("Escape")
+    w.wait_gone("جلسه‌ها، تکالیف و حضور و غیاب")
+    w.screen("home after the class", "منو")
+    # The menu's pages: attendance, the 5,000 notifications, and the two kinds of conversation.
+    for row, marker, request in (("حضور و غیاب من", "حضور و غیاب من", None),
+                                 ("اعلان‌ها", "اعلان‌ها", None),
+                                 ("گفت‌وگوها", "گفت‌وگوی کلاس‌ها", "/api/chat/classes status=200"),
+                                 ("پیام خصوصی", "پیام‌های خصوصی", "/api/chat/recipients 200")):
         w.click_named("منو")
-        seen = len(client.lines)
+        with client.lock:
+            seen = len(client.lines)
         w.click_named(row)
-        time.sleep(3)
-        client.check_alive()
-        w.shot(row)
+        w.screen(row, marker)
+        settle(1)
         check_layout(w, client)
-        if row in ("گفت‌وگوها", "پیام خصوصی"):
-            # The first conversation of the list, opened by keyboard once the list has come (a
-            # fixed pause is too short under the sanitizers).
-            wanted = "/api/chat/classes status=200" if row == "گفت‌وگوها" else "/api/chat/recipients 200"
-            deadline = time.time() + STEP_TIMEOUT
-            while time.time() < deadline and not any(wanted in line for line in client.lines[seen:]):
-                time.sleep(0.3)
-            time.sleep(1)
+        if request:
+            # The first conversation of the list, opened by keyboard once the list has come.
+            wait_for_log(client, request, seen, "the list of «%s»" % row)
+            settle(1)
             w.key("Tab")
             w.key("Tab")
             w.key("Return")
             # The conversation is open once its composer shows.
             w.wait_for("متن پیام", what="the conversation opened by keyboard")
-            time.sleep(1)
+            settle(1)
             client.check_alive()
             w.shot(row + ", conversation")
             check_layout(w, client)
@@ -1056,23 +1107,34 @@ def hostile_walk(walker, client):
                     raise WalkFailure("the attachment is named with its override: %r" % buttons[0].get_name())
                 refuse_risky_file(w, client, buttons[0], name, "conversation, program refused", close_by_key=True)
             w.key("Escape")
-            time.sleep(1)
-            w.key("Escape")
-            time.sleep(1)
-            continue
-        w.key("Tab")
-        w.key("Tab")
-        w.key("End")
-        time.sleep(1)
-        client.check_alive()
+            w.wait_gone("متن پیام")
+            w.screen(row + " again", marker)
+        else:
+            w.key("Tab")
+            w.key("Tab")
+            w.key("End")
+            settle(1)
+            client.check_alive()
         w.key("Escape")
-        time.sleep(1)
+        w.wait_gone(marker)
+        w.screen("home after " + row, "منو")
     client.check_alive()
     nested_poll_answers(w, client)
     stats = json.loads(client.admin("/__admin/stats"))
     if stats.get("pixelRequests", 0) != 0:
         raise WalkFailure("the client fetched an image named in server text %d times" % stats["pixelRequests"])
     print("pixel requests: 0", flush=True)
+    # The ending of the normal walk: signing out, nothing leads back, nothing secret was written.
+    w.click_named("پروفایل")
+    w.screen("profile", "خروج از حساب")
+    w.click_named("خروج از حساب")
+    w.screen("login after sign-out", "ورود به حساب")
+    for keys in ("Escape", "alt+Left"):
+        w.key(keys)
+        settle(1)
+    if w.find_all("خروج از حساب") or w.find_all("منو"):
+        raise WalkFailure("the signed-out client went back to the account")
+    check_secrets(client, ["zefa1234"])
 
 
 class Keyring:
@@ -1214,10 +1276,13 @@ def main():
         walker = Walker(client, args.shots)
         if args.failing_store:
             failing_store_walk(walker, client)
+            client.quit("close")
         elif args.sample == "hostile":
             hostile_walk(walker, client)
+            client.quit("ctrl+q")
         else:
             walk(walker, client)
+            client.quit("close")
         print("launcher: %d lines, none of a file that can run code" % client.check_launcher(), flush=True)
         print("walk completed", flush=True)
         return 0
