@@ -129,7 +129,8 @@ public:
     void setDistanceToEnd(double distance);
 
     bool composerEnabled() const { return !m_sending && !m_preparingFile && !m_recorderBusy && !attachmentPending(); }
-    bool sendEnabled() const { return !m_sending && !m_preparingFile && !m_recorderBusy; }
+    // Sending and picking a file wait while a recording runs (their buttons make way for its own).
+    bool sendEnabled() const { return !m_sending && !m_preparingFile && !m_recorderBusy && !m_recording; }
     bool progressShown() const { return m_sending || m_preparingFile; }
     QString progressText() const;
     QString composerHint() const;

@@ -322,6 +322,7 @@ private slots:
         actions.support();
         QCOMPARE(seams.launcher.opened.size(), 1);
         clock.advance(DistributionActions::mailSettle);
+        clock.deliver();
         QVERIFY(!actions.busy());
         actions.support();
         QCOMPARE(seams.launcher.opened.size(), 2);

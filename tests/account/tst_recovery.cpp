@@ -180,9 +180,11 @@ private slots:
         QCOMPARE(page->resendButtonText(), QStringLiteral("ارسال مجدد 300 ثانیه دیگر"));
         QCOMPARE(page->sentToText(), QStringLiteral("کد ارسال‌شده به شماره ثبت‌شده"));
         env.clock.advance(65s + 500ms);
+        env.clock.deliver();
         QCOMPARE(page->validityText(), QStringLiteral("اعتبار کد: 3:55"));
         QCOMPARE(page->resendSeconds(), 235);
         env.clock.advance(300s);
+        env.clock.deliver();
         QCOMPARE(page->validityText(), PasswordRecoveryPage::codeExpiredMessage);
         QCOMPARE(page->resendButtonText(), QStringLiteral("ارسال دوباره کد"));
     }
@@ -235,6 +237,7 @@ private slots:
             page->sendCode();
             QCOMPARE(env.server.requestCount(), 1);
             env.clock.advance(std::chrono::seconds(resendSeconds));
+            env.clock.deliver();
             QCOMPARE(page->sendButtonText(), QStringLiteral("ارسال کد تأیید"));
         }
     }
@@ -379,6 +382,7 @@ private slots:
         page->setNewPassword(QStringLiteral("secret-1"));
         // Idle: the countdown's tick moves the page back and empties the code.
         env.clock.advance(121s);
+        env.clock.deliver();
         QCOMPARE(page->step(), 1);
         QVERIFY(page->code().isEmpty());
         QVERIFY(page->newPassword().isEmpty());
@@ -414,6 +418,7 @@ private slots:
         page->resetPassword();
         QVERIFY(page->busy());
         env.clock.advance(121s);
+        env.clock.deliver();
         QCOMPARE(page->step(), 2);
         QTRY_VERIFY(!page->busy());
         QCOMPARE(page->step(), 1);

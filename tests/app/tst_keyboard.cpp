@@ -283,13 +283,16 @@ void KeyboardTest::tabWalk()
 
     QList<QQuickItem *> seen;
     QStringList trail;
+    bool cameRound = false;
     for (int stop = 0; stop < 80; ++stop) {
         key(Qt::Key_Tab);
         QTest::qWait(30);
         QQuickItem *focused = window->activeFocusItem();
         QVERIFY2(focused, qPrintable(QStringLiteral("Tab left nothing focused after ") + trail.join(QStringLiteral(" → "))));
-        if (!seen.isEmpty() && focused == seen.constFirst())
-            break; // the walk came round
+        if (!seen.isEmpty() && focused == seen.constFirst()) {
+            cameRound = true;
+            break;
+        }
         if (seen.contains(focused))
             QFAIL(qPrintable(QStringLiteral("the Tab order loops inside the screen at ") + describe(focused)));
         seen.append(focused);
@@ -306,6 +309,9 @@ void KeyboardTest::tabWalk()
         QVERIFY(ring);
         QTRY_VERIFY2(ring->isVisible(), qPrintable(where));
     }
+    // A screen is a short round of stops: a list that became one stop per row never comes round.
+    QVERIFY2(cameRound, qPrintable(QStringLiteral("the Tab walk did not come round in 80 stops: ")
+                                   + trail.join(QStringLiteral(" → "))));
     QVERIFY2(seen.size() >= minimumStops, qPrintable(trail.join(QStringLiteral(" → "))));
     qInfo().noquote() << screen << ":" << trail.join(QStringLiteral(" → "));
 

@@ -293,8 +293,9 @@ void ChatMediaTest::recordingStateMachine()
     runTask(std::move(starting));
     QVERIFY(page->recording());
     QVERIFY(!page->microphoneDenied());
-    QVERIFY(!page->sendEnabled() || true);
+    QVERIFY(!page->sendEnabled());
     env.clock.advance(seconds(7));
+    env.clock.deliver();
     QCOMPARE(page->recordingText(), QStringLiteral("در حال ضبط 0:07"));
     // Sending and picking wait while recording.
     page->setComposerText(QStringLiteral("x"));
@@ -310,6 +311,7 @@ void ChatMediaTest::recordingStateMachine()
     // Finish: the voice waits as the pending attachment, and the file is gone.
     runTask(page->startRecording());
     env.clock.advance(seconds(125));
+    env.clock.deliver();
     QCOMPARE(page->recordingText(), QStringLiteral("در حال ضبط 2:05"));
     runTask(page->stopRecording(false));
     QVERIFY(page->attachmentPending());
@@ -345,6 +347,7 @@ void ChatMediaTest::recordingLimitAndLifecycle()
     auto page = directPage();
     runTask(page->startRecording());
     env.clock.advance(seconds(179));
+    env.clock.deliver();
     QVERIFY(page->recording());
     env.clock.advance(seconds(1));
     QTRY_VERIFY(!page->recording());

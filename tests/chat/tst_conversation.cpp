@@ -299,16 +299,22 @@ void ConversationTest::olderPages()
     QCOMPARE(asked, QList<qint64>{301});
     QCOMPARE(page->messages()->count(), 400);
     QVERIFY(page->hasOlder());
+    // A failure is a toast; the messages, the button and the place to go on from stay as they were.
+    server.messagesStatus = 500;
+    runTask(page->older());
+    QTRY_COMPARE(ToastHost::instance().text(), QStringLiteral("انجام درخواست ممکن نشد."));
+    QCOMPARE(page->messages()->count(), 400);
+    QCOMPARE(page->messages()->firstId(), 101.0);
+    QVERIFY(page->hasOlder());
+    QVERIFY(!page->loadingOlder());
+    server.messagesStatus = 200;
     runTask(page->older());
     QCOMPARE(asked, (QList<qint64>{301, 101}));
     QCOMPARE(page->messages()->firstId(), 50.0);
+    QCOMPARE(page->messages()->count(), 451);
     // A page with fewer than 200 hides the button.
     QVERIFY(!page->hasOlder());
     QVERIFY(!page->loadingOlder());
-    // A failure is a toast, and the button stays as it was.
-    server.messagesStatus = 500;
-    runTask(page->older());
-    QTRY_COMPARE(ToastHost::instance().text(), ChatApi::requestMessage);
 }
 
 void ConversationTest::nearEndRule_data()

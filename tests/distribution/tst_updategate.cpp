@@ -443,9 +443,22 @@ private slots:
             visited << focused->objectName();
         }
         QCOMPARE(visited, (QSet<QString>{QStringLiteral("updateDownload"), QStringLiteral("updateRecheck")}));
-        // A pointer press on the barrier reaches nothing below.
-        QTest::mouseClick(window, Qt::LeftButton, Qt::NoModifier, QPoint(20, 20));
+        // A pointer press on the barrier reaches nothing below: not the user name field under it,
+        // not the sign-in button (which would send a request).
+        const int requests = env.server.requestCount();
+        for (const char *name : {"userNameField", "submitButton", "forgotButton"}) {
+            QQuickItem *below = findQuickItem(window->contentItem(), QString::fromLatin1(name));
+            QVERIFY2(below, name);
+            const QPoint centre = below->mapToScene(QPointF(below->width() / 2, below->height() / 2)).toPoint();
+            QVERIFY2(window->contentItem()->contains(centre), name);
+            QTest::mouseClick(window, Qt::LeftButton, Qt::NoModifier, centre);
+            QTest::qWait(50);
+            QVERIFY2(!below->hasActiveFocus(), name);
+        }
+        QTest::qWait(200);
+        QCOMPARE(env.server.requestCount(), requests);
         QVERIFY(findQuickItem(window->contentItem(), QStringLiteral("updateCard"), true));
+        QVERIFY(!findQuickItem(window->contentItem(), QStringLiteral("passwordRecoveryPage"), true));
     }
 
     // A dialog and a menu open when the gate starts to block close with it: nothing stays usable

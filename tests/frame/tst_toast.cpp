@@ -103,14 +103,17 @@ private slots:
         QObject screen;
         ShowToastError::showUnSuccess(QString(600, u'ب'), &screen);
         clock.advance(milliseconds(3999));
+        clock.deliver();
         QVERIFY(ToastHost::instance().shown());
         clock.advance(milliseconds(1));
+        clock.deliver();
         QVERIFY(!ToastHost::instance().shown());
         // A new toast restarts the four seconds.
         ShowToastError::showSuccess(QStringLiteral("یک"), &screen);
         clock.advance(milliseconds(3000));
         ShowToastError::showSuccess(QStringLiteral("دو"), &screen);
         clock.advance(milliseconds(3000));
+        clock.deliver();
         QVERIFY(ToastHost::instance().shown());
         QCOMPARE(ToastHost::instance().text(), QStringLiteral("دو"));
     }

@@ -374,19 +374,33 @@ void PortalPagesTest::pollTickWhileOneIsOutIsSkipped()
     QTRY_COMPARE(env.server.requestCount(), 2);
 }
 
+// A failing poll says nothing to the student and the next tick polls again; once the portal
+// answers, the poll counts again. A refused connection is a failure like a server error.
 void PortalPagesTest::pollIgnoresFailures()
 {
     TestEnv env;
     env.signIn();
-    const QString origin = env.server.origin();
-    env.server.close();
-    AppConfig::setApiBaseUrl(origin);
+    env.server.route("GET", "/api/chat/classes", Reply::json(500, R"({"message":"down"})"));
     StudentShell shell;
     shell.start();
-    QTest::qWait(100);
+    QTRY_COMPARE(env.server.requestCount(), 1);
     env.clock.advance(seconds(25));
+    QTRY_COMPARE(env.server.requestCount(), 2);
+    env.clock.advance(seconds(25));
+    QTRY_COMPARE(env.server.requestCount(), 3);
     QTest::qWait(100);
     QCOMPARE(shell.pollCount(), 0);
+    QVERIFY(!ToastHost::instance().shown());
+
+    env.server.route("GET", "/api/chat/classes", Reply::json(200, R"({"items":[]})"));
+    env.clock.advance(seconds(25));
+    QTRY_COMPARE(shell.pollCount(), 1);
+
+    // No portal at all (nothing listens at that port): still silent.
+    AppConfig::setApiBaseUrl(QStringLiteral("http://127.0.0.1:1"));
+    env.clock.advance(seconds(25));
+    QTest::qWait(200);
+    QCOMPARE(shell.pollCount(), 1);
     QVERIFY(!ToastHost::instance().shown());
 }
 

@@ -1,5 +1,9 @@
 #include "FakeClock.h"
 
+#include <QCoreApplication>
+#include <QMetaObject>
+#include <algorithm>
+
 class FakeClock::Timer : public zefamo::ClockTimer
 {
 public:
@@ -15,6 +19,8 @@ public:
     TimePoint due;
     std::function<void()> action;
     bool active = true;
+    // A single shot whose moment has passed and whose firing waits for its turn.
+    bool fired = false;
 };
 
 FakeClock::FakeClock() : m_now(std::chrono::sys_days(std::chrono::year(2026) / 12 / 16) + std::chrono::hours(9))
@@ -37,24 +43,52 @@ zefamo::ClockTimer *FakeClock::start(std::chrono::milliseconds interval, bool re
 
 void FakeClock::advance(std::chrono::microseconds by)
 {
+    // Every moment a timer comes to in the stretch fires from the event loop on a later turn, as
+    // the real clock's timers do, never on the caller's stack; in the order of their moments. A
+    // timer stopped (or its owner gone) before its turn comes does not fire.
     const TimePoint target = m_now + by;
-    for (;;) {
-        Timer *next = nullptr;
-        for (const auto &t : m_timers) {
-            if (t && t->active && t->due <= target && (!next || t->due < next->due))
-                next = t;
+    struct Due
+    {
+        TimePoint at;
+        QPointer<Timer> timer;
+    };
+    std::vector<Due> due;
+    for (const auto &t : m_timers) {
+        if (!t || !t->active || t->fired)
+            continue;
+        while (t->due <= target) {
+            due.push_back({t->due, t});
+            if (!t->repeat) {
+                t->fired = true;
+                break;
+            }
+            t->due += t->interval;
         }
-        if (!next)
-            break;
-        m_now = next->due;
-        if (next->repeat)
-            next->due += next->interval;
-        else
-            next->active = false;
-        QPointer<Timer> guard(next);
-        next->action();
     }
+    std::stable_sort(due.begin(), due.end(), [](const Due &a, const Due &b) { return a.at < b.at; });
     m_now = target;
+    for (const Due &d : due) {
+        ++*m_queued;
+        // The count goes down however the firing ends: run, skipped, or dropped with its timer.
+        auto turn = std::shared_ptr<void>(nullptr, [queued = m_queued](void *) { --*queued; });
+        QMetaObject::invokeMethod(
+            d.timer.data(),
+            [timer = d.timer, turn] {
+                if (!timer || !timer->active)
+                    return;
+                if (!timer->repeat)
+                    timer->active = false;
+                timer->action();
+            },
+            Qt::QueuedConnection);
+    }
+}
+
+void FakeClock::deliver()
+{
+    for (int round = 0; *m_queued > 0 && round < 10000; ++round)
+        QCoreApplication::processEvents(QEventLoop::AllEvents);
+    QCoreApplication::processEvents(QEventLoop::AllEvents);
 }
 
 int FakeClock::activeTimers() const
