@@ -5,6 +5,7 @@
 
 #include <QMap>
 #include <QTimer>
+#include <algorithm>
 #include <coroutine>
 #include <memory>
 #include <utility>
@@ -52,8 +53,9 @@ public:
     bool failWrites = false;
     bool failRemoves = false;
     bool immediate = false;
-    // Never answers, as a keychain whose service hangs; what waits is answered with the store's
-    // failure when the store goes.
+    // Never answers, as a keychain whose service hangs. Whatever still waits when the store goes
+    // (silent, or its turn not yet come) is answered with the store's failure, so no caller is left
+    // suspended for ever.
     bool silent = false;
 
     ~MemorySecureStore() override
@@ -81,10 +83,17 @@ private:
         bool await_ready() const noexcept { return immediate && !silent; }
         void await_suspend(std::coroutine_handle<> handle) const
         {
+            waiting->push_back(handle);
             if (silent)
-                waiting->push_back(handle);
-            else
-                QTimer::singleShot(0, [handle] { handle.resume(); });
+                return;
+            QTimer::singleShot(0, [handle, waiting = waiting] {
+                // Unless the store went first and answered it already.
+                const auto it = std::find(waiting->begin(), waiting->end(), handle);
+                if (it == waiting->end())
+                    return;
+                waiting->erase(it);
+                handle.resume();
+            });
         }
         void await_resume() const
         {
