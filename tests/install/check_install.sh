@@ -37,13 +37,15 @@ run_client() {
     QT_QPA_PLATFORM=offscreen QT_LOGGING_RULES="zefamo.app.debug=true" XDG_CONFIG_HOME="$WORK/config" \
         "$PREFIX/bin/zefamo" --api-base-url "http://127.0.0.1:$PORT" > "$WORK/client.log" 2>&1
 }
-if unshare --user --map-root-user --mount true 2>/dev/null; then
-    export -f run_client
-    export PREFIX PORT WORK BUILD
-    unshare --user --map-root-user --mount bash -c 'mount -t tmpfs none "$BUILD" && run_client' &
-else
-    run_client &
+# The build tree is hidden from the installed client (an empty tmpfs over it), so that it can only
+# use what was installed. Without that, the check proves nothing: it fails.
+if ! unshare --user --map-root-user --mount true 2>/dev/null; then
+    echo "the build tree cannot be hidden (unshare of a user and mount namespace is not allowed here)"
+    exit 1
 fi
+export -f run_client
+export PREFIX PORT WORK BUILD
+unshare --user --map-root-user --mount bash -c 'mount -t tmpfs none "$BUILD" && run_client' &
 CLIENT=$!
 for _ in $(seq 300); do
     grep -q "showing LoginScreen" "$WORK/client.log" 2>/dev/null && break

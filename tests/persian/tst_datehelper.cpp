@@ -23,7 +23,14 @@ class DateHelperTest : public QObject
 {
     Q_OBJECT
 private slots:
-    void initTestCase() { qInfo() << "time zone:" << QTimeZone::systemTimeZoneId(); }
+    void initTestCase()
+    {
+        qInfo() << "time zone:" << QTimeZone::systemTimeZoneId();
+        // A named zone without zone data on the machine silently behaves as UTC: the run is told.
+        const QByteArray asked = qgetenv("TZ");
+        if (asked.contains('/'))
+            QVERIFY2(QTimeZone(asked).isValid(), "no zone data for TZ=" + asked + " (Debian package tzdata)");
+    }
 
     void parseDate_data();
     void parseDate();
@@ -149,7 +156,11 @@ void DateHelperTest::instantAcrossMidnight()
         expectedDate = QStringLiteral("۱۴۰۲/۱۰/۱۵");
         expectedClock = QStringLiteral("۱۲:۳۰");
     } else {
-        QSKIP("no expectation written for this zone");
+        // A zone the run asked for but the machine does not know (no zone data) acts as UTC and
+        // lands in the UTC row; any other offset is a zone this test has no row for.
+        QFAIL(qPrintable(QStringLiteral("no expectation written for the offset %1 s (TZ=%2)")
+                             .arg(offset)
+                             .arg(qEnvironmentVariable("TZ"))));
     }
     QCOMPARE(DateHelper::toPersianDate(instant), expectedDate);
     QCOMPARE(DateHelper::timestamp(instant), expectedDate + QStringLiteral(" • ") + expectedClock);

@@ -5,6 +5,7 @@
 #include "TestEnv.h"
 #include "RecordingLauncher.h"
 
+#include "account/LoginScreen.h"
 #include "account/ChangePasswordPage.h"
 #include "account/PasswordRecoveryPage.h"
 #include "app/AppConfig.h"
@@ -339,6 +340,8 @@ private slots:
     void everyClientMeetsEveryFault();
     void redirectsNeverCarryTheToken_data();
     void redirectsNeverCarryTheToken();
+    void signInMeetsFaults_data();
+    void signInMeetsFaults();
 };
 
 void FaultMatrixTest::everyClientMeetsEveryFault_data()
@@ -469,6 +472,10 @@ void FaultMatrixTest::redirectsNeverCarryTheToken_data()
         QTest::addRow("learning %d", status) << Client::Learning << status;
         QTest::addRow("chat %d", status) << Client::Chat << status;
         QTest::addRow("file %d", status) << Client::File << status;
+        // These carry no token, yet what they send (a user name and a mobile number, the build)
+        // goes to the portal alone.
+        QTest::addRow("recovery %d", status) << Client::Recovery << status;
+        QTest::addRow("update %d", status) << Client::Update << status;
     }
 }
 
@@ -497,12 +504,50 @@ void FaultMatrixTest::redirectsNeverCarryTheToken()
     case Client::File:
         (void)file(env);
         break;
-    default:
+    case Client::Recovery:
+        (void)recovery(env, Fault::ServerErrorJson);
+        break;
+    case Client::Update:
+        (void)update(env);
         break;
     }
     QTest::qWait(100);
     QCOMPARE(elsewhere.requestCount(), 0);
     QVERIFY(env.server.requestCount() >= 1);
+}
+
+void FaultMatrixTest::signInMeetsFaults_data()
+{
+    QTest::addColumn<Fault>("fault");
+    QTest::addColumn<QString>("message");
+    QTest::newRow("refused") << Fault::Refused << QStringLiteral("مشکل در ارتباط با سرور. دوباره تلاش کنید.");
+    QTest::newRow("silent") << Fault::Silent << QStringLiteral("مشکل در ارتباط با سرور. دوباره تلاش کنید.");
+    QTest::newRow("5xx HTML") << Fault::ServerErrorHtml << QString::fromUtf8(kHtml);
+    QTest::newRow("5xx JSON") << Fault::ServerErrorJson << kServerMessage;
+    QTest::newRow("401") << Fault::Unauthorised << kUnauthorisedMessage;
+    QTest::newRow("array answer") << Fault::ArrayAnswer << LoginScreen::invalidAnswerMessage;
+}
+
+// Signing in against a failing portal: a message, no session, and both fields as typed.
+void FaultMatrixTest::signInMeetsFaults()
+{
+    QFETCH(Fault, fault);
+    QFETCH(QString, message);
+    TestEnv env;
+    const Reply reply = replyFor(fault);
+    env.server.setHandler([reply](const RecordingServer::Request &) { return reply; });
+    if (fault == Fault::Refused)
+        pointAtClosedPort();
+    LoginScreen screen;
+    screen.setUserName(kTypedUser);
+    screen.setPassword(kTypedCurrent);
+    screen.login();
+    QTRY_VERIFY_WITH_TIMEOUT(!screen.busy(), 15000);
+    QCOMPARE(takeToast(), message);
+    QVERIFY(!env.store.values.contains(Session::tokenKey));
+    QVERIFY(!env.prefs().contains(Session::signedInAtKey));
+    QCOMPARE(screen.userName(), kTypedUser);
+    QCOMPARE(screen.password(), kTypedCurrent);
 }
 
 QTEST_MAIN(FaultMatrixTest)
