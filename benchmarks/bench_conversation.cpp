@@ -34,9 +34,10 @@ double residentMegabytes()
 zefamo::Json messages(qint64 firstId, int count)
 {
     zefamo::Json items = zefamo::Json::array();
-    const char *lines[] = {"تمرین این هفته را کسی حل کرده؟", "بله، از فصل دوم.",
-                           "بخش دوم را متوجه نشدم، می‌شود توضیح بدهید؟ فایل جزوه را در بخش فایل‌ها گذاشتم.",
-                           "See https://example.com/notes for the slides"};
+    const char *lines[] = {
+        "تمرین این هفته را کسی حل کرده؟", "بله، از فصل دوم.",
+        "بخش دوم را متوجه نشدم، می‌شود توضیح بدهید؟ فایل جزوه را در بخش فایل‌ها گذاشتم.",
+        "See https://example.com/notes for the slides"};
     for (int i = 0; i < count; ++i) {
         items.push_back(zefamo::Json{{"messageId", firstId + i},
                                      {"isMine", i % 4 == 0},
@@ -64,8 +65,8 @@ int main(int argc, char *argv[])
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QGuiApplication app(argc, argv);
     QCommandLineParser parser;
-    QCommandLineOption countOption(QStringLiteral("messages"), QStringLiteral("Messages held."), QStringLiteral("n"),
-                                   QStringLiteral("10000"));
+    QCommandLineOption countOption(QStringLiteral("messages"), QStringLiteral("Messages held."),
+                                   QStringLiteral("n"), QStringLiteral("10000"));
     parser.addOption(countOption);
     parser.process(app);
     const int count = parser.value(countOption).toInt();
@@ -88,13 +89,15 @@ int main(int argc, char *argv[])
     auto *window = qobject_cast<QQuickWindow *>(engine.rootObjects().constFirst());
     window->resize(420, 820);
     window->show();
-    for (int i = 0; i < 500 && !zefamo::findQuickItem(window->contentItem(), QStringLiteral("classStrip")); ++i)
+    for (int i = 0; i < 500 && !zefamo::findQuickItem(window->contentItem(), QStringLiteral("classStrip"));
+         ++i)
         sample::wait(20);
     sample::wait(10'000);
     const double idle = residentMegabytes();
 
     zefamo::StudentApp::studentNavigatorKey().push(
-        QStringLiteral("ChatRoom"), {{QStringLiteral("classId"), 501}, {QStringLiteral("className"), QStringLiteral("پایتون")}});
+        QStringLiteral("ChatRoom"),
+        {{QStringLiteral("classId"), 501}, {QStringLiteral("className"), QStringLiteral("پایتون")}});
     QQuickItem *page = nullptr;
     for (int i = 0; i < 500 && !page; ++i) {
         sample::wait(20);
@@ -127,7 +130,8 @@ int main(int argc, char *argv[])
     const int held = logic->messages()->count();
     std::printf("%-58s %10s\n", "measure", "value");
     std::printf("%-58s %10.1f\n", "resident memory, idle signed-in shell (MB)", idle);
-    std::printf("%-58s %10.1f\n", qPrintable(QStringLiteral("resident memory, conversation of %1 open (MB)").arg(held)), open);
+    std::printf("%-58s %10.1f\n",
+                qPrintable(QStringLiteral("resident memory, conversation of %1 open (MB)").arg(held)), open);
     std::printf("%-58s %10.1f\n", "growth over the idle shell (MB; goal < 40)", open - idle);
     std::printf("%-58s %10.1f\n", "resident memory after scrolling to the oldest (MB)", scrolled);
     std::printf("%-58s %10d\n", "screens scrolled from the newest to the oldest", steps);

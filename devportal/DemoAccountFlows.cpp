@@ -38,7 +38,8 @@ DemoAnswer DemoInstitute::changePassword(const Account &a, const json &body)
     if (current != stored->password)
         return DemoAnswer::message(400, QStringLiteral("رمز عبور فعلی درست نیست."));
     if (next.size() < 6)
-        return DemoAnswer::message(400, QStringLiteral("رمز جدید باید دست‌کم ۶ کاراکتر باشد."));
+        return DemoAnswer::message(
+            400, QStringLiteral("رمز جدید باید دست‌کم ۶ کاراکتر باشد."));
     if (next == current)
         return DemoAnswer::message(400, QStringLiteral("رمز جدید با رمز فعلی یکسان است."));
     stored->password = next;
@@ -57,7 +58,8 @@ DemoAnswer DemoInstitute::sendRecoveryCode(const json &body)
 
     const Account *match = nullptr;
     for (const Account &a : m_accounts) {
-        if (!a.userName.isEmpty() && a.userName.compare(userName, Qt::CaseInsensitive) == 0 && a.role == u"Student")
+        if (!a.userName.isEmpty() && a.userName.compare(userName, Qt::CaseInsensitive) == 0 &&
+            a.role == u"Student")
             match = &a;
     }
     if (!match || match->mobile != mobile)
@@ -68,8 +70,12 @@ DemoAnswer DemoInstitute::sendRecoveryCode(const json &body)
     if (last.isValid()) {
         const qint64 wait = m_settings.resendAfterSeconds - last.secsTo(now);
         if (wait > 0) {
-            DemoAnswer answer{429, json{{"message", "لطفاً کمی صبر کنید و دوباره کد بگیرید."}, {"retryAfterSeconds", wait}},
-                              {}, "application/json; charset=utf-8", {}};
+            DemoAnswer answer{
+                429,
+                json{{"message", "لطفاً کمی صبر کنید و دوباره کد بگیرید."}, {"retryAfterSeconds", wait}},
+                {},
+                "application/json; charset=utf-8",
+                {}};
             answer.headers.append({"Retry-After", QByteArray::number(wait)});
             return answer;
         }
@@ -78,7 +84,8 @@ DemoAnswer DemoInstitute::sendRecoveryCode(const json &body)
     challenge.id = QUuid::createUuid().toString(QUuid::WithoutBraces);
     challenge.userId = match->userId;
     challenge.mobile = mobile;
-    challenge.code = QStringLiteral("%1").arg(QRandomGenerator::global()->bounded(1000000), 6, 10, QLatin1Char('0'));
+    challenge.code =
+        QStringLiteral("%1").arg(QRandomGenerator::global()->bounded(1000000), 6, 10, QLatin1Char('0'));
     challenge.expiresAt = now.addSecs(m_settings.codeLifetimeSeconds);
     m_challenges.insert(challenge.id, challenge);
     m_lastCodeSent.insert(match->userId, now);
@@ -101,7 +108,10 @@ DemoAnswer DemoInstitute::verifyRecoveryCode(const json &body)
     if (QDateTime::currentDateTimeUtc() > it->expiresAt)
         return DemoAnswer::message(400, QStringLiteral("کد منقضی شده است."));
     if (it->attempts >= 5)
-        return DemoAnswer::message(429, QStringLiteral("تعداد تلاش‌ها بیش از حد مجاز است؛ دوباره کد بگیرید."));
+        return DemoAnswer::message(
+            429,
+            QStringLiteral(
+                "تعداد تلاش‌ها بیش از حد مجاز است؛ دوباره کد بگیرید."));
     if (field(body, "code") != it->code) {
         ++it->attempts;
         return DemoAnswer::message(400, QStringLiteral("کد وارد شده درست نیست."));
@@ -113,8 +123,8 @@ DemoAnswer DemoInstitute::verifyRecoveryCode(const json &body)
 DemoAnswer DemoInstitute::resetPassword(const json &body)
 {
     auto it = m_challenges.find(field(body, "challengeId"));
-    if (it == m_challenges.end() || !it->verified || field(body, "code") != it->code
-        || field(body, "mobile") != it->mobile)
+    if (it == m_challenges.end() || !it->verified || field(body, "code") != it->code ||
+        field(body, "mobile") != it->mobile)
         return DemoAnswer::message(400, QStringLiteral("درخواست بازیابی معتبر نیست؛ دوباره کد بگیرید."));
     if (QDateTime::currentDateTimeUtc() > it->expiresAt)
         return DemoAnswer::message(400, QStringLiteral("کد منقضی شده است."));
@@ -133,16 +143,18 @@ DemoAnswer DemoInstitute::updateCheck(const QString &app, const QString &platfor
     if (app.isEmpty() || platform.isEmpty() || channel.isEmpty() || build <= 0)
         return DemoAnswer::message(400, QStringLiteral("پارامترهای بررسی نسخه کامل نیست."));
     const bool hasUpdate = m_settings.latestBuild > build;
-    return DemoAnswer::ok(json{{"app", s(app)},
-                               {"platform", s(platform)},
-                               {"channel", s(channel)},
-                               {"hasUpdate", hasUpdate},
-                               {"latestBuildNumber", m_settings.latestBuild},
-                               {"minSupportedBuildNumber", m_settings.minSupportedBuild},
-                               {"latestVersion", s(QStringLiteral("1.%1.0").arg(m_settings.latestBuild))},
-                               {"title", "نسخهٔ تازهٔ زفامو"},
-                               {"message", build < m_settings.minSupportedBuild
-                                               ? "این نسخه دیگر پشتیبانی نمی‌شود؛ لطفاً نسخهٔ تازه را نصب کنید."
-                                               : "نسخهٔ تازه با بهبودهای کارایی و رفع اشکال آماده است."},
-                               {"downloadUrl", "https://zefa.ir/student/download"}});
+    return DemoAnswer::ok(json{
+        {"app", s(app)},
+        {"platform", s(platform)},
+        {"channel", s(channel)},
+        {"hasUpdate", hasUpdate},
+        {"latestBuildNumber", m_settings.latestBuild},
+        {"minSupportedBuildNumber", m_settings.minSupportedBuild},
+        {"latestVersion", s(QStringLiteral("1.%1.0").arg(m_settings.latestBuild))},
+        {"title", "نسخهٔ تازهٔ زفامو"},
+        {"message",
+         build < m_settings.minSupportedBuild
+             ? "این نسخه دیگر پشتیبانی نمی‌شود؛ لطفاً نسخهٔ تازه را نصب کنید."
+             : "نسخهٔ تازه با بهبودهای کارایی و رفع اشکال آماده است."},
+        {"downloadUrl", "https://zefa.ir/student/download"}});
 }

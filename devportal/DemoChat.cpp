@@ -52,8 +52,9 @@ void DemoInstitute::seedConversations()
         if (i == 120) {
             m.text.clear();
             m.attachmentId = m_nextAttachmentId++;
-            m_attachments.insert(m.attachmentId, {m.attachmentId, QStringLiteral("jozve-fasl-2.pdf"), "application/pdf",
-                                                  DemoFiles::pdf(QStringLiteral("fasl 2")), python});
+            m_attachments.insert(m.attachmentId,
+                                 {m.attachmentId, QStringLiteral("jozve-fasl-2.pdf"), "application/pdf",
+                                  DemoFiles::pdf(QStringLiteral("fasl 2")), python});
         }
         if (i == 230) {
             m.senderUserId = 201;
@@ -81,17 +82,21 @@ void DemoInstitute::seedConversations()
     const QString web = QStringLiteral("class:502");
     const QDateTime webStart = m_today.startOfDay(Qt::UTC).addDays(-4).addSecs(17 * 3600);
     m_conversations[web] = {
-        {m_nextMessageId++, 202, teacherName(202), QStringLiteral("پروژهٔ پایانی را از هفتهٔ بعد شروع می‌کنیم."), webStart},
+        {m_nextMessageId++, 202, teacherName(202),
+         QStringLiteral("پروژهٔ پایانی را از هفتهٔ بعد شروع می‌کنیم."),
+         webStart},
         {m_nextMessageId++, 101, QStringLiteral("سارا محمدی"), QStringLiteral("موضوع پروژه آزاد است؟"),
          webStart.addSecs(1800)},
-        {m_nextMessageId++, 202, teacherName(202), QStringLiteral("بله، فقط واکنش‌گرا باشد."), webStart.addSecs(3600)},
+        {m_nextMessageId++, 202, teacherName(202),
+         QStringLiteral("بله، فقط واکنش‌گرا باشد."), webStart.addSecs(3600)},
     };
     m_lastRead[web][101] = m_conversations[web][1].id;
 
     m_conversations[QStringLiteral("direct:101:teacher:201")] = {
-        {m_nextMessageId++, 101, QStringLiteral("سارا محمدی"), QStringLiteral("سلام استاد، تمرین سوم را فرستادم."),
-         webStart.addSecs(-7200)},
-        {m_nextMessageId++, 201, teacherName(201), QStringLiteral("سلام، دیدم. خوب بود."), webStart.addSecs(-3600)},
+        {m_nextMessageId++, 101, QStringLiteral("سارا محمدی"),
+         QStringLiteral("سلام استاد، تمرین سوم را فرستادم."), webStart.addSecs(-7200)},
+        {m_nextMessageId++, 201, teacherName(201), QStringLiteral("سلام، دیدم. خوب بود."),
+         webStart.addSecs(-3600)},
     };
     m_conversations[QStringLiteral("class:503")] = {};
     m_conversations[QStringLiteral("class:401")] = {};
@@ -106,11 +111,12 @@ json DemoInstitute::messageJson(const Message &m, const Account &viewer) const
     record["text"] = m.text.isEmpty() ? json(nullptr) : json(s(m.text));
     if (m.attachmentId) {
         const Attachment &a = m_attachments[m.attachmentId];
-        record["attachment"] = json{{"attachmentId", a.id},
-                                    {"fileName", s(a.fileName)},
-                                    {"contentType", a.contentType.toStdString()},
-                                    {"size", a.content.size()},
-                                    {"downloadPath", s(QStringLiteral("/api/chat/attachments/%1/download").arg(a.id))}};
+        record["attachment"] =
+            json{{"attachmentId", a.id},
+                 {"fileName", s(a.fileName)},
+                 {"contentType", a.contentType.toStdString()},
+                 {"size", a.content.size()},
+                 {"downloadPath", s(QStringLiteral("/api/chat/attachments/%1/download").arg(a.id))}};
     } else {
         record["attachment"] = nullptr;
     }
@@ -141,7 +147,8 @@ DemoAnswer DemoInstitute::conversations(const Account &a) const
     return DemoAnswer::ok(json{{"items", items}});
 }
 
-DemoAnswer DemoInstitute::messagePage(const QString &conversation, const Account &a, std::optional<qint64> beforeId) const
+DemoAnswer DemoInstitute::messagePage(const QString &conversation, const Account &a,
+                                      std::optional<qint64> beforeId) const
 {
     const std::vector<Message> messages = m_conversations.value(conversation);
     std::vector<const Message *> chosen;
@@ -157,7 +164,8 @@ DemoAnswer DemoInstitute::messagePage(const QString &conversation, const Account
     return DemoAnswer::ok(json{{"items", items}});
 }
 
-DemoAnswer DemoInstitute::classMessages(const Account &a, qint64 classId, std::optional<qint64> beforeId) const
+DemoAnswer DemoInstitute::classMessages(const Account &a, qint64 classId,
+                                        std::optional<qint64> beforeId) const
 {
     const ClassInfo *c = classInfo(classId);
     if (!c)
@@ -186,15 +194,21 @@ DemoAnswer DemoInstitute::postFile(const QString &conversation, const Account &a
                                    const QByteArray &type, const QByteArray &content)
 {
     if (content.size() > kMaxUpload)
-        return DemoAnswer{413, json{{"title", "حداکثر حجم فایل ۲۰ مگابایت است."}}, {}, "application/json; charset=utf-8", {}};
+        return DemoAnswer{413,
+                          json{{"title", "حداکثر حجم فایل ۲۰ مگابایت است."}},
+                          {},
+                          "application/json; charset=utf-8",
+                          {}};
     if (fileName.isEmpty())
         return DemoAnswer::message(400, QStringLiteral("فایلی فرستاده نشد"));
     QByteArray contentType = type;
     if (contentType.isEmpty())
-        contentType = QMimeDatabase().mimeTypeForFile(fileName, QMimeDatabase::MatchExtension).name().toLatin1();
+        contentType =
+            QMimeDatabase().mimeTypeForFile(fileName, QMimeDatabase::MatchExtension).name().toLatin1();
     const qint64 attachmentId = m_nextAttachmentId++;
     m_attachments.insert(attachmentId, {attachmentId, fileName, contentType, content, conversation});
-    Message m{m_nextMessageId++, a.userId, a.fullName(), QString(), QDateTime::currentDateTimeUtc(), attachmentId};
+    Message m{m_nextMessageId++, a.userId, a.fullName(), QString(), QDateTime::currentDateTimeUtc(),
+              attachmentId};
     m_conversations[conversation].push_back(m);
     m_lastRead[conversation][a.userId] = m.id;
     return DemoAnswer::ok(json{{"messageId", m.id}});
@@ -208,8 +222,8 @@ DemoAnswer DemoInstitute::postClassText(const Account &a, qint64 classId, const 
     const QString conversation = QStringLiteral("class:%1").arg(classId);
     DemoAnswer answer = postText(conversation, a, body);
     if (answer.status == 200 && m_settings.teacherReplies && a.userId != c->teacherUserId) {
-        m_replies.push_back(
-            {conversation, c->teacherUserId, QDateTime::currentDateTimeUtc().addMSecs(m_settings.replyDelayMs)});
+        m_replies.push_back({conversation, c->teacherUserId,
+                             QDateTime::currentDateTimeUtc().addMSecs(m_settings.replyDelayMs)});
     }
     return answer;
 }
@@ -276,11 +290,15 @@ DemoAnswer DemoInstitute::recipients(const Account &a) const
                                  {"role", "استاد"}});
         }
     }
-    items.push_back(json{{"recipientType", "staff"}, {"recipientId", 1}, {"name", "پشتیبانی شعبه"}, {"role", "کارشناس آموزش"}});
+    items.push_back(json{{"recipientType", "staff"},
+                         {"recipientId", 1},
+                         {"name", "پشتیبانی شعبه"},
+                         {"role", "کارشناس آموزش"}});
     return DemoAnswer::ok(json{{"items", items}});
 }
 
-std::optional<QString> DemoInstitute::directConversation(const Account &a, const QString &type, qint64 id) const
+std::optional<QString> DemoInstitute::directConversation(const Account &a, const QString &type,
+                                                         qint64 id) const
 {
     if (type == u"staff" && id == 1)
         return QStringLiteral("direct:%1:staff:1").arg(a.userId);
@@ -310,8 +328,9 @@ DemoAnswer DemoInstitute::postDirectText(const Account &a, const QString &type, 
     return postText(*key, a, body);
 }
 
-DemoAnswer DemoInstitute::postDirectFile(const Account &a, const QString &type, qint64 id, const QString &fileName,
-                                         const QByteArray &contentType, const QByteArray &content)
+DemoAnswer DemoInstitute::postDirectFile(const Account &a, const QString &type, qint64 id,
+                                         const QString &fileName, const QByteArray &contentType,
+                                         const QByteArray &content)
 {
     const auto key = directConversation(a, type, id);
     if (!key)

@@ -12,7 +12,8 @@ namespace DemoFiles {
 QByteArray pdf(const QString &title)
 {
     // A one-page PDF with a Latin caption (the built-in PDF fonts carry no Persian glyphs).
-    const QByteArray caption = title.toLatin1().isEmpty() ? QByteArray("Zefa") : QByteArray("Zefa learning file");
+    const QByteArray caption =
+        title.toLatin1().isEmpty() ? QByteArray("Zefa") : QByteArray("Zefa learning file");
     const QByteArray stream = "BT /F1 24 Tf 72 720 Td (" + caption + ") Tj ET";
     QList<QByteArray> objects = {
         "<< /Type /Catalog /Pages 2 0 R >>",
@@ -32,8 +33,8 @@ QByteArray pdf(const QString &title)
     out += "xref\n0 " + QByteArray::number(objects.size() + 1) + "\n0000000000 65535 f \n";
     for (qsizetype offset : offsets)
         out += QByteArray::number(offset).rightJustified(10, '0') + " 00000 n \n";
-    out += "trailer\n<< /Size " + QByteArray::number(objects.size() + 1) + " /Root 1 0 R >>\nstartxref\n"
-           + QByteArray::number(xref) + "\n%%EOF\n";
+    out += "trailer\n<< /Size " + QByteArray::number(objects.size() + 1) + " /Root 1 0 R >>\nstartxref\n" +
+           QByteArray::number(xref) + "\n%%EOF\n";
     return out;
 }
 
@@ -70,7 +71,8 @@ QByteArray wav(double seconds)
         const double t = double(i) / rate;
         // A few syllable-like bursts of two tones.
         const double envelope = std::pow(std::sin(M_PI * std::fmod(t * 3.0, 1.0)), 2.0);
-        const double value = envelope * (0.35 * std::sin(2 * M_PI * 220 * t) + 0.15 * std::sin(2 * M_PI * 440 * t));
+        const double value =
+            envelope * (0.35 * std::sin(2 * M_PI * 220 * t) + 0.15 * std::sin(2 * M_PI * 440 * t));
         qToLittleEndian<qint16>(qint16(value * 32767), data.data() + 2 * i);
     }
     QByteArray out;

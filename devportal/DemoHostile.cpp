@@ -11,8 +11,8 @@ namespace {
 bool keepsItsValue(const std::string &key)
 {
     // What the client needs to sign in, to open records and to name a session in a path.
-    return key == "token" || key == "role" || key == "file" || key == "key" || key == "date"
-           || key == "status" || key == "kind";
+    return key == "token" || key == "role" || key == "file" || key == "key" || key == "date" ||
+           key == "status" || key == "kind";
 }
 
 bool isIdKey(const std::string &key)
@@ -42,15 +42,25 @@ json hostileText(const std::string &original, quint16 port, int variant)
 {
     const std::string pixel = "http://127.0.0.1:" + std::to_string(port) + "/__pixel";
     switch (variant % 9) {
-    case 0: return "<b>پررنگ</b> <img src=\"" + pixel + "\"> <a href=\"" + pixel + "\">پیوند</a> " + original;
-    case 1: return longText(original);
-    case 2: return "\u202E" + original + " abc \u202D" + original + " \u2066x\u2069";
-    case 3: return "👩‍🎓🎓🏳️‍🌈 " + original + " ز\u0651\u0651\u0651\u064B\u064Be\u0301\u0301\u0301\u0301\u0301";
-    case 4: return 12345.5;
-    case 5: return nullptr;
-    case 6: return json(); // dropped by the caller: a missing field
-    case 7: return "<html><body><h1>" + original + "</h1><img src=\"" + pixel + "\"/></body></html>";
-    default: return "\n\t   " + original + "   \r\n";
+    case 0:
+        return "<b>پررنگ</b> <img src=\"" + pixel + "\"> <a href=\"" + pixel + "\">پیوند</a> " + original;
+    case 1:
+        return longText(original);
+    case 2:
+        return "\u202E" + original + " abc \u202D" + original + " \u2066x\u2069";
+    case 3:
+        return "👩‍🎓🎓🏳️‍🌈 " + original +
+               " ز\u0651\u0651\u0651\u064B\u064Be\u0301\u0301\u0301\u0301\u0301";
+    case 4:
+        return 12345.5;
+    case 5:
+        return nullptr;
+    case 6:
+        return json(); // dropped by the caller: a missing field
+    case 7:
+        return "<html><body><h1>" + original + "</h1><img src=\"" + pixel + "\"/></body></html>";
+    default:
+        return "\n\t   " + original + "   \r\n";
     }
 }
 

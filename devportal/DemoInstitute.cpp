@@ -36,6 +36,7 @@ DemoInstitute::DemoInstitute(QDate today, Settings settings) : m_today(today), m
 void DemoInstitute::seedPeople()
 {
     const QString password = QStringLiteral("zefa1234");
+    // clang-format off
     m_accounts = {
         {QStringLiteral("sara"), password, QStringLiteral("Student"), 101, 5001, QStringLiteral("سارا"),
          QStringLiteral("محمدی"), QStringLiteral("09121234567")},
@@ -48,14 +49,18 @@ void DemoInstitute::seedPeople()
         {QString(), QString(), QStringLiteral("Teacher"), 203, 0, QStringLiteral("نرگس"), QStringLiteral("کاظمی"), {}},
         {QString(), QString(), QStringLiteral("Teacher"), 204, 0, QStringLiteral("سارا"), QStringLiteral("نوری"), {}},
     };
+    // clang-format on
     const QDateTime now = m_today.startOfDay(Qt::UTC).addSecs(9 * 3600);
     m_notifications = {
         {1, QStringLiteral("شروع ثبت‌نام ترم زمستان"),
-         QStringLiteral("ثبت‌نام دوره‌های ترم زمستان از شنبه آغاز می‌شود."), now.addDays(-1)},
+         QStringLiteral(
+             "ثبت‌نام دوره‌های ترم زمستان از شنبه آغاز می‌شود."),
+         now.addDays(-1)},
         {2, QStringLiteral("تغییر ساعت کلاس طراحی وب"),
-         QStringLiteral("کلاس سه‌شنبه این هفته ساعت ۱۹ برگزار می‌شود."), now.addDays(-3)},
-        {3, QStringLiteral("نمرهٔ کوییز ثبت شد"), QStringLiteral("نمرهٔ کوییز پایتون مقدماتی در سامانه ثبت شد."),
-         now.addDays(-6)},
+         QStringLiteral("کلاس سه‌شنبه این هفته ساعت ۱۹ برگزار می‌شود."),
+         now.addDays(-3)},
+        {3, QStringLiteral("نمرهٔ کوییز ثبت شد"),
+         QStringLiteral("نمرهٔ کوییز پایتون مقدماتی در سامانه ثبت شد."), now.addDays(-6)},
         {4, QStringLiteral("تعطیلی رسمی"), QString(), now.addDays(-12)},
         {5, QStringLiteral("خوش آمدید"), QStringLiteral("به پرتال آموزشی زفا خوش آمدید."), now.addDays(-60)},
     };
@@ -66,12 +71,16 @@ void DemoInstitute::seedCourses()
 {
     m_courses = {
         {31, QStringLiteral("برنامه‌نویسی پایتون مقدماتی"),
-         QStringLiteral("آشنایی با مبانی برنامه‌نویسی، متغیرها، حلقه‌ها و توابع با پروژه‌های کوچک و کاربردی."),
+         QStringLiteral(
+             "آشنایی با مبانی برنامه‌نویسی، متغیرها، حلقه‌ها و توابع با پروژه‌های کوچک و کاربردی."),
          QStringLiteral("مریم احمدی")},
         {32, QStringLiteral("طراحی وب با HTML و CSS"),
-         QStringLiteral("ساخت صفحه‌های وب واکنش‌گرا از صفر، با تمرین‌های هفتگی و یک پروژهٔ پایانی."),
+         QStringLiteral(
+             "ساخت صفحه‌های وب واکنش‌گرا از صفر، با تمرین‌های هفتگی و یک پروژهٔ پایانی."),
          QStringLiteral("علی رضایی")},
-        {33, QStringLiteral("ریاضیات گسسته"), QStringLiteral("منطق، مجموعه‌ها، ترکیبیات و نظریهٔ گراف برای برنامه‌نویسان."),
+        {33, QStringLiteral("ریاضیات گسسته"),
+         QStringLiteral(
+             "منطق، مجموعه‌ها، ترکیبیات و نظریهٔ گراف برای برنامه‌نویسان."),
          QStringLiteral("نرگس کاظمی")},
         {34, QStringLiteral("زبان انگلیسی تخصصی"), QStringLiteral("واژگان و متون تخصصی فناوری اطلاعات."),
          QStringLiteral("سارا نوری")},
@@ -85,20 +94,33 @@ void DemoInstitute::seedClasses()
 {
     const QList<qint64> everyone = {101, 102};
     m_classes = {
-        {501, QStringLiteral("پایتون مقدماتی — گروه الف"), 201, QStringLiteral("Active"), m_today.addDays(-70),
-         m_today.addDays(35), QStringLiteral("شنبه و دوشنبه ۱۶:۰۰ تا ۱۷:۳۰"),
-         json{{"mark", nullptr}, {"final", nullptr}, {"quiz", 17.5}, {"homework", 18}, {"activity", nullptr}}, everyone},
-        {502, QStringLiteral("طراحی وب — گروه ب"), 202, QStringLiteral("Active"), m_today.addDays(-40),
-         m_today.addDays(56), QStringLiteral("سه‌شنبه ۱۸:۰۰ تا ۲۰:۰۰"),
-         json{{"mark", nullptr}, {"final", nullptr}, {"quiz", 19}, {"homework", nullptr}, {"activity", 20}}, {101}},
-        {503, QStringLiteral("ریاضیات گسسته"), 203, QStringLiteral("Pending"), m_today.addDays(25), m_today.addDays(115),
-         QString(), json::object(), everyone},
+        {501, QStringLiteral("پایتون مقدماتی — گروه الف"), 201, QStringLiteral("Active"),
+         m_today.addDays(-70), m_today.addDays(35), QStringLiteral("شنبه و دوشنبه ۱۶:۰۰ تا ۱۷:۳۰"),
+         json{{"mark", nullptr}, {"final", nullptr}, {"quiz", 17.5}, {"homework", 18}, {"activity", nullptr}},
+         everyone},
+        {502,
+         QStringLiteral("طراحی وب — گروه ب"),
+         202,
+         QStringLiteral("Active"),
+         m_today.addDays(-40),
+         m_today.addDays(56),
+         QStringLiteral("سه‌شنبه ۱۸:۰۰ تا ۲۰:۰۰"),
+         json{{"mark", nullptr}, {"final", nullptr}, {"quiz", 19}, {"homework", nullptr}, {"activity", 20}},
+         {101}},
+        {503, QStringLiteral("ریاضیات گسسته"), 203, QStringLiteral("Pending"), m_today.addDays(25),
+         m_today.addDays(115), QString(), json::object(), everyone},
         {401, QStringLiteral("مبانی کامپیوتر"), 201, QStringLiteral("Finish"), m_today.addDays(-290),
          m_today.addDays(-180), QStringLiteral("یکشنبه ۱۰:۰۰ تا ۱۲:۰۰"),
          json{{"mark", 18.25}, {"final", 17}, {"quiz", 19}, {"homework", 20}, {"activity", 18}}, everyone},
-        {402, QStringLiteral("زبان انگلیسی عمومی"), 204, QStringLiteral("Finish"), m_today.addDays(-450),
-         m_today.addDays(-340), QString(),
-         json{{"mark", 0}, {"final", 12}, {"quiz", nullptr}, {"homework", 15.5}, {"activity", nullptr}}, {101}},
+        {402,
+         QStringLiteral("زبان انگلیسی عمومی"),
+         204,
+         QStringLiteral("Finish"),
+         m_today.addDays(-450),
+         m_today.addDays(-340),
+         QString(),
+         json{{"mark", 0}, {"final", 12}, {"quiz", nullptr}, {"homework", 15.5}, {"activity", nullptr}},
+         {101}},
     };
 }
 
@@ -114,8 +136,8 @@ const DemoInstitute::Account *DemoInstitute::account(qint64 userId) const
 const DemoInstitute::Account *DemoInstitute::signIn(const QString &userName, const QString &password) const
 {
     for (const Account &a : m_accounts) {
-        if (!a.userName.isEmpty() && a.userName.compare(userName.trimmed(), Qt::CaseInsensitive) == 0
-            && a.password == password)
+        if (!a.userName.isEmpty() && a.userName.compare(userName.trimmed(), Qt::CaseInsensitive) == 0 &&
+            a.password == password)
             return &a;
     }
     return nullptr;
@@ -153,7 +175,8 @@ QString DemoInstitute::isoUtc(const QDateTime &moment)
 
 QString DemoInstitute::weekday(const QDate &date)
 {
-    static const char16_t *names[] = {u"دوشنبه", u"سه‌شنبه", u"چهارشنبه", u"پنجشنبه", u"جمعه", u"شنبه", u"یکشنبه"};
+    static const char16_t *names[] = {u"دوشنبه", u"سه‌شنبه", u"چهارشنبه", u"پنجشنبه", u"جمعه",
+                                      u"شنبه",   u"یکشنبه"};
     return QString::fromUtf16(names[date.dayOfWeek() - 1]);
 }
 
@@ -179,8 +202,8 @@ DemoAnswer DemoInstitute::dashboard(const Account &a) const
         if ((c.status == u"Active" || c.status == u"Pending") && isMember(a, c))
             upcoming.push_back(classJson(c));
     }
-    return DemoAnswer::ok(
-        json{{"studentName", s(a.fullName())}, {"branchName", s(m_branchName)}, {"upcomingClasses", upcoming}});
+    return DemoAnswer::ok(json{
+        {"studentName", s(a.fullName())}, {"branchName", s(m_branchName)}, {"upcomingClasses", upcoming}});
 }
 
 DemoAnswer DemoInstitute::classes(bool history) const
@@ -199,7 +222,8 @@ DemoAnswer DemoInstitute::courses(const Account &a) const
     json items = json::array();
     const QSet<qint64> selected = m_selectedCourses.value(a.userId);
     for (const Course &c : m_courses) {
-        json record{{"instituteBranchCourseId", c.id}, {"title", s(c.title)}, {"selected", selected.contains(c.id)}};
+        json record{
+            {"instituteBranchCourseId", c.id}, {"title", s(c.title)}, {"selected", selected.contains(c.id)}};
         record["description"] = c.description.isEmpty() ? json(nullptr) : json(s(c.description));
         items.push_back(record);
     }
@@ -209,7 +233,8 @@ DemoAnswer DemoInstitute::courses(const Account &a) const
 json DemoInstitute::fileJson(const QString &path, int fileId, const QDate &created) const
 {
     static const char16_t *titles[] = {u"جزوهٔ فصل اول", u"نمودار مفاهیم", u"فهرست تمرین‌ها"};
-    static const char16_t *descriptions[] = {u"خلاصهٔ مطالب جلسه‌های اول تا سوم", u"تصویر مرور مفاهیم",
+    static const char16_t *descriptions[] = {u"خلاصهٔ مطالب جلسه‌های اول تا سوم",
+                                             u"تصویر مرور مفاهیم",
                                              u"تمرین‌های پیشنهادی برای مرور"};
     static const char *names[] = {"jozve-1.pdf", "diagram.png", "tamrin.txt"};
     const int i = (fileId - 1) % 3;
@@ -229,9 +254,11 @@ static DemoAnswer fileContent(int fileId, const QString &title)
     case 1:
         return DemoAnswer::bytes(DemoFiles::png(), "image/png");
     default:
-        return DemoAnswer::bytes(DemoFiles::text(QStringLiteral("تمرین ۱: برنامه‌ای بنویسید که اعداد ۱ تا ۱۰ را چاپ کند.\n"
-                                                                "تمرین ۲: مجموع اعداد زوج یک فهرست را حساب کنید.\n")),
-                                 "text/plain; charset=utf-8");
+        return DemoAnswer::bytes(
+            DemoFiles::text(QStringLiteral(
+                "تمرین ۱: برنامه‌ای بنویسید که اعداد ۱ تا ۱۰ را چاپ کند.\n"
+                "تمرین ۲: مجموع اعداد زوج یک فهرست را حساب کنید.\n")),
+            "text/plain; charset=utf-8");
     }
 }
 
@@ -241,7 +268,8 @@ DemoAnswer DemoInstitute::courseDetails(const Account &a, qint64 courseId) const
         if (c.id != courseId)
             continue;
         if (!m_selectedCourses.value(a.userId).contains(courseId))
-            return DemoAnswer::message(403, QStringLiteral("این دوره در دوره‌های شما نیست"));
+            return DemoAnswer::message(
+                403, QStringLiteral("این دوره در دوره‌های شما نیست"));
         json files = json::array();
         if (courseId == 31 || courseId == 32) {
             const QString path = QStringLiteral("/api/portal/courses/%1/files/").arg(courseId);
@@ -266,7 +294,8 @@ DemoAnswer DemoInstitute::selectCourse(const Account &a, const json &body)
     for (const Course &c : m_courses) {
         if (c.id == *id) {
             m_selectedCourses[a.userId].insert(*id);
-            return DemoAnswer::ok(json{{"message", "دوره به دوره‌های شما افزوده شد"}});
+            return DemoAnswer::ok(
+                json{{"message", "دوره به دوره‌های شما افزوده شد"}});
         }
     }
     return DemoAnswer::message(404, QStringLiteral("دوره پیدا نشد"));
@@ -275,7 +304,8 @@ DemoAnswer DemoInstitute::selectCourse(const Account &a, const json &body)
 DemoAnswer DemoInstitute::unselectCourse(const Account &a, qint64 courseId)
 {
     if (!m_selectedCourses[a.userId].remove(courseId))
-        return DemoAnswer::message(404, QStringLiteral("این دوره در دوره‌های شما نیست"));
+        return DemoAnswer::message(404,
+                                   QStringLiteral("این دوره در دوره‌های شما نیست"));
     return DemoAnswer::ok(json{{"message", "دوره از دوره‌های شما حذف شد"}});
 }
 
@@ -289,12 +319,14 @@ DemoAnswer DemoInstitute::classFiles(qint64 classId) const
     const QString path = QStringLiteral("/api/portal/classes/%1/files/").arg(classId);
     // The large file heads the list, where it is in view without scrolling.
     if (count > 0 && m_settings.bigFileMb > 0) {
-        items.push_back(json{{"fileId", kBigFileId},
-                             {"title", s(QStringLiteral("فیلم کامل جلسه‌ها (%1 مگابایت)").arg(m_settings.bigFileMb))},
-                             {"description", s(QStringLiteral("فایل حجیم برای سنجش دریافت"))},
-                             {"createDate", s(iso(c->start.addDays(1)))},
-                             {"file", s(path + QString::number(kBigFileId) + QStringLiteral("/download"))},
-                             {"fileName", "big-file.bin"}});
+        items.push_back(
+            json{{"fileId", kBigFileId},
+                 {"title", s(QStringLiteral("فیلم کامل جلسه‌ها (%1 مگابایت)")
+                                 .arg(m_settings.bigFileMb))},
+                 {"description", s(QStringLiteral("فایل حجیم برای سنجش دریافت"))},
+                 {"createDate", s(iso(c->start.addDays(1)))},
+                 {"file", s(path + QString::number(kBigFileId) + QStringLiteral("/download"))},
+                 {"fileName", "big-file.bin"}});
     }
     if (count > 0 && m_settings.hostile) {
         items.push_back(json{{"fileId", kScriptFileId},
@@ -329,7 +361,8 @@ DemoAnswer DemoInstitute::courseFile(const Account &a, qint64 courseId, qint64 f
     if ((courseId != 31 && courseId != 32) || fileId < 1 || fileId > 3)
         return DemoAnswer::message(404, QStringLiteral("فایل پیدا نشد"));
     if (!m_selectedCourses.value(a.userId).contains(courseId))
-        return DemoAnswer::message(403, QStringLiteral("این دوره در دوره‌های شما نیست"));
+        return DemoAnswer::message(403,
+                                   QStringLiteral("این دوره در دوره‌های شما نیست"));
     return fileContent(int(fileId), QString());
 }
 
@@ -350,9 +383,11 @@ json DemoInstitute::attendanceOf(const ClassInfo &c, const Session &session, qin
     if (k % 7 == 6)
         return json::array(); // not recorded
     if (k % 5 == 3)
-        return json::array({json{{"status", "Absent"}, {"lateMinutes", nullptr}, {"note", "غیبت بدون اطلاع"}}});
+        return json::array(
+            {json{{"status", "Absent"}, {"lateMinutes", nullptr}, {"note", "غیبت بدون اطلاع"}}});
     if (k % 5 == 1)
-        return json::array({json{{"status", "Late"}, {"lateMinutes", 10 + session.index % 3 * 5}, {"note", nullptr}}});
+        return json::array(
+            {json{{"status", "Late"}, {"lateMinutes", 10 + session.index % 3 * 5}, {"note", nullptr}}});
     return json::array({json{{"status", "Present"}, {"lateMinutes", nullptr}, {"note", nullptr}}});
 }
 
@@ -372,9 +407,10 @@ DemoAnswer DemoInstitute::sessions(qint64 classId) const
     }
     json answer{{"items", items}, {"classStartDate", s(iso(c->start))}, {"classEndDate", s(iso(c->end))}};
     answer["defaultSessionDate"] = defaultDate.isEmpty() ? json(nullptr) : json(s(defaultDate));
-    answer["scheduleMessage"] = c->status == u"Pending"
-                                    ? json("برنامهٔ جلسه‌ها پس از شروع کلاس کامل می‌شود.")
-                                    : json(nullptr);
+    answer["scheduleMessage"] =
+        c->status == u"Pending"
+            ? json("برنامهٔ جلسه‌ها پس از شروع کلاس کامل می‌شود.")
+            : json(nullptr);
     return DemoAnswer::ok(answer);
 }
 
@@ -390,27 +426,33 @@ DemoAnswer DemoInstitute::sessionDetail(const Account &a, qint64 classId, const 
         const int n = session.index + 1;
         json tasks = json::array();
         const qint64 contentId = session.index * 10 + 1;
-        tasks.push_back(json{{"taskId", contentId},
-                             {"isHomework", false},
-                             {"title", s(QStringLiteral("جزوهٔ جلسهٔ %1").arg(n))},
-                             {"description", "مطالب درس این جلسه برای مطالعه"},
-                             {"file", s(QStringLiteral("/api/learning/classes/%1/tasks/%2/download").arg(classId).arg(contentId))},
-                             {"grades", json::array()}});
+        tasks.push_back(json{
+            {"taskId", contentId},
+            {"isHomework", false},
+            {"title", s(QStringLiteral("جزوهٔ جلسهٔ %1").arg(n))},
+            {"description", "مطالب درس این جلسه برای مطالعه"},
+            {"file",
+             s(QStringLiteral("/api/learning/classes/%1/tasks/%2/download").arg(classId).arg(contentId))},
+            {"grades", json::array()}});
         if (session.index % 2 == 0) {
             const qint64 homeworkId = session.index * 10 + 2;
             json grades = json::array();
             if (past)
-                grades.push_back(json{{"score", 14 + (session.index % 6) + (session.index % 4 == 0 ? 0.5 : 0.0)},
-                                      {"feedback", session.index % 4 == 0 ? "عالی بود؛ به جزئیات هم دقت کنید."
-                                                                          : "خوب، ولی خروجی را کامل‌تر توضیح دهید."}});
+                grades.push_back(
+                    json{{"score", 14 + (session.index % 6) + (session.index % 4 == 0 ? 0.5 : 0.0)},
+                         {"feedback",
+                          session.index % 4 == 0
+                              ? "عالی بود؛ به جزئیات هم دقت کنید."
+                              : "خوب، ولی خروجی را کامل‌تر توضیح دهید."}});
             json homework{{"taskId", homeworkId},
                           {"isHomework", true},
                           {"title", s(QStringLiteral("تمرین جلسهٔ %1").arg(n))},
                           {"description", "پاسخ را تا جلسهٔ بعد بفرستید."},
                           {"grades", grades}};
             if (session.index % 4 == 0)
-                homework["file"] =
-                    s(QStringLiteral("/api/learning/classes/%1/tasks/%2/download").arg(classId).arg(homeworkId));
+                homework["file"] = s(QStringLiteral("/api/learning/classes/%1/tasks/%2/download")
+                                         .arg(classId)
+                                         .arg(homeworkId));
             else
                 homework["file"] = nullptr;
             tasks.push_back(homework);
@@ -419,7 +461,8 @@ DemoAnswer DemoInstitute::sessionDetail(const Account &a, qint64 classId, const 
                     {"tasks", tasks},
                     {"attendance", attendanceOf(*c, session, a.userId)},
                     {"times", json::array({json{{"fromTime", "16:00"}, {"toTime", "17:30"}}})}};
-        detail["note"] = past ? json(s(QStringLiteral("مرور جلسهٔ %1 و حل تمرین در کلاس.").arg(n))) : json(nullptr);
+        detail["note"] =
+            past ? json(s(QStringLiteral("مرور جلسهٔ %1 و حل تمرین در کلاس.").arg(n))) : json(nullptr);
         return DemoAnswer::ok(detail);
     }
     return DemoAnswer::message(404, QStringLiteral("جلسه‌ای در این تاریخ نیست"));
@@ -450,8 +493,9 @@ DemoAnswer DemoInstitute::attendance(const Account &a) const
             items.push_back(record);
         }
     }
-    std::sort(items.begin(), items.end(),
-              [](const json &x, const json &y) { return x["sessionDate"].get<std::string>() > y["sessionDate"].get<std::string>(); });
+    std::sort(items.begin(), items.end(), [](const json &x, const json &y) {
+        return x["sessionDate"].get<std::string>() > y["sessionDate"].get<std::string>();
+    });
     return DemoAnswer::ok(json{{"items", items}});
 }
 

@@ -24,10 +24,17 @@ struct DemoAnswer
     // socket drains instead of being held in memory. `raw` is then unused.
     qint64 streamedSize = 0;
 
-    static DemoAnswer ok(nlohmann::json body) { return DemoAnswer{200, std::move(body), {}, "application/json; charset=utf-8", {}}; }
+    static DemoAnswer ok(nlohmann::json body)
+    {
+        return DemoAnswer{200, std::move(body), {}, "application/json; charset=utf-8", {}};
+    }
     static DemoAnswer message(int status, const QString &text)
     {
-        return DemoAnswer{status, nlohmann::json{{"message", text.toStdString()}}, {}, "application/json; charset=utf-8", {}};
+        return DemoAnswer{status,
+                          nlohmann::json{{"message", text.toStdString()}},
+                          {},
+                          "application/json; charset=utf-8",
+                          {}};
     }
     static DemoAnswer bytes(QByteArray data, QByteArray type)
     {
@@ -111,12 +118,13 @@ public:
     DemoAnswer conversations(const Account &a) const;
     DemoAnswer classMessages(const Account &a, qint64 classId, std::optional<qint64> beforeId) const;
     DemoAnswer postClassText(const Account &a, qint64 classId, const nlohmann::json &body);
-    DemoAnswer postClassFile(const Account &a, qint64 classId, const QString &fileName, const QByteArray &type,
-                             const QByteArray &content);
+    DemoAnswer postClassFile(const Account &a, qint64 classId, const QString &fileName,
+                             const QByteArray &type, const QByteArray &content);
     DemoAnswer markClassRead(const Account &a, qint64 classId);
     DemoAnswer members(qint64 classId) const;
     DemoAnswer recipients(const Account &a) const;
-    DemoAnswer directMessages(const Account &a, const QString &type, qint64 id, std::optional<qint64> beforeId) const;
+    DemoAnswer directMessages(const Account &a, const QString &type, qint64 id,
+                              std::optional<qint64> beforeId) const;
     DemoAnswer postDirectText(const Account &a, const QString &type, qint64 id, const nlohmann::json &body);
     DemoAnswer postDirectFile(const Account &a, const QString &type, qint64 id, const QString &fileName,
                               const QByteArray &contentType, const QByteArray &content);
@@ -134,7 +142,8 @@ public:
     }
     int latestBuild() const { return m_settings.latestBuild; }
     int minSupportedBuild() const { return m_settings.minSupportedBuild; }
-    DemoAnswer updateCheck(const QString &app, const QString &platform, const QString &channel, int build) const;
+    DemoAnswer updateCheck(const QString &app, const QString &platform, const QString &channel,
+                           int build) const;
 
     static constexpr qint64 kMaxUpload = 20 * 1024 * 1024;
 
@@ -210,10 +219,11 @@ private:
     nlohmann::json fileJson(const QString &path, int fileId, const QDate &created) const;
     nlohmann::json attendanceOf(const ClassInfo &c, const Session &s, qint64 userId) const;
     nlohmann::json messageJson(const Message &m, const Account &viewer) const;
-    DemoAnswer messagePage(const QString &conversation, const Account &a, std::optional<qint64> beforeId) const;
+    DemoAnswer messagePage(const QString &conversation, const Account &a,
+                           std::optional<qint64> beforeId) const;
     DemoAnswer postText(const QString &conversation, const Account &a, const nlohmann::json &body);
-    DemoAnswer postFile(const QString &conversation, const Account &a, const QString &fileName, const QByteArray &type,
-                        const QByteArray &content);
+    DemoAnswer postFile(const QString &conversation, const Account &a, const QString &fileName,
+                        const QByteArray &type, const QByteArray &content);
     std::optional<QString> directConversation(const Account &a, const QString &type, qint64 id) const;
     QString teacherName(qint64 userId) const;
     static QString weekday(const QDate &date);
@@ -227,7 +237,7 @@ private:
     std::vector<Account> m_accounts;
     std::vector<Course> m_courses;
     std::vector<ClassInfo> m_classes;
-    QHash<qint64, QSet<qint64>> m_selectedCourses;   // user -> courses
+    QHash<qint64, QSet<qint64>> m_selectedCourses; // user -> courses
     std::vector<Notification> m_notifications;
     QHash<qint64, QSet<qint64>> m_readNotifications; // user -> notifications
     QMap<QString, std::vector<Message>> m_conversations;

@@ -25,18 +25,30 @@ QByteArray newToken()
 QByteArray reason(int status)
 {
     switch (status) {
-    case 200: return "OK";
-    case 400: return "Bad Request";
-    case 401: return "Unauthorized";
-    case 403: return "Forbidden";
-    case 404: return "Not Found";
-    case 405: return "Method Not Allowed";
-    case 413: return "Payload Too Large";
-    case 429: return "Too Many Requests";
-    case 500: return "Internal Server Error";
-    case 502: return "Bad Gateway";
-    case 503: return "Service Unavailable";
-    default: return "Status";
+    case 200:
+        return "OK";
+    case 400:
+        return "Bad Request";
+    case 401:
+        return "Unauthorized";
+    case 403:
+        return "Forbidden";
+    case 404:
+        return "Not Found";
+    case 405:
+        return "Method Not Allowed";
+    case 413:
+        return "Payload Too Large";
+    case 429:
+        return "Too Many Requests";
+    case 500:
+        return "Internal Server Error";
+    case 502:
+        return "Bad Gateway";
+    case 503:
+        return "Service Unavailable";
+    default:
+        return "Status";
     }
 }
 
@@ -171,7 +183,8 @@ bool DemoPortal::handleRequest(const QHttpServerRequest &request, QTcpSocket *so
     // The image a hostile text points at: a client that draws server text as rich text fetches it.
     if (path == u"/__pixel") {
         ++m_pixelRequests;
-        write(socket, DemoAnswer::bytes(QByteArray::fromBase64("R0lGODlhAQABAIAAAP///wAAACH5BAEAAAAALAAAAAABAAEAAAICRAEAOw=="),
+        write(socket, DemoAnswer::bytes(QByteArray::fromBase64(
+                                            "R0lGODlhAQABAIAAAP///wAAACH5BAEAAAAALAAAAAABAAEAAAICRAEAOw=="),
                                         "image/gif"));
         return true;
     }
@@ -202,7 +215,8 @@ bool DemoPortal::handleRequest(const QHttpServerRequest &request, QTcpSocket *so
         DemoHostile::rewrite(answer.body, m_port);
         // The long list is added after the rewrite: 5,000 rows of 10,000-character texts would pass
         // the client's limit on an answer (16 MiB), and the list is there to be long, not large.
-        if (path == u"/api/notifications" && answer.body.contains("items") && answer.body["items"].is_array()) {
+        if (path == u"/api/notifications" && answer.body.contains("items") &&
+            answer.body["items"].is_array()) {
             for (auto &item : DemoHostile::manyNotifications(5000))
                 answer.body["items"].push_back(std::move(item));
         }
@@ -222,9 +236,11 @@ bool DemoPortal::handleRequest(const QHttpServerRequest &request, QTcpSocket *so
 
 void DemoPortal::write(QTcpSocket *socket, const DemoAnswer &answer)
 {
-    const QByteArray body = answer.streamedSize > 0 ? QByteArray()
-                            : answer.raw            ? *answer.raw
-                                         : QByteArray::fromStdString(answer.body.dump(-1, ' ', false, json::error_handler_t::replace));
+    const QByteArray body =
+        answer.streamedSize > 0 ? QByteArray()
+        : answer.raw
+            ? *answer.raw
+            : QByteArray::fromStdString(answer.body.dump(-1, ' ', false, json::error_handler_t::replace));
     const qint64 length = answer.streamedSize > 0 ? answer.streamedSize : body.size();
     QByteArray head = "HTTP/1.1 " + QByteArray::number(answer.status) + ' ' + reason(answer.status) + "\r\n";
     head += "Content-Type: " + answer.contentType + "\r\n";
@@ -306,14 +322,16 @@ DemoAnswer DemoPortal::admin(const QHttpServerRequest &request)
         // POST {"path": "/api/...", "depth": N} answers that exact path (query aside) with N '[' and N
         // ']', whoever asks; depth 0 turns it off. DELETE turns off the path given, or every one.
         if (request.method() == QHttpServerRequest::Method::Post) {
-            const bool wellFormed = body.is_object() && body.contains("path") && body["path"].is_string()
-                                    && body.contains("depth") && body["depth"].is_number_integer();
-            const QString target = wellFormed ? QString::fromStdString(body["path"].get<std::string>()) : QString();
+            const bool wellFormed = body.is_object() && body.contains("path") && body["path"].is_string() &&
+                                    body.contains("depth") && body["depth"].is_number_integer();
+            const QString target =
+                wellFormed ? QString::fromStdString(body["path"].get<std::string>()) : QString();
             const qint64 depth = wellFormed ? body["depth"].get<qint64>() : -1;
-            if (!target.startsWith(u'/') || target.startsWith(QLatin1String("/__admin")) || depth < 0
-                || depth > kMaxNesting)
+            if (!target.startsWith(u'/') || target.startsWith(QLatin1String("/__admin")) || depth < 0 ||
+                depth > kMaxNesting)
                 return DemoAnswer::message(
-                    400, QStringLiteral("expected {\"path\": \"/api/...\", \"depth\": 0 to %1}").arg(kMaxNesting));
+                    400,
+                    QStringLiteral("expected {\"path\": \"/api/...\", \"depth\": 0 to %1}").arg(kMaxNesting));
             if (depth == 0)
                 m_nested.remove(target);
             else
@@ -343,13 +361,16 @@ DemoAnswer DemoPortal::admin(const QHttpServerRequest &request)
             const auto number = [&body](const char *key, int fallback) {
                 return body.contains(key) && body[key].is_number_integer() ? body[key].get<int>() : fallback;
             };
-            m_institute.setBuilds(number("latest", m_institute.latestBuild()), number("min", m_institute.minSupportedBuild()));
+            m_institute.setBuilds(number("latest", m_institute.latestBuild()),
+                                  number("min", m_institute.minSupportedBuild()));
         }
-        return DemoAnswer::ok(json{{"latest", m_institute.latestBuild()}, {"min", m_institute.minSupportedBuild()}});
+        return DemoAnswer::ok(
+            json{{"latest", m_institute.latestBuild()}, {"min", m_institute.minSupportedBuild()}});
     }
     if (match(path, split(QStringLiteral("/__admin/recovery-code"))))
-        return DemoAnswer::ok(json{
-            {"code", m_institute.lastRecoveryCode(request.query().queryItemValue(QStringLiteral("user"))).toStdString()}});
+        return DemoAnswer::ok(
+            json{{"code", m_institute.lastRecoveryCode(request.query().queryItemValue(QStringLiteral("user")))
+                              .toStdString()}});
     return DemoAnswer::message(404, QStringLiteral("unknown admin call"));
 }
 
@@ -365,13 +386,15 @@ DemoAnswer DemoPortal::route(const QHttpServerRequest &request)
     // Without a sign-in.
     if (match(path, split(QStringLiteral("/api/auth/login")))) {
         if (method != Method::Post)
-            return DemoAnswer::message(405, QStringLiteral("روش درخواست پشتیبانی نمی‌شود"));
+            return DemoAnswer::message(
+                405, QStringLiteral("روش درخواست پشتیبانی نمی‌شود"));
         const json body = bodyJson(request);
-        if (!body.is_object() || !body.contains("userName") || !body["userName"].is_string()
-            || !body.contains("password") || !body["password"].is_string())
+        if (!body.is_object() || !body.contains("userName") || !body["userName"].is_string() ||
+            !body.contains("password") || !body["password"].is_string())
             return DemoAnswer::message(400, QStringLiteral("درخواست ورود معتبر نیست"));
-        const DemoInstitute::Account *a = m_institute.signIn(QString::fromStdString(body["userName"].get<std::string>()),
-                                                              QString::fromStdString(body["password"].get<std::string>()));
+        const DemoInstitute::Account *a =
+            m_institute.signIn(QString::fromStdString(body["userName"].get<std::string>()),
+                               QString::fromStdString(body["password"].get<std::string>()));
         if (!a)
             return DemoAnswer::message(401, QStringLiteral("نام کاربری یا رمز عبور اشتباه است"));
         const QByteArray token = newToken();
@@ -388,7 +411,8 @@ DemoAnswer DemoPortal::route(const QHttpServerRequest &request)
     }
     if (path.size() == 4 && path[0] == u"api" && path[1] == u"auth" && path[2] == u"password-recovery") {
         if (method != Method::Post)
-            return DemoAnswer::message(405, QStringLiteral("روش درخواست پشتیبانی نمی‌شود"));
+            return DemoAnswer::message(
+                405, QStringLiteral("روش درخواست پشتیبانی نمی‌شود"));
         const json body = bodyJson(request);
         if (path[3] == u"send-code")
             return m_institute.sendRecoveryCode(body);
@@ -400,7 +424,8 @@ DemoAnswer DemoPortal::route(const QHttpServerRequest &request)
     }
     if (match(path, split(QStringLiteral("/api/app-updates/check")))) {
         const QUrlQuery q = request.query();
-        return m_institute.updateCheck(q.queryItemValue(QStringLiteral("app")), q.queryItemValue(QStringLiteral("platform")),
+        return m_institute.updateCheck(q.queryItemValue(QStringLiteral("app")),
+                                       q.queryItemValue(QStringLiteral("platform")),
                                        q.queryItemValue(QStringLiteral("channel")),
                                        q.queryItemValue(QStringLiteral("buildNumber")).toInt());
     }
@@ -456,7 +481,11 @@ DemoAnswer DemoPortal::route(const QHttpServerRequest &request)
     }
     if (post && match(path, split(QStringLiteral("/api/chat/classes/#/messages/attachment")), &n)) {
         if (request.body().size() > DemoInstitute::kMaxUpload + 64 * 1024)
-            return DemoAnswer{413, json{{"title", "حداکثر حجم فایل ۲۰ مگابایت است."}}, {}, "application/json; charset=utf-8", {}};
+            return DemoAnswer{413,
+                              json{{"title", "حداکثر حجم فایل ۲۰ مگابایت است."}},
+                              {},
+                              "application/json; charset=utf-8",
+                              {}};
         const FilePart part = filePart(request);
         if (!part.found)
             return DemoAnswer::message(400, QStringLiteral("فایلی فرستاده نشد"));
@@ -476,7 +505,11 @@ DemoAnswer DemoPortal::route(const QHttpServerRequest &request)
     }
     if (post && match(path, split(QStringLiteral("/api/chat/direct/*/#/messages/attachment")), &n, &t)) {
         if (request.body().size() > DemoInstitute::kMaxUpload + 64 * 1024)
-            return DemoAnswer{413, json{{"title", "حداکثر حجم فایل ۲۰ مگابایت است."}}, {}, "application/json; charset=utf-8", {}};
+            return DemoAnswer{413,
+                              json{{"title", "حداکثر حجم فایل ۲۰ مگابایت است."}},
+                              {},
+                              "application/json; charset=utf-8",
+                              {}};
         const FilePart part = filePart(request);
         if (!part.found)
             return DemoAnswer::message(400, QStringLiteral("فایلی فرستاده نشد"));

@@ -17,9 +17,9 @@ class DemoPortal : public QAbstractHttpServer
 public:
     struct Faults
     {
-        int delayMs = 0;                  // every answer waits this long
-        QHash<QString, int> failures;     // path prefix -> status answered instead
-        QStringList drops;                // path prefixes whose connections are dropped unanswered
+        int delayMs = 0;              // every answer waits this long
+        QHash<QString, int> failures; // path prefix -> status answered instead
+        QStringList drops;            // path prefixes whose connections are dropped unanswered
     };
 
     explicit DemoPortal(DemoInstitute::Settings settings = {}, QObject *parent = nullptr);
@@ -49,8 +49,8 @@ private:
 
     DemoInstitute m_institute;
     Faults m_faults;
-    QHash<QByteArray, qint64> m_tokens; // token -> user id
-    QList<QByteArray> m_issued; // every token handed out, expired ones too (for the admin call)
+    QHash<QByteArray, qint64> m_tokens;  // token -> user id
+    QList<QByteArray> m_issued;          // every token handed out, expired ones too (for the admin call)
     QHash<QString, int> m_requestCounts; // path -> requests received
     struct Nesting
     {

@@ -14,42 +14,50 @@ int main(int argc, char *argv[])
     QCoreApplication::setApplicationName(QStringLiteral("zefamo-devportal"));
 
     QCommandLineParser parser;
-    parser.setApplicationDescription(QStringLiteral("Demo portal for the Zefamo student client (loopback only)"));
+    parser.setApplicationDescription(
+        QStringLiteral("Demo portal for the Zefamo student client (loopback only)"));
     parser.addHelpOption();
-    QCommandLineOption portOption(QStringLiteral("port"), QStringLiteral("Port on 127.0.0.1 (0 picks a free one)."),
+    QCommandLineOption portOption(QStringLiteral("port"),
+                                  QStringLiteral("Port on 127.0.0.1 (0 picks a free one)."),
                                   QStringLiteral("port"), QStringLiteral("8787"));
     QCommandLineOption delayOption(QStringLiteral("delay-ms"), QStringLiteral("Delay every answer."),
                                    QStringLiteral("ms"), QStringLiteral("0"));
-    QCommandLineOption failOption(QStringLiteral("fail"),
-                                  QStringLiteral("Answer PATH (a prefix) with STATUS, e.g. /api/portal/dashboard=500. "
-                                                 "Repeatable."),
-                                  QStringLiteral("PATH=STATUS"));
-    QCommandLineOption dropOption(QStringLiteral("drop"),
-                                  QStringLiteral("Drop connections to PATH (a prefix) unanswered. Repeatable."),
-                                  QStringLiteral("PATH"));
-    QCommandLineOption latestOption(QStringLiteral("latest-build"), QStringLiteral("Latest build of the client."),
-                                    QStringLiteral("n"), QStringLiteral("1"));
+    QCommandLineOption failOption(
+        QStringLiteral("fail"),
+        QStringLiteral("Answer PATH (a prefix) with STATUS, e.g. /api/portal/dashboard=500. "
+                       "Repeatable."),
+        QStringLiteral("PATH=STATUS"));
+    QCommandLineOption dropOption(
+        QStringLiteral("drop"), QStringLiteral("Drop connections to PATH (a prefix) unanswered. Repeatable."),
+        QStringLiteral("PATH"));
+    QCommandLineOption latestOption(QStringLiteral("latest-build"),
+                                    QStringLiteral("Latest build of the client."), QStringLiteral("n"),
+                                    QStringLiteral("1"));
     QCommandLineOption minimumOption(QStringLiteral("min-build"), QStringLiteral("Oldest supported build."),
                                      QStringLiteral("n"), QStringLiteral("1"));
-    QCommandLineOption codeOption(QStringLiteral("code-lifetime"), QStringLiteral("Recovery code lifetime in seconds."),
-                                  QStringLiteral("s"), QStringLiteral("300"));
+    QCommandLineOption codeOption(QStringLiteral("code-lifetime"),
+                                  QStringLiteral("Recovery code lifetime in seconds."), QStringLiteral("s"),
+                                  QStringLiteral("300"));
     QCommandLineOption resendOption(QStringLiteral("resend-after"),
                                     QStringLiteral("Seconds before another recovery code may be sent."),
                                     QStringLiteral("s"), QStringLiteral("60"));
-    QCommandLineOption sampleOption(QStringLiteral("sample"),
-                                    QStringLiteral("Sample data: \"normal\" (default) or \"hostile\" (every text "
-                                                   "rewritten as a broken or hacked server could send it)."),
-                                    QStringLiteral("name"), QStringLiteral("normal"));
-    QCommandLineOption quietOption(QStringLiteral("no-replies"),
-                                   QStringLiteral("Teachers do not answer what students write in class conversations."));
+    QCommandLineOption sampleOption(
+        QStringLiteral("sample"),
+        QStringLiteral("Sample data: \"normal\" (default) or \"hostile\" (every text "
+                       "rewritten as a broken or hacked server could send it)."),
+        QStringLiteral("name"), QStringLiteral("normal"));
+    QCommandLineOption quietOption(
+        QStringLiteral("no-replies"),
+        QStringLiteral("Teachers do not answer what students write in class conversations."));
     parser.addOption(quietOption);
-    QCommandLineOption bigFileOption(QStringLiteral("big-file-mb"),
-                                     QStringLiteral("Every class with files gets one more of N megabytes, generated as "
-                                                    "it is sent (for measuring large downloads)."),
-                                     QStringLiteral("N"), QStringLiteral("0"));
+    QCommandLineOption bigFileOption(
+        QStringLiteral("big-file-mb"),
+        QStringLiteral("Every class with files gets one more of N megabytes, generated as "
+                       "it is sent (for measuring large downloads)."),
+        QStringLiteral("N"), QStringLiteral("0"));
     parser.addOption(bigFileOption);
-    parser.addOptions({sampleOption, portOption, delayOption, failOption, dropOption, latestOption, minimumOption, codeOption,
-                       resendOption});
+    parser.addOptions({sampleOption, portOption, delayOption, failOption, dropOption, latestOption,
+                       minimumOption, codeOption, resendOption});
     parser.process(app);
 
     DemoInstitute::Settings settings;

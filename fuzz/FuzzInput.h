@@ -37,7 +37,8 @@ inline zefamo::HttpResponse response(const uint8_t *data, size_t size)
     r.contentType = contentTypes[data[2] % (sizeof contentTypes / sizeof *contentTypes)];
     const size_t headerLength = std::min<size_t>(data[3], size - 4);
     r.retryAfter = QByteArray(reinterpret_cast<const char *>(data + 4), qsizetype(headerLength));
-    r.body = QByteArray(reinterpret_cast<const char *>(data + 4 + headerLength), qsizetype(size - 4 - headerLength));
+    r.body = QByteArray(reinterpret_cast<const char *>(data + 4 + headerLength),
+                        qsizetype(size - 4 - headerLength));
     return r;
 }
 

@@ -9,7 +9,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     const QString text = fuzz::text(data, size);
     if (const auto iso = IsoDateTime::parse(text)) {
         // Two-digit hours and minutes, kept as written (out-of-range values roll over).
-        fuzz::check(std::abs(iso->offsetSeconds) <= 99 * 3600 + 99 * 60, "a zone offset is two-digit hours and minutes");
+        fuzz::check(std::abs(iso->offsetSeconds) <= 99 * 3600 + 99 * 60,
+                    "a zone offset is two-digit hours and minutes");
         if (const auto local = iso->toLocal())
             fuzz::check(local->isValid(), "a moment read is a valid date-time");
     }
@@ -29,7 +30,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     fuzz::check(DateHelper::toPersianDateFromIso(std::optional<QString>(text)) == persian,
                 "a present value is read as its text");
     const QString time = DateHelper::toPersianTime(text);
-    fuzz::check(time == text || (noAsciiDigits(time) && time.size() == 5), "a Persian time is hh:mm in Persian");
+    fuzz::check(time == text || (noAsciiDigits(time) && time.size() == 5),
+                "a Persian time is hh:mm in Persian");
     if (!DateHelper::parseDate(QStringView(text)))
         fuzz::check(DateHelper::timestamp(QStringView(text)) == time, "a stamp without a date is its time");
     fuzz::check(noAsciiDigits(DateHelper::persianDigits(text)), "every ASCII digit is written in Persian");

@@ -22,7 +22,8 @@ void checkValue(const zefamo::Json &value, int depth)
         bool ok = false;
         const double back = text->toDouble(&ok);
         fuzz::check(ok && (back == value.get<double>() || std::isnan(back)), "a fraction reads back exactly");
-        fuzz::check(text->contains(u'.') || text->contains(u'e') || text->contains(u"inf") || text->contains(u"nan"),
+        fuzz::check(text->contains(u'.') || text->contains(u'e') || text->contains(u"inf") ||
+                        text->contains(u"nan"),
                     "a fraction never looks like an integer");
     } else if (value.is_string()) {
         fuzz::check(*text == toQString(value.get<std::string>()), "a string is its own text");

@@ -18,7 +18,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
             fuzz::check(failure.message == LearningApi::sessionEndedMessage, "401 ends the session");
     } catch (const PlainFailure &failure) {
         fuzz::checkMessage(failure.message);
-        fuzz::check(response.status > 0 && response.status < 400, "a bad shape is reported only for a success");
+        fuzz::check(response.status > 0 && response.status < 400,
+                    "a bad shape is reported only for a success");
     }
     return 0;
 }

@@ -27,13 +27,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
         fuzz::checkMessage(failure.message);
         const Json body = parseJson(QString::fromUtf8(response.body).trimmed().toUtf8());
         if (!body.is_object() && response.status != 401)
-            fuzz::check(failure.message.size() <= 800 || response.status < 400, "a text body is cut to 800 characters");
+            fuzz::check(failure.message.size() <= 800 || response.status < 400,
+                        "a text body is cut to 800 characters");
     }
     // The error text alone, as the log line reads it: a text body is trimmed and cut to 800.
     const QString message = ApiClient::serverMessage(response);
     const QString text = QString::fromUtf8(response.body).trimmed();
     if (!parseJson(text.toUtf8()).is_object()) {
-        fuzz::check(message.size() <= 800 && text.startsWith(message), "a text body is trimmed and cut to 800");
+        fuzz::check(message.size() <= 800 && text.startsWith(message),
+                    "a text body is trimmed and cut to 800");
     }
     return 0;
 }

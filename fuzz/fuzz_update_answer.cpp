@@ -11,7 +11,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     const Json parsed = parseJson(response.body);
     if (const auto answer = AppUpdateGate::answerOf(response, platform, channel)) {
         fuzz::check(response.status == 200, "only a 200 answer is used");
-        fuzz::check(AppUpdateGate::matchesFor(*answer, platform, channel), "a used answer is for this program");
+        fuzz::check(AppUpdateGate::matchesFor(*answer, platform, channel),
+                    "a used answer is for this program");
         fuzz::check(!AppUpdateGate::matchesFor(*answer, platform, QStringLiteral("bazaar")),
                     "an answer is for one channel only");
     }

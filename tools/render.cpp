@@ -1,15 +1,16 @@
 // Renders a screen of the client with the demo portal's sample data to a PNG, without a display.
-//   zefamo-render --screen login|update-required|update-optional|recovery|recovery-code|recovery-password|profile|change-password|licences|home|mycourses|catalogue|history|classes|classes-history|class|course|sessions|notifications|attendance|menu
+//   zefamo-render --screen
+//   login|update-required|update-optional|recovery|recovery-code|recovery-password|profile|change-password|licences|home|mycourses|catalogue|history|classes|classes-history|class|course|sessions|notifications|attendance|menu
 //                 [--width 420] [--height 820] [--toast TEXT] --out FILE.png
 
 #include "DemoPortal.h"
 #include "SampleSession.h"
 #include "app/AppConfig.h"
-#include "chat/AudioDevices.h"
 #include "app/Navigator.h"
 #include "app/QmlPlugins.h"
 #include "app/QuickItems.h"
 #include "app/Startup.h"
+#include "chat/AudioDevices.h"
 #include "frame/ShowToastError.h"
 #include "server/ApiClient.h"
 #include "server/AppPreferences.h"
@@ -17,11 +18,11 @@
 #include "server/Session.h"
 
 #include <QCommandLineParser>
+#include <QEventLoop>
+#include <QFile>
+#include <QGuiApplication>
 #include <QJsonDocument>
 #include <QJsonObject>
-#include <QFile>
-#include <QEventLoop>
-#include <QGuiApplication>
 #include <QMap>
 #include <QQmlApplicationEngine>
 #include <QQuickItem>
@@ -41,18 +42,20 @@ int main(int argc, char *argv[])
 
     QCommandLineParser parser;
     parser.addHelpOption();
-    QCommandLineOption screenOption(QStringLiteral("screen"),
-                                    QStringLiteral("login, home, mycourses, catalogue, history, classes, "
-                                                   "classes-history, class, course, sessions, notifications, attendance or menu"),
-                                    QStringLiteral("name"),
-                                    QStringLiteral("login"));
-    QCommandLineOption widthOption(QStringLiteral("width"), QStringLiteral("window width"), QStringLiteral("px"),
-                                   QStringLiteral("420"));
-    QCommandLineOption heightOption(QStringLiteral("height"), QStringLiteral("window height"), QStringLiteral("px"),
-                                    QStringLiteral("820"));
-    QCommandLineOption toastOption(QStringLiteral("toast"), QStringLiteral("show a failure toast with this text"),
+    QCommandLineOption screenOption(
+        QStringLiteral("screen"),
+        QStringLiteral("login, home, mycourses, catalogue, history, classes, "
+                       "classes-history, class, course, sessions, notifications, attendance or menu"),
+        QStringLiteral("name"), QStringLiteral("login"));
+    QCommandLineOption widthOption(QStringLiteral("width"), QStringLiteral("window width"),
+                                   QStringLiteral("px"), QStringLiteral("420"));
+    QCommandLineOption heightOption(QStringLiteral("height"), QStringLiteral("window height"),
+                                    QStringLiteral("px"), QStringLiteral("820"));
+    QCommandLineOption toastOption(QStringLiteral("toast"),
+                                   QStringLiteral("show a failure toast with this text"),
                                    QStringLiteral("text"));
-    QCommandLineOption outOption(QStringLiteral("out"), QStringLiteral("PNG file to write"), QStringLiteral("file"));
+    QCommandLineOption outOption(QStringLiteral("out"), QStringLiteral("PNG file to write"),
+                                 QStringLiteral("file"));
     parser.addOptions({screenOption, widthOption, heightOption, toastOption, outOption});
     parser.process(app);
     if (!parser.isSet(outOption))
@@ -68,17 +71,28 @@ int main(int argc, char *argv[])
     zefamo::AppConfig::setApiBaseUrl(QStringLiteral("http://127.0.0.1:%1").arg(port));
 
     const QString screen = parser.value(screenOption);
-    const QStringList shellScreens = {QStringLiteral("shell"),   QStringLiteral("home"),
-                                      QStringLiteral("mycourses"), QStringLiteral("catalogue"),
-                                      QStringLiteral("history"), QStringLiteral("classes"),
-                                      QStringLiteral("classes-history"), QStringLiteral("menu"),
-                                      QStringLiteral("class"), QStringLiteral("course"),
-                                      QStringLiteral("notifications"), QStringLiteral("attendance"),
-                                      QStringLiteral("sessions"), QStringLiteral("chats"),
-                                      QStringLiteral("direct"), QStringLiteral("conversation"),
-                                      QStringLiteral("direct-conversation"), QStringLiteral("members"),
-                                      QStringLiteral("pending"), QStringLiteral("profile"),
-                                      QStringLiteral("change-password"), QStringLiteral("licences"),
+    const QStringList shellScreens = {QStringLiteral("shell"),
+                                      QStringLiteral("home"),
+                                      QStringLiteral("mycourses"),
+                                      QStringLiteral("catalogue"),
+                                      QStringLiteral("history"),
+                                      QStringLiteral("classes"),
+                                      QStringLiteral("classes-history"),
+                                      QStringLiteral("menu"),
+                                      QStringLiteral("class"),
+                                      QStringLiteral("course"),
+                                      QStringLiteral("notifications"),
+                                      QStringLiteral("attendance"),
+                                      QStringLiteral("sessions"),
+                                      QStringLiteral("chats"),
+                                      QStringLiteral("direct"),
+                                      QStringLiteral("conversation"),
+                                      QStringLiteral("direct-conversation"),
+                                      QStringLiteral("members"),
+                                      QStringLiteral("pending"),
+                                      QStringLiteral("profile"),
+                                      QStringLiteral("change-password"),
+                                      QStringLiteral("licences"),
                                       QStringLiteral("risky-file")};
     const QStringList recoveryScreens = {QStringLiteral("recovery"), QStringLiteral("recovery-code"),
                                          QStringLiteral("recovery-password")};
@@ -115,7 +129,8 @@ int main(int argc, char *argv[])
     if (recoveryScreens.contains(screen)) {
         zefamo::StudentApp::studentNavigatorKey().push(QStringLiteral("PasswordRecoveryPage"));
         wait(400);
-        QQuickItem *page = zefamo::findQuickItem(window->contentItem(), QStringLiteral("passwordRecoveryPage"));
+        QQuickItem *page =
+            zefamo::findQuickItem(window->contentItem(), QStringLiteral("passwordRecoveryPage"));
         QObject *logic = page ? page->property("logic").value<QObject *>() : nullptr;
         if (logic && screen != QLatin1String("recovery")) {
             logic->setProperty("userName", QStringLiteral("sara"));
@@ -145,8 +160,10 @@ int main(int argc, char *argv[])
             zefamo::StudentApp::studentNavigatorKey().push(QStringLiteral("ClassesPage"));
             wait(300);
             if (screen == QLatin1String("classes-history")) {
-                if (QQuickItem *page = zefamo::findQuickItem(window->contentItem(), QStringLiteral("classesPage")))
-                    QMetaObject::invokeMethod(page->property("logic").value<QObject *>(), "select", Q_ARG(bool, true));
+                if (QQuickItem *page =
+                        zefamo::findQuickItem(window->contentItem(), QStringLiteral("classesPage")))
+                    QMetaObject::invokeMethod(page->property("logic").value<QObject *>(), "select",
+                                              Q_ARG(bool, true));
             }
         }
         if (screen == QLatin1String("class") || screen == QLatin1String("risky-file")) {
@@ -161,11 +178,14 @@ int main(int argc, char *argv[])
             // The class's first file, as if the portal named it a batch file: its row warns, and
             // opening it asks what to do instead of running it.
             wait(800);
-            if (QQuickItem *row = zefamo::findQuickItem(window->contentItem(), QStringLiteral("learningFileTile"))) {
+            if (QQuickItem *row =
+                    zefamo::findQuickItem(window->contentItem(), QStringLiteral("learningFileTile"))) {
                 QObject *tile = row->property("logic").value<QObject *>();
-                QJsonObject record = QJsonDocument::fromJson(tile->property("recordJson").toString().toUtf8()).object();
+                QJsonObject record =
+                    QJsonDocument::fromJson(tile->property("recordJson").toString().toUtf8()).object();
                 record.insert(QStringLiteral("fileName"), QStringLiteral("تمرین\u202Etab.exe"));
-                tile->setProperty("recordJson", QString::fromUtf8(QJsonDocument(record).toJson(QJsonDocument::Compact)));
+                tile->setProperty("recordJson",
+                                  QString::fromUtf8(QJsonDocument(record).toJson(QJsonDocument::Compact)));
                 QMetaObject::invokeMethod(tile, "open");
                 wait(1200);
             }
@@ -173,11 +193,14 @@ int main(int argc, char *argv[])
         if (screen == QLatin1String("course"))
             zefamo::StudentApp::studentNavigatorKey().push(
                 QStringLiteral("CourseDetailPage"),
-                {{QStringLiteral("courseId"), 31}, {QStringLiteral("courseTitle"), QStringLiteral("برنامه‌نویسی پایتون مقدماتی")}});
+                {{QStringLiteral("courseId"), 31},
+                 {QStringLiteral("courseTitle"),
+                  QStringLiteral("برنامه‌نویسی پایتون مقدماتی")}});
         if (screen == QLatin1String("sessions"))
             zefamo::StudentApp::studentNavigatorKey().push(
                 QStringLiteral("ClassSessionsPage"),
-                {{QStringLiteral("classId"), 501}, {QStringLiteral("className"), QStringLiteral("پایتون مقدماتی — گروه الف")}});
+                {{QStringLiteral("classId"), 501},
+                 {QStringLiteral("className"), QStringLiteral("پایتون مقدماتی — گروه الف")}});
         if (screen == QLatin1String("attendance"))
             zefamo::StudentApp::studentNavigatorKey().push(QStringLiteral("StudentAttendancePage"));
         if (screen == QLatin1String("notifications"))
@@ -186,16 +209,18 @@ int main(int argc, char *argv[])
             QMetaObject::invokeMethod(logic, "openMenuRow", Q_ARG(int, 0));
         if (screen == QLatin1String("direct"))
             QMetaObject::invokeMethod(logic, "openMenuRow", Q_ARG(int, 1));
-        if (screen == QLatin1String("conversation") || screen == QLatin1String("members")
-            || screen == QLatin1String("pending"))
+        if (screen == QLatin1String("conversation") || screen == QLatin1String("members") ||
+            screen == QLatin1String("pending"))
             zefamo::StudentApp::studentNavigatorKey().push(
                 QStringLiteral("ChatRoom"),
-                {{QStringLiteral("classId"), 501}, {QStringLiteral("className"), QStringLiteral("پایتون مقدماتی — گروه الف")}});
+                {{QStringLiteral("classId"), 501},
+                 {QStringLiteral("className"), QStringLiteral("پایتون مقدماتی — گروه الف")}});
         if (screen == QLatin1String("direct-conversation"))
             zefamo::StudentApp::studentNavigatorKey().push(
-                QStringLiteral("DirectChatPage"), {{QStringLiteral("recipientType"), QStringLiteral("teacher")},
-                                                   {QStringLiteral("recipientId"), 201},
-                                                   {QStringLiteral("name"), QStringLiteral("استاد")}});
+                QStringLiteral("DirectChatPage"),
+                {{QStringLiteral("recipientType"), QStringLiteral("teacher")},
+                 {QStringLiteral("recipientId"), 201},
+                 {QStringLiteral("name"), QStringLiteral("استاد")}});
         if (screen == QLatin1String("pending")) {
             // A recorded voice message waiting to be sent.
             wait(600);
@@ -206,16 +231,19 @@ int main(int argc, char *argv[])
                 file.write(QByteArray(96'000, '\0'));
                 file.close();
             }
-            if (QQuickItem *page = zefamo::findQuickItem(window->contentItem(), QStringLiteral("conversationPage"))) {
+            if (QQuickItem *page =
+                    zefamo::findQuickItem(window->contentItem(), QStringLiteral("conversationPage"))) {
                 QObject *logic = page->property("logic").value<QObject *>();
                 QMetaObject::invokeMethod(logic, "pickFile");
                 QMetaObject::invokeMethod(logic, "filePicked", Q_ARG(QString, voice));
             }
-            QMetaObject::invokeMethod(engine.rootObjects().constFirst(), [] {}, Qt::QueuedConnection);
+            QMetaObject::invokeMethod(
+                engine.rootObjects().constFirst(), [] {}, Qt::QueuedConnection);
         }
         if (screen == QLatin1String("members")) {
             wait(600);
-            if (QQuickItem *sheet = zefamo::findQuickItem(window->contentItem(), QStringLiteral("conversationPage")))
+            if (QQuickItem *sheet =
+                    zefamo::findQuickItem(window->contentItem(), QStringLiteral("conversationPage")))
                 QMetaObject::invokeMethod(sheet, "showMembers");
         }
         if (screen == QLatin1String("profile") || screen == QLatin1String("licences"))

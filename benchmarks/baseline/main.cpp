@@ -30,14 +30,17 @@ int main(int argc, char *argv[])
         if (!window)
             return;
         static std::atomic_bool shown = false;
-        QObject::connect(window, &QQuickWindow::frameSwapped, window, [] {
-            if (shown.exchange(true))
-                return;
-            using namespace std::chrono;
-            const auto at = duration_cast<microseconds>(system_clock::now().time_since_epoch()).count();
-            std::fprintf(stderr, "zefamo.perf: first frame login %lld\n", static_cast<long long>(at));
-            std::fflush(stderr);
-        }, Qt::DirectConnection);
+        QObject::connect(
+            window, &QQuickWindow::frameSwapped, window,
+            [] {
+                if (shown.exchange(true))
+                    return;
+                using namespace std::chrono;
+                const auto at = duration_cast<microseconds>(system_clock::now().time_since_epoch()).count();
+                std::fprintf(stderr, "zefamo.perf: first frame login %lld\n", static_cast<long long>(at));
+                std::fflush(stderr);
+            },
+            Qt::DirectConnection);
     });
     engine.load(QUrl(QStringLiteral("qrc:/ZefamoBaseline/baseline/Baseline.qml")));
     return app.exec();

@@ -40,13 +40,14 @@ QString ChangePasswordPage::toggleText() const
 
 QVariantMap ChangePasswordPage::texts() const
 {
-    return {{QStringLiteral("title"), QStringLiteral("تغییر رمز عبور")},
-            {QStringLiteral("intro"), QStringLiteral("برای تغییر رمز عبور، رمز فعلی و رمز جدید را وارد کنید.")},
-            {QStringLiteral("current"), QStringLiteral("رمز فعلی")},
-            {QStringLiteral("newPassword"), QStringLiteral("رمز جدید (حداقل ۶ کاراکتر)")},
-            {QStringLiteral("repeat"), QStringLiteral("تکرار رمز جدید")},
-            {QStringLiteral("save"), QStringLiteral("ذخیره رمز جدید")},
-            {QStringLiteral("icon"), QStringLiteral("رمز عبور")}};
+    return {
+        {QStringLiteral("title"), QStringLiteral("تغییر رمز عبور")},
+        {QStringLiteral("intro"), QStringLiteral("برای تغییر رمز عبور، رمز فعلی و رمز جدید را وارد کنید.")},
+        {QStringLiteral("current"), QStringLiteral("رمز فعلی")},
+        {QStringLiteral("newPassword"), QStringLiteral("رمز جدید (حداقل ۶ کاراکتر)")},
+        {QStringLiteral("repeat"), QStringLiteral("تکرار رمز جدید")},
+        {QStringLiteral("save"), QStringLiteral("ذخیره رمز جدید")},
+        {QStringLiteral("icon"), QStringLiteral("رمز عبور")}};
 }
 
 void ChangePasswordPage::toggleHidden()

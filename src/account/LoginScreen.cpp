@@ -96,8 +96,9 @@ void LoginScreen::openRecovery()
 {
     if (m_busy)
         return;
-    StudentApp::studentNavigatorKey().pushForResult(QStringLiteral("PasswordRecoveryPage"), {}, this,
-                                                    [this](const QVariant &result) { recoveryClosed(result.toBool()); });
+    StudentApp::studentNavigatorKey().pushForResult(
+        QStringLiteral("PasswordRecoveryPage"), {}, this,
+        [this](const QVariant &result) { recoveryClosed(result.toBool()); });
 }
 
 void LoginScreen::recoveryClosed(bool reset)

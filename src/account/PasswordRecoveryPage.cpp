@@ -40,13 +40,13 @@ void PasswordRecoveryPage::setRequestLimit(std::chrono::milliseconds limit)
     g_requestLimit = limit;
 }
 
-#define ZEFAMO_FIELD_SETTER(Name, member)                                                                              \
-    void PasswordRecoveryPage::Name(const QString &value)                                                              \
-    {                                                                                                                  \
-        if (member == value)                                                                                           \
-            return;                                                                                                    \
-        member = value;                                                                                                \
-        Q_EMIT fieldsChanged();                                                                                        \
+#define ZEFAMO_FIELD_SETTER(Name, member)                                                                    \
+    void PasswordRecoveryPage::Name(const QString &value)                                                    \
+    {                                                                                                        \
+        if (member == value)                                                                                 \
+            return;                                                                                          \
+        member = value;                                                                                      \
+        Q_EMIT fieldsChanged();                                                                              \
     }
 ZEFAMO_FIELD_SETTER(setUserName, m_userName)
 ZEFAMO_FIELD_SETTER(setMobile, m_mobile)
@@ -69,7 +69,8 @@ int PasswordRecoveryPage::remaining(const std::optional<Clock::TimePoint> &momen
 {
     if (!moment)
         return 0;
-    const auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(*moment - Clock::current().now()).count();
+    const auto ms =
+        std::chrono::duration_cast<std::chrono::milliseconds>(*moment - Clock::current().now()).count();
     if (ms < 1)
         return 0;
     return int((ms + 999) / 1000);
@@ -96,7 +97,8 @@ QString PasswordRecoveryPage::sentToText() const
 {
     // A number such as 0912***4567 is isolated left to right, or the Persian line reorders its parts.
     if (m_maskedMobile)
-        return QStringLiteral("کد ارسال‌شده به ") + QChar(0x2066) + *m_maskedMobile + QChar(0x2069);
+        return QStringLiteral("کد ارسال‌شده به ") + QChar(0x2066) + *m_maskedMobile +
+               QChar(0x2069);
     return QStringLiteral("کد ارسال‌شده به شماره ثبت‌شده");
 }
 
@@ -109,22 +111,26 @@ QString PasswordRecoveryPage::validityText() const
 QString PasswordRecoveryPage::sendButtonText() const
 {
     const int seconds = resendSeconds();
-    return seconds == 0 ? QStringLiteral("ارسال کد تأیید") : QStringLiteral("ارسال کد %1 ثانیه دیگر").arg(seconds);
+    return seconds == 0 ? QStringLiteral("ارسال کد تأیید")
+                        : QStringLiteral("ارسال کد %1 ثانیه دیگر").arg(seconds);
 }
 
 QString PasswordRecoveryPage::resendButtonText() const
 {
     const int seconds = resendSeconds();
-    return seconds == 0 ? QStringLiteral("ارسال دوباره کد") : QStringLiteral("ارسال مجدد %1 ثانیه دیگر").arg(seconds);
+    return seconds == 0 ? QStringLiteral("ارسال دوباره کد")
+                        : QStringLiteral("ارسال مجدد %1 ثانیه دیگر").arg(seconds);
 }
 
 QVariantMap PasswordRecoveryPage::texts() const
 {
     return {{QStringLiteral("title"), QStringLiteral("بازیابی رمز عبور")},
-            {QStringLiteral("intro"), QStringLiteral("نام کاربری و شماره موبایلی را وارد کنید که برای حساب شما ثبت شده است.")},
+            {QStringLiteral("intro"),
+             QStringLiteral("نام کاربری و شماره موبایلی را وارد کنید که برای حساب شما ثبت شده است.")},
             {QStringLiteral("userName"), QStringLiteral("نام کاربری")},
             {QStringLiteral("mobile"), QStringLiteral("شماره موبایل")},
-            {QStringLiteral("spam"), QStringLiteral("اگر پیامک را ندیدید، پوشهٔ هرزنامه (Spam) گوشی را هم بررسی کنید.")},
+            {QStringLiteral("spam"),
+             QStringLiteral("اگر پیامک را ندیدید، پوشهٔ هرزنامه (Spam) گوشی را هم بررسی کنید.")},
             {QStringLiteral("code"), QStringLiteral("کد پیامک")},
             {QStringLiteral("verify"), QStringLiteral("تأیید کد و ادامه")},
             {QStringLiteral("editAccount"), QStringLiteral("ویرایش اطلاعات حساب")},
@@ -343,7 +349,8 @@ QCoro::Task<> PasswordRecoveryPage::runResetPassword()
         const Json answer = co_await request(QStringLiteral("reset"), std::move(body));
         if (!self || m_closed)
             co_return;
-        ShowToastError::showSuccess(jsonMessage(jsonMember(answer, "message")).value_or(resetDoneMessage), this);
+        ShowToastError::showSuccess(jsonMessage(jsonMember(answer, "message")).value_or(resetDoneMessage),
+                                    this);
         close(true);
         co_return;
     } catch (const std::exception &failure) {

@@ -44,8 +44,8 @@ class PasswordRecoveryPage : public QObject
     // from any step, but not while a request runs.
     Q_PROPERTY(bool backAllowed READ backAllowed NOTIFY changed)
 public:
-    static inline const QString invalidAccountMessage =
-        QStringLiteral("نام کاربری و شماره موبایل ثبت‌شده را درست وارد کنید.");
+    static inline const QString invalidAccountMessage = QStringLiteral(
+        "نام کاربری و شماره موبایل ثبت‌شده را درست وارد کنید.");
     static inline const QString timeoutMessage = QStringLiteral("پاسخ سرور طول کشید. دوباره تلاش کنید.");
     static inline const QString connectionMessage =
         QStringLiteral("مشکل در ارتباط با سرور. اتصال اینترنت را بررسی کنید.");
@@ -54,9 +54,11 @@ public:
     static inline const QString codeSentMessage = QStringLiteral("کد بازیابی ارسال شد.");
     static inline const QString codeExpiredMessage = QStringLiteral("کد منقضی شده است؛ دوباره کد بگیرید.");
     static inline const QString codeFormatMessage = QStringLiteral("کد ۶ رقمی را وارد کنید.");
-    static inline const QString passwordLengthMessage = QStringLiteral("رمز جدید باید بین ۶ تا ۲۵۶ کاراکتر باشد.");
+    static inline const QString passwordLengthMessage =
+        QStringLiteral("رمز جدید باید بین ۶ تا ۲۵۶ کاراکتر باشد.");
     static inline const QString repeatMismatchMessage = QStringLiteral("تکرار رمز جدید یکسان نیست.");
-    static inline const QString resetDoneMessage = QStringLiteral("رمز عبور تغییر کرد؛ با رمز جدید وارد شوید.");
+    static inline const QString resetDoneMessage =
+        QStringLiteral("رمز عبور تغییر کرد؛ با رمز جدید وارد شوید.");
 
     explicit PasswordRecoveryPage(QObject *parent = nullptr);
     ~PasswordRecoveryPage() override;

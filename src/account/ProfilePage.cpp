@@ -22,22 +22,26 @@ QString ProfilePage::avatarLetter() const
 
 QVariantMap ProfilePage::texts() const
 {
-    return {{QStringLiteral("title"), QStringLiteral("پروفایل من")},
-            {QStringLiteral("caption"), QStringLiteral("هنرجوی زفامو")},
-            {QStringLiteral("changePassword"), QStringLiteral("تغییر رمز عبور")},
-            {QStringLiteral("changePasswordHint"), QStringLiteral("تغییر رمز با وارد کردن رمز فعلی")},
-            {QStringLiteral("about"), QStringLiteral("درباره ما")},
-            {QStringLiteral("aboutHint"), QStringLiteral("سامانه یکپارچه ارتباط هنرجو، استاد و موسسه")},
-            {QStringLiteral("privacy"), QStringLiteral("حریم خصوصی")},
-            {QStringLiteral("privacyHint"),
-             QStringLiteral("اطلاعات فقط در محدوده موسسه و کلاس‌های شما نمایش داده می‌شود")},
-            {QStringLiteral("logout"), QStringLiteral("خروج از حساب")},
-            {QStringLiteral("avatar"), QStringLiteral("نشان حساب")},
-            {QStringLiteral("licencesTitle"), QStringLiteral("مجوزهای نرم‌افزارهای به‌کاررفته")},
-            {QStringLiteral("licencesIntro"),
-             QStringLiteral("زفامو با این نرم‌افزارها و قلم‌ها ساخته شده است. متن کامل مجوز هر یک همراه برنامه است.")},
-            {QStringLiteral("close"), QStringLiteral("بستن")},
-            {QStringLiteral("showLicence"), QStringLiteral("نمایش متن مجوز")}};
+    return {
+        {QStringLiteral("title"), QStringLiteral("پروفایل من")},
+        {QStringLiteral("caption"), QStringLiteral("هنرجوی زفامو")},
+        {QStringLiteral("changePassword"), QStringLiteral("تغییر رمز عبور")},
+        {QStringLiteral("changePasswordHint"), QStringLiteral("تغییر رمز با وارد کردن رمز فعلی")},
+        {QStringLiteral("about"), QStringLiteral("درباره ما")},
+        {QStringLiteral("aboutHint"), QStringLiteral("سامانه یکپارچه ارتباط هنرجو، استاد و موسسه")},
+        {QStringLiteral("privacy"), QStringLiteral("حریم خصوصی")},
+        {QStringLiteral("privacyHint"),
+         QStringLiteral(
+             "اطلاعات فقط در محدوده موسسه و کلاس‌های شما نمایش داده می‌شود")},
+        {QStringLiteral("logout"), QStringLiteral("خروج از حساب")},
+        {QStringLiteral("avatar"), QStringLiteral("نشان حساب")},
+        {QStringLiteral("licencesTitle"),
+         QStringLiteral("مجوزهای نرم‌افزارهای به‌کاررفته")},
+        {QStringLiteral("licencesIntro"),
+         QStringLiteral(
+             "زفامو با این نرم‌افزارها و قلم‌ها ساخته شده است. متن کامل مجوز هر یک همراه برنامه است.")},
+        {QStringLiteral("close"), QStringLiteral("بستن")},
+        {QStringLiteral("showLicence"), QStringLiteral("نمایش متن مجوز")}};
 }
 
 QString ProfilePage::aboutTitle() const

@@ -12,8 +12,9 @@ namespace zefamo {
 std::optional<qint64> PasswordRecoveryPage::retryAfter(const Json &value, const QByteArray &header)
 {
     if (value.is_number_integer())
-        return value.is_number_unsigned() ? qint64(std::min<quint64>(value.get<quint64>(), quint64(INT32_MAX)))
-                                          : qint64(std::clamp<qint64>(value.get<qint64>(), INT32_MIN, INT32_MAX));
+        return value.is_number_unsigned()
+                   ? qint64(std::min<quint64>(value.get<quint64>(), quint64(INT32_MAX)))
+                   : qint64(std::clamp<qint64>(value.get<qint64>(), INT32_MIN, INT32_MAX));
     if (value.is_number_float()) {
         const double v = value.get<double>();
         return std::isfinite(v) ? qint64(std::clamp(std::trunc(v), double(INT32_MIN), double(INT32_MAX)))

@@ -75,15 +75,45 @@ bool AppConfig::setApiBaseUrl(const QString &url, QString *error)
     return true;
 }
 
-QString AppConfig::applicationId() { return QStringLiteral(ZEFAMO_APPLICATION_ID); }
-QString AppConfig::applicationKind() { return QStringLiteral(ZEFAMO_APPLICATION_KIND); }
-QString AppConfig::platform() { return QStringLiteral(ZEFAMO_PLATFORM); }
-QString AppConfig::channel() { return QStringLiteral(ZEFAMO_CHANNEL); }
-QString AppConfig::supportEmail() { return QStringLiteral(ZEFAMO_SUPPORT_EMAIL); }
-QString AppConfig::websiteUrl() { return QStringLiteral(ZEFAMO_WEBSITE_URL); }
-QString AppConfig::bazaarUrl() { return QStringLiteral(ZEFAMO_BAZAAR_URL); }
-QString AppConfig::myketUrl() { return QStringLiteral(ZEFAMO_MYKET_URL); }
-int AppConfig::buildNumber() { return ZEFAMO_BUILD_NUMBER; }
-QString AppConfig::version() { return QStringLiteral(ZEFAMO_VERSION); }
+QString AppConfig::applicationId()
+{
+    return QStringLiteral(ZEFAMO_APPLICATION_ID);
+}
+QString AppConfig::applicationKind()
+{
+    return QStringLiteral(ZEFAMO_APPLICATION_KIND);
+}
+QString AppConfig::platform()
+{
+    return QStringLiteral(ZEFAMO_PLATFORM);
+}
+QString AppConfig::channel()
+{
+    return QStringLiteral(ZEFAMO_CHANNEL);
+}
+QString AppConfig::supportEmail()
+{
+    return QStringLiteral(ZEFAMO_SUPPORT_EMAIL);
+}
+QString AppConfig::websiteUrl()
+{
+    return QStringLiteral(ZEFAMO_WEBSITE_URL);
+}
+QString AppConfig::bazaarUrl()
+{
+    return QStringLiteral(ZEFAMO_BAZAAR_URL);
+}
+QString AppConfig::myketUrl()
+{
+    return QStringLiteral(ZEFAMO_MYKET_URL);
+}
+int AppConfig::buildNumber()
+{
+    return ZEFAMO_BUILD_NUMBER;
+}
+QString AppConfig::version()
+{
+    return QStringLiteral(ZEFAMO_VERSION);
+}
 
 } // namespace zefamo

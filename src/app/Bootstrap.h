@@ -14,7 +14,12 @@ class Bootstrap : public QObject
     Q_PROPERTY(State state READ state NOTIFY stateChanged)
     Q_PROPERTY(QString checkingName READ checkingName CONSTANT)
 public:
-    enum class State { Checking, SignedIn, SignedOut };
+    enum class State
+    {
+        Checking,
+        SignedIn,
+        SignedOut
+    };
     Q_ENUM(State)
 
     using QObject::QObject;

@@ -58,7 +58,8 @@ Clock::TimePoint ScaledClock::now() const
 ClockTimer *ScaledClock::start(std::chrono::milliseconds interval, bool repeat, QObject *owner,
                                std::function<void()> action)
 {
-    const auto scaled = std::chrono::milliseconds(std::max<qint64>(1, qint64(double(interval.count()) / m_rate)));
+    const auto scaled =
+        std::chrono::milliseconds(std::max<qint64>(1, qint64(double(interval.count()) / m_rate)));
     return new SystemClockTimer(scaled, repeat, owner, std::move(action));
 }
 

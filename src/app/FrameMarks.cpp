@@ -44,24 +44,30 @@ void FrameMarks::watch(QQuickWindow *window)
     reach("window");
     // With a render thread these come from it, while the window's thread waits (synchronising)
     // or goes on (swapping): what was reached before a frame's synchronisation is in that frame.
-    QObject::connect(window, &QQuickWindow::afterSynchronizing, window, [] {
-        Marks &m = marks();
-        QMutexLocker locker(&m.lock);
-        m.synced += m.pending;
-        m.pending.clear();
-    }, Qt::DirectConnection);
-    QObject::connect(window, &QQuickWindow::frameSwapped, window, [] {
-        const qint64 at = epochMicros();
-        Marks &m = marks();
-        QMutexLocker locker(&m.lock);
-        for (const QByteArray &screen : std::as_const(m.synced)) {
-            if (!m.logged.contains(screen)) {
-                m.logged.insert(screen);
-                qCInfo(lcPerf).noquote() << "first frame" << screen << at;
+    QObject::connect(
+        window, &QQuickWindow::afterSynchronizing, window,
+        [] {
+            Marks &m = marks();
+            QMutexLocker locker(&m.lock);
+            m.synced += m.pending;
+            m.pending.clear();
+        },
+        Qt::DirectConnection);
+    QObject::connect(
+        window, &QQuickWindow::frameSwapped, window,
+        [] {
+            const qint64 at = epochMicros();
+            Marks &m = marks();
+            QMutexLocker locker(&m.lock);
+            for (const QByteArray &screen : std::as_const(m.synced)) {
+                if (!m.logged.contains(screen)) {
+                    m.logged.insert(screen);
+                    qCInfo(lcPerf).noquote() << "first frame" << screen << at;
+                }
             }
-        }
-        m.synced.clear();
-    }, Qt::DirectConnection);
+            m.synced.clear();
+        },
+        Qt::DirectConnection);
     window->update();
 }
 

@@ -13,9 +13,9 @@ namespace zefamo {
 namespace {
 QString g_testFolder;
 
-constexpr QFileDevice::Permissions kOwnerOnly =
-    QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner | QFileDevice::ReadUser
-    | QFileDevice::WriteUser | QFileDevice::ExeUser;
+constexpr QFileDevice::Permissions kOwnerOnly = QFileDevice::ReadOwner | QFileDevice::WriteOwner |
+                                                QFileDevice::ExeOwner | QFileDevice::ReadUser |
+                                                QFileDevice::WriteUser | QFileDevice::ExeUser;
 } // namespace
 
 void PrivateFiles::setFolderForTests(const QString &folder)
@@ -25,8 +25,9 @@ void PrivateFiles::setFolderForTests(const QString &folder)
 
 QString PrivateFiles::folder()
 {
-    const QString base =
-        g_testFolder.isEmpty() ? QStandardPaths::writableLocation(QStandardPaths::CacheLocation) : g_testFolder;
+    const QString base = g_testFolder.isEmpty()
+                             ? QStandardPaths::writableLocation(QStandardPaths::CacheLocation)
+                             : g_testFolder;
     if (base.isEmpty())
         return {};
     const QString path = base + QStringLiteral("/copies");

@@ -1,8 +1,8 @@
-#include "app/Presence.h"
-#include "app/PrivateFiles.h"
 #include "app/AppConfig.h"
 #include "app/Clock.h"
 #include "app/FrameMarks.h"
+#include "app/Presence.h"
+#include "app/PrivateFiles.h"
 #include "app/QmlPlugins.h"
 #include "app/Startup.h"
 #include "server/Session.h"
@@ -24,10 +24,11 @@ int main(int argc, char *argv[])
     parser.setApplicationDescription(QStringLiteral("Zefamo student client"));
     parser.addHelpOption();
     parser.addVersionOption();
-    QCommandLineOption apiOption(QStringLiteral("api-base-url"),
-                                 QStringLiteral("Origin of the portal API (https, or http on a loopback host). "
-                                                "Also read from ZEFAMO_API_BASE_URL."),
-                                 QStringLiteral("url"));
+    QCommandLineOption apiOption(
+        QStringLiteral("api-base-url"),
+        QStringLiteral("Origin of the portal API (https, or http on a loopback host). "
+                       "Also read from ZEFAMO_API_BASE_URL."),
+        QStringLiteral("url"));
     parser.addOption(apiOption);
     parser.process(app);
 
@@ -57,8 +58,9 @@ int main(int argc, char *argv[])
     zefamo::PrivateFiles::removeOlderThan(std::chrono::hours(24));
     QQmlApplicationEngine engine;
     zefamo::setUpEngine(engine);
-    QObject::connect(&engine, &QQmlApplicationEngine::objectCreationFailed, &app,
-                     [] { QCoreApplication::exit(1); }, Qt::QueuedConnection);
+    QObject::connect(
+        &engine, &QQmlApplicationEngine::objectCreationFailed, &app, [] { QCoreApplication::exit(1); },
+        Qt::QueuedConnection);
     QObject::connect(&engine, &QQmlApplicationEngine::objectCreated, &app, [](QObject *object) {
         zefamo::FrameMarks::watch(qobject_cast<QQuickWindow *>(object));
         // Minimised or hidden, the student is away: recordings stop, read marks wait.

@@ -24,7 +24,8 @@ AttachmentTile::~AttachmentTile()
 QString AttachmentTile::time(qint64 milliseconds)
 {
     const qint64 seconds = std::max<qint64>(0, milliseconds) / 1000;
-    return QString::number(seconds / 60) + u':' + QStringLiteral("%1").arg(seconds % 60, 2, 10, QLatin1Char('0'));
+    return QString::number(seconds / 60) + u':' +
+           QStringLiteral("%1").arg(seconds % 60, 2, 10, QLatin1Char('0'));
 }
 
 AudioPlayer &AttachmentTile::player()
@@ -98,7 +99,8 @@ QString AttachmentTile::kilobytes(qint64 bytes)
 QString AttachmentTile::title() const
 {
     // The name as it is stored (marks that reorder text removed), isolated so its type reads last.
-    return isVoice() ? QStringLiteral("پیام صوتی") : FileSafety::isolated(MediaPlatformNative::name(m_fileName));
+    return isVoice() ? QStringLiteral("پیام صوتی")
+                     : FileSafety::isolated(MediaPlatformNative::name(m_fileName));
 }
 
 bool AttachmentTile::runsCode() const
@@ -158,8 +160,8 @@ QCoro::Task<> AttachmentTile::open()
                 }
             }
             if (isVoice()) {
-                const QString copy =
-                    co_await MediaPlatformNative::playMedia(&player(), *m_cachedBytes, m_fileName, m_contentType);
+                const QString copy = co_await MediaPlatformNative::playMedia(&player(), *m_cachedBytes,
+                                                                             m_fileName, m_contentType);
                 if (!self) {
                     QFile::remove(copy);
                     co_return;

@@ -23,7 +23,8 @@ class AttachmentTile : public QObject
     Q_PROPERTY(qint64 size READ size WRITE setSize NOTIFY changed)
     Q_PROPERTY(bool pending READ pending WRITE setPending NOTIFY changed)
     Q_PROPERTY(QString downloadPath READ downloadPath WRITE setDownloadPath NOTIFY changed)
-    Q_PROPERTY(zefamo::ChatConversationPage *conversation READ conversation WRITE setConversation NOTIFY changed)
+    Q_PROPERTY(
+        zefamo::ChatConversationPage *conversation READ conversation WRITE setConversation NOTIFY changed)
     Q_PROPERTY(bool voice READ isVoice NOTIFY changed)
     Q_PROPERTY(bool busy READ busy NOTIFY changed)
     Q_PROPERTY(QString title READ title NOTIFY changed)

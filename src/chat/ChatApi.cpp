@@ -32,8 +32,14 @@ struct ChatApi::Client
     bool disposed = false;
 };
 
-ChatApi::Limits ChatApi::limits() { return g_limits; }
-void ChatApi::setLimits(Limits limits) { g_limits = limits; }
+ChatApi::Limits ChatApi::limits()
+{
+    return g_limits;
+}
+void ChatApi::setLimits(Limits limits)
+{
+    g_limits = limits;
+}
 
 ChatApi::ChatApi() : m_client(std::make_shared<Client>())
 {
@@ -70,8 +76,9 @@ QByteArray ChatApi::multipartForm(const QByteArray &content, const QString &file
 {
     const QByteArray boundary = "zefamo-" + QUuid::createUuid().toByteArray(QUuid::Id128);
     const QMimeType mime = QMimeDatabase().mimeTypeForFile(fileName, QMimeDatabase::MatchExtension);
-    const QByteArray partType =
-        mime.isValid() && !mime.isDefault() ? mime.name().toLatin1() : QByteArrayLiteral("application/octet-stream");
+    const QByteArray partType = mime.isValid() && !mime.isDefault()
+                                    ? mime.name().toLatin1()
+                                    : QByteArrayLiteral("application/octet-stream");
     QByteArray body;
     body.reserve(content.size() + 512);
     body += "--" + boundary + "\r\n";
@@ -106,7 +113,8 @@ QCoro::Task<ChatApi::Answer> ChatApi::call(QByteArray method, QString path, std:
         // An upload or an attachment takes as long as its size needs (the silence limits stand);
         // every other request has a total limit too. An attachment is held up to the upload limit.
         const bool transfer = bytes || progress;
-        HttpLimits limits{.connect = g_limits.connect, .whole = transfer ? std::chrono::milliseconds(0) : g_limits.total};
+        HttpLimits limits{.connect = g_limits.connect,
+                          .whole = transfer ? std::chrono::milliseconds(0) : g_limits.total};
         if (bytes)
             limits.maxBody = attachmentLimit;
         if (transfer)
@@ -114,7 +122,8 @@ QCoro::Task<ChatApi::Answer> ChatApi::call(QByteArray method, QString path, std:
         // An upload takes as long as it takes to go out; its JSON answer then has the total limit.
         if (progress)
             limits.afterHead = g_limits.total;
-        response = co_await httpExchange(request, method, body, limits, client->network.get(), std::move(progress));
+        response =
+            co_await httpExchange(request, method, body, limits, client->network.get(), std::move(progress));
     } catch (const TransportFailure &failure) {
         qCInfo(lcChat).noquote() << "Chat network failure:" << failure.kind << method << path;
         throw ChatFailure(networkMessage);
@@ -156,13 +165,15 @@ QCoro::Task<> ChatApi::upload(QString path, QByteArray content, QString fileName
     QByteArray type;
     const QByteArray form = multipartForm(content, fileName, &type);
     content.clear();
-    const Answer answer = co_await call("POST", path + QStringLiteral("/attachment"), form, type, std::move(progress), false);
+    const Answer answer =
+        co_await call("POST", path + QStringLiteral("/attachment"), form, type, std::move(progress), false);
     Q_UNUSED(answer);
 }
 
 QCoro::Task<> ChatApi::markRead(qint64 classId)
 {
-    const QString path = QStringLiteral("/api/chat/classes/") + QString::number(classId) + QStringLiteral("/read");
+    const QString path =
+        QStringLiteral("/api/chat/classes/") + QString::number(classId) + QStringLiteral("/read");
     const Answer answer = co_await call("POST", path, QByteArray(), {}, {}, false);
     Q_UNUSED(answer);
 }

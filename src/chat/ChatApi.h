@@ -27,7 +27,8 @@ public:
 class ChatApi
 {
 public:
-    static inline const QString sessionMessage = QStringLiteral("نشست شما پایان یافته است. دوباره وارد شوید.");
+    static inline const QString sessionMessage =
+        QStringLiteral("نشست شما پایان یافته است. دوباره وارد شوید.");
     static inline const QString networkMessage = QStringLiteral("مشکل در ارتباط با سرور. دوباره تلاش کنید.");
     static inline const QString requestMessage = QStringLiteral("انجام درخواست ممکن نشد.");
     static inline const QString tooLargeMessage = QStringLiteral("حداکثر حجم فایل ۲۰ مگابایت است.");
@@ -77,7 +78,8 @@ public:
     // The "items" array of a message page (empty when absent or null); any other shape raises.
     static Json itemsOf(const Json &answer);
     // The multipart form holding one field "file"; gives the body and sets `contentType`.
-    static QByteArray multipartForm(const QByteArray &content, const QString &fileName, QByteArray *contentType);
+    static QByteArray multipartForm(const QByteArray &content, const QString &fileName,
+                                    QByteArray *contentType);
 
 private:
     struct Client;
@@ -86,8 +88,8 @@ private:
         Json json;
         QByteArray bytes;
     };
-    QCoro::Task<Answer> call(QByteArray method, QString path, std::optional<QByteArray> body, QByteArray contentType,
-                             UploadProgress progress, bool bytes);
+    QCoro::Task<Answer> call(QByteArray method, QString path, std::optional<QByteArray> body,
+                             QByteArray contentType, UploadProgress progress, bool bytes);
 
     std::shared_ptr<Client> m_client;
 };

@@ -8,8 +8,8 @@
 #include "app/Clock.h"
 #include "app/Logging.h"
 #include "app/Presence.h"
-#include "server/Failures.h"
 #include "frame/ShowToastError.h"
+#include "server/Failures.h"
 
 #include <QCoroTimer>
 #include <QDateTime>
@@ -23,12 +23,12 @@ namespace zefamo {
 const QStringList &ChatConversationPage::pickableExtensions()
 {
     static const QStringList extensions = {
-        QStringLiteral("pdf"), QStringLiteral("doc"), QStringLiteral("docx"), QStringLiteral("xls"),
+        QStringLiteral("pdf"),  QStringLiteral("doc"), QStringLiteral("docx"), QStringLiteral("xls"),
         QStringLiteral("xlsx"), QStringLiteral("ppt"), QStringLiteral("pptx"), QStringLiteral("txt"),
-        QStringLiteral("csv"), QStringLiteral("zip"), QStringLiteral("jpg"), QStringLiteral("jpeg"),
-        QStringLiteral("png"), QStringLiteral("gif"), QStringLiteral("webp"), QStringLiteral("mp3"),
-        QStringLiteral("m4a"), QStringLiteral("wav"), QStringLiteral("ogg"), QStringLiteral("webm"),
-        QStringLiteral("mp4"), QStringLiteral("aac")};
+        QStringLiteral("csv"),  QStringLiteral("zip"), QStringLiteral("jpg"),  QStringLiteral("jpeg"),
+        QStringLiteral("png"),  QStringLiteral("gif"), QStringLiteral("webp"), QStringLiteral("mp3"),
+        QStringLiteral("m4a"),  QStringLiteral("wav"), QStringLiteral("ogg"),  QStringLiteral("webm"),
+        QStringLiteral("mp4"),  QStringLiteral("aac")};
     return extensions;
 }
 
@@ -42,8 +42,8 @@ QStringList ChatConversationPage::fileFilters() const
 
 QString ChatConversationPage::recordingText() const
 {
-    return QStringLiteral("در حال ضبط ") + QString::number(m_recordSeconds / 60) + u':'
-           + QStringLiteral("%1").arg(m_recordSeconds % 60, 2, 10, QLatin1Char('0'));
+    return QStringLiteral("در حال ضبط ") + QString::number(m_recordSeconds / 60) + u':' +
+           QStringLiteral("%1").arg(m_recordSeconds % 60, 2, 10, QLatin1Char('0'));
 }
 
 AudioRecorder &ChatConversationPage::recorder()
@@ -69,9 +69,8 @@ void ChatConversationPage::watchApplication()
     });
     if (!qGuiApp)
         return;
-    connect(qGuiApp, &QGuiApplication::applicationStateChanged, this, [this](Qt::ApplicationState state) {
-        applicationStateChanged(int(state));
-    });
+    connect(qGuiApp, &QGuiApplication::applicationStateChanged, this,
+            [this](Qt::ApplicationState state) { applicationStateChanged(int(state)); });
 }
 
 QCoro::Task<> ChatConversationPage::markSeen()
@@ -91,7 +90,8 @@ QCoro::Task<> ChatConversationPage::markSeen()
 
 void ChatConversationPage::applicationStateChanged(int state)
 {
-    if ((state == Qt::ApplicationSuspended || state == Qt::ApplicationHidden) && m_recording && !m_recorderBusy)
+    if ((state == Qt::ApplicationSuspended || state == Qt::ApplicationHidden) && m_recording &&
+        !m_recorderBusy)
         stopRecording(false);
 }
 
@@ -223,9 +223,9 @@ QCoro::Task<> ChatConversationPage::stopRecording(bool discard)
             if (finished && self) {
                 QByteArray content = co_await MediaPlatformNative::readRecording(*finished);
                 if (self && content.size() > kWavHeaderBytes) {
-                    setPending(std::move(content), QStringLiteral("voice-")
-                                                       + QString::number(QDateTime::currentMSecsSinceEpoch())
-                                                       + QStringLiteral(".wav"));
+                    setPending(std::move(content), QStringLiteral("voice-") +
+                                                       QString::number(QDateTime::currentMSecsSinceEpoch()) +
+                                                       QStringLiteral(".wav"));
                 }
             }
         }

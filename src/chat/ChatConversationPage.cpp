@@ -1,9 +1,9 @@
 #include "ChatConversationPage.h"
 
 #include "ChatApi.h"
-#include "app/Presence.h"
 #include "app/Clock.h"
 #include "app/Navigator.h"
+#include "app/Presence.h"
 #include "frame/ShowToastError.h"
 
 #include <QUrl>
@@ -52,10 +52,12 @@ void ChatConversationPage::setTitle(const QString &title)
 QString ChatConversationPage::path() const
 {
     if (isClassConversation())
-        return QStringLiteral("/api/chat/classes/") + QString::number(m_classId) + QStringLiteral("/messages");
+        return QStringLiteral("/api/chat/classes/") + QString::number(m_classId) +
+               QStringLiteral("/messages");
     // The kind comes from the server's list; encoded, it stays one segment of the path.
-    return QStringLiteral("/api/chat/direct/") + QString::fromLatin1(QUrl::toPercentEncoding(m_recipientType)) + u'/'
-           + QString::number(m_recipientId) + QStringLiteral("/messages");
+    return QStringLiteral("/api/chat/direct/") +
+           QString::fromLatin1(QUrl::toPercentEncoding(m_recipientType)) + u'/' +
+           QString::number(m_recipientId) + QStringLiteral("/messages");
 }
 
 void ChatConversationPage::setComposerText(const QString &text)
@@ -99,25 +101,28 @@ QString ChatConversationPage::composerHint() const
 
 QVariantMap ChatConversationPage::texts() const
 {
-    return {{QStringLiteral("members"), QStringLiteral("اعضای کلاس")},
-            {QStringLiteral("refresh"), QStringLiteral("به‌روزرسانی گفتگو")},
-            {QStringLiteral("older"), QStringLiteral("پیام‌های قدیمی‌تر")},
-            {QStringLiteral("retry"), QStringLiteral("دریافت دوباره پیام‌ها")},
-            {QStringLiteral("empty"), QStringLiteral("اولین پیام را ارسال کنید.")},
-            {QStringLiteral("send"), QStringLiteral("ارسال")},
-            {QStringLiteral("composer"), QStringLiteral("متن پیام")},
-            {QStringLiteral("composerTip"), QStringLiteral("با Enter سطر تازه می‌آید و با Ctrl+Enter پیام فرستاده می‌شود.")},
-            {QStringLiteral("messages"), QStringLiteral("پیام‌ها")},
-            {QStringLiteral("loading"), QStringLiteral("در حال دریافت پیام‌ها")},
-            {QStringLiteral("copy"), QStringLiteral("کپی متن")},
-            {QStringLiteral("mine"), QStringLiteral("پیام شما")},
-            {QStringLiteral("attach"), QStringLiteral("پیوست فایل")},
-            {QStringLiteral("record"), QStringLiteral("ضبط ویس")},
-            {QStringLiteral("removeAttachment"), QStringLiteral("حذف پیوست")},
-            {QStringLiteral("cancelRecording"), QStringLiteral("لغو ضبط")},
-            {QStringLiteral("finishRecording"), QStringLiteral("پایان ضبط")},
-            {QStringLiteral("microphoneSettings"), QStringLiteral("تنظیمات دسترسی میکروفن")},
-            {QStringLiteral("pickTitle"), QStringLiteral("انتخاب فایل برای ارسال")}};
+    return {
+        {QStringLiteral("members"), QStringLiteral("اعضای کلاس")},
+        {QStringLiteral("refresh"), QStringLiteral("به‌روزرسانی گفتگو")},
+        {QStringLiteral("older"), QStringLiteral("پیام‌های قدیمی‌تر")},
+        {QStringLiteral("retry"), QStringLiteral("دریافت دوباره پیام‌ها")},
+        {QStringLiteral("empty"), QStringLiteral("اولین پیام را ارسال کنید.")},
+        {QStringLiteral("send"), QStringLiteral("ارسال")},
+        {QStringLiteral("composer"), QStringLiteral("متن پیام")},
+        {QStringLiteral("composerTip"),
+         QStringLiteral(
+             "با Enter سطر تازه می‌آید و با Ctrl+Enter پیام فرستاده می‌شود.")},
+        {QStringLiteral("messages"), QStringLiteral("پیام‌ها")},
+        {QStringLiteral("loading"), QStringLiteral("در حال دریافت پیام‌ها")},
+        {QStringLiteral("copy"), QStringLiteral("کپی متن")},
+        {QStringLiteral("mine"), QStringLiteral("پیام شما")},
+        {QStringLiteral("attach"), QStringLiteral("پیوست فایل")},
+        {QStringLiteral("record"), QStringLiteral("ضبط ویس")},
+        {QStringLiteral("removeAttachment"), QStringLiteral("حذف پیوست")},
+        {QStringLiteral("cancelRecording"), QStringLiteral("لغو ضبط")},
+        {QStringLiteral("finishRecording"), QStringLiteral("پایان ضبط")},
+        {QStringLiteral("microphoneSettings"), QStringLiteral("تنظیمات دسترسی میکروفن")},
+        {QStringLiteral("pickTitle"), QStringLiteral("انتخاب فایل برای ارسال")}};
 }
 
 ChatApi &ChatConversationPage::api()
@@ -140,7 +145,8 @@ void ChatConversationPage::start()
     load(false);
     if (isClassConversation())
         loadMembers();
-    m_refreshTimer = Clock::current().start(std::chrono::seconds(kRefreshSeconds), true, this, [this] { load(true); });
+    m_refreshTimer =
+        Clock::current().start(std::chrono::seconds(kRefreshSeconds), true, this, [this] { load(true); });
 }
 
 void ChatConversationPage::close()
@@ -235,7 +241,8 @@ QCoro::Task<> ChatConversationPage::older()
     m_loadingOlder = true;
     Q_EMIT changed();
     try {
-        const QString olderPath = path() + QStringLiteral("?beforeId=") + jsonTextOr(jsonMember(m_messages.rows().front().record, "messageId"));
+        const QString olderPath = path() + QStringLiteral("?beforeId=") +
+                                  jsonTextOr(jsonMember(m_messages.rows().front().record, "messageId"));
         const Json items = co_await api().messages(olderPath);
         if (!self)
             co_return;

@@ -74,7 +74,8 @@ public:
     static constexpr int kMaxRecordSeconds = 180;
     static constexpr int kWavHeaderBytes = 44;
     static inline const QString emptyFileMessage = QStringLiteral("فایل خالی یا غیرقابل خواندن است.");
-    static inline const QString permissionMessage = QStringLiteral("برای ضبط ویس، اجازه استفاده از میکروفن را بدهید.");
+    static inline const QString permissionMessage =
+        QStringLiteral("برای ضبط ویس، اجازه استفاده از میکروفن را بدهید.");
     static inline const QString startFailedMessage =
         QStringLiteral("ضبط شروع نشد. اتصال و دسترسی میکروفن را بررسی کنید.");
 
@@ -112,7 +113,7 @@ public:
     QString pendingContentType() const
     {
         return m_pendingName.endsWith(QLatin1String(".wav")) ? QStringLiteral("audio/wav")
-                                                              : QStringLiteral("application/octet-stream");
+                                                             : QStringLiteral("application/octet-stream");
     }
     qint64 pendingSize() const { return m_pendingBytes ? m_pendingBytes->size() : 0; }
     QByteArray pendingBytes() const { return m_pendingBytes.value_or(QByteArray()); }
@@ -128,7 +129,10 @@ public:
     double distanceToEnd() const { return m_distanceToEnd; }
     void setDistanceToEnd(double distance);
 
-    bool composerEnabled() const { return !m_sending && !m_preparingFile && !m_recorderBusy && !attachmentPending(); }
+    bool composerEnabled() const
+    {
+        return !m_sending && !m_preparingFile && !m_recorderBusy && !attachmentPending();
+    }
     // Sending and picking a file wait while a recording runs (their buttons make way for its own).
     bool sendEnabled() const { return !m_sending && !m_preparingFile && !m_recorderBusy && !m_recording; }
     bool progressShown() const { return m_sending || m_preparingFile; }

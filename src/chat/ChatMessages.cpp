@@ -43,7 +43,8 @@ std::optional<double> ChatMessages::idOf(const Json &record)
 
 int ChatMessages::rowOf(double id) const
 {
-    const auto found = std::lower_bound(m_rows.begin(), m_rows.end(), id, [](const Message &m, double v) { return m.id < v; });
+    const auto found = std::lower_bound(m_rows.begin(), m_rows.end(), id,
+                                        [](const Message &m, double v) { return m.id < v; });
     return found != m_rows.end() && found->id == id ? int(found - m_rows.begin()) : -1;
 }
 
@@ -115,20 +116,22 @@ QVariantMap ChatMessages::entry(const Message &message) const
     const bool mine = isMine.is_boolean() && isMine.get<bool>();
     QVariantMap row{{QStringLiteral("id"), message.id},
                     {QStringLiteral("mine"), mine},
-                    {QStringLiteral("sender"), m_showsSenders && !mine ? jsonTextOr(jsonMember(record, "senderName"))
-                                                                        : QString()},
+                    {QStringLiteral("sender"),
+                     m_showsSenders && !mine ? jsonTextOr(jsonMember(record, "senderName")) : QString()},
                     {QStringLiteral("time"), DateHelper::timestamp(jsonMember(record, "sentAt"))}};
     const Json &attachment = jsonMember(record, "attachment");
     if (attachment.is_object()) {
         const Json &size = jsonMember(attachment, "size");
         const QString id = jsonTextOr(jsonMember(record, "messageId"));
-        row.insert(QStringLiteral("attachment"),
-                   QVariantMap{{QStringLiteral("fileName"), jsonTextOr(jsonMember(attachment, "fileName"))},
-                               {QStringLiteral("contentType"), jsonText(jsonMember(attachment, "contentType"))
-                                                                   .value_or(QStringLiteral("application/octet-stream"))},
-                               {QStringLiteral("size"), jsonCount(size)},
-                               {QStringLiteral("downloadPath"), jsonTextOr(jsonMember(attachment, "downloadPath"))},
-                               {QStringLiteral("key"), QStringLiteral("attachment-") + id}});
+        row.insert(
+            QStringLiteral("attachment"),
+            QVariantMap{
+                {QStringLiteral("fileName"), jsonTextOr(jsonMember(attachment, "fileName"))},
+                {QStringLiteral("contentType"), jsonText(jsonMember(attachment, "contentType"))
+                                                    .value_or(QStringLiteral("application/octet-stream"))},
+                {QStringLiteral("size"), jsonCount(size)},
+                {QStringLiteral("downloadPath"), jsonTextOr(jsonMember(attachment, "downloadPath"))},
+                {QStringLiteral("key"), QStringLiteral("attachment-") + id}});
         row.insert(QStringLiteral("text"), QString());
         row.insert(QStringLiteral("rtl"), true);
     } else {

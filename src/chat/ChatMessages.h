@@ -36,7 +36,10 @@ public:
     void setShowsSenders(bool shows) { m_showsSenders = shows; }
 
     // The id of a row, and the row of an id (-1 when not held), for a view that keeps its place.
-    Q_INVOKABLE double idAt(int row) const { return row >= 0 && row < count() ? m_rows[std::size_t(row)].id : -1; }
+    Q_INVOKABLE double idAt(int row) const
+    {
+        return row >= 0 && row < count() ? m_rows[std::size_t(row)].id : -1;
+    }
     Q_INVOKABLE int rowOf(double id) const;
 
     // A page of the newest messages: a fetched message replaces a held one with the same id.

@@ -13,7 +13,8 @@ QVariantMap ChatsPage::texts() const
 {
     return {{QStringLiteral("title"), QStringLiteral("گفت‌وگوی کلاس‌ها")},
             {QStringLiteral("subtitle"), QStringLiteral("ارتباط امن با استاد و شعبه")},
-            {QStringLiteral("empty"), QStringLiteral("گفت‌وگویی برای نمایش وجود ندارد.")},
+            {QStringLiteral("empty"),
+             QStringLiteral("گفت‌وگویی برای نمایش وجود ندارد.")},
             {QStringLiteral("pageTitle"), QStringLiteral("گفت‌وگوها")},
             {QStringLiteral("unread"), QStringLiteral("پیام خوانده‌نشده")}};
 }
@@ -25,14 +26,15 @@ QVariantMap ChatsPage::rowOf(const Json &record)
     const std::optional<qint64> id = jsonId(classId);
     const bool hasId = id.has_value();
     const qint64 count = jsonCount(unread);
-    return {{QStringLiteral("classId"), hasId ? QVariant(*id) : QVariant()},
-            {QStringLiteral("openable"), hasId},
-            {QStringLiteral("title"), jsonText(jsonMember(record, "className")).value_or(QStringLiteral("کلاس"))},
-            {QStringLiteral("conversationTitle"),
-             jsonText(jsonMember(record, "className")).value_or(QStringLiteral("گفت‌وگو"))},
-            {QStringLiteral("subtitle"),
-             jsonText(jsonMember(record, "lastMessage")).value_or(QStringLiteral("هنوز پیامی ثبت نشده"))},
-            {QStringLiteral("unread"), count > 0 ? QString::number(count) : QString()}};
+    return {
+        {QStringLiteral("classId"), hasId ? QVariant(*id) : QVariant()},
+        {QStringLiteral("openable"), hasId},
+        {QStringLiteral("title"), jsonText(jsonMember(record, "className")).value_or(QStringLiteral("کلاس"))},
+        {QStringLiteral("conversationTitle"),
+         jsonText(jsonMember(record, "className")).value_or(QStringLiteral("گفت‌وگو"))},
+        {QStringLiteral("subtitle"),
+         jsonText(jsonMember(record, "lastMessage")).value_or(QStringLiteral("هنوز پیامی ثبت نشده"))},
+        {QStringLiteral("unread"), count > 0 ? QString::number(count) : QString()}};
 }
 
 void ChatsPage::reload()
@@ -70,8 +72,9 @@ void ChatsPage::open(int index)
         return;
     m_conversationOpen = true;
     StudentApp::studentNavigatorKey().push(
-        QStringLiteral("ChatRoom"), {{QStringLiteral("classId"), row.value(QStringLiteral("classId"))},
-                                     {QStringLiteral("className"), row.value(QStringLiteral("conversationTitle"))}});
+        QStringLiteral("ChatRoom"),
+        {{QStringLiteral("classId"), row.value(QStringLiteral("classId"))},
+         {QStringLiteral("className"), row.value(QStringLiteral("conversationTitle"))}});
 }
 
 void ChatsPage::returned()

@@ -9,9 +9,7 @@
 
 namespace zefamo {
 
-DirectChatsPage::DirectChatsPage(QObject *parent) : LoadingPage(parent)
-{
-}
+DirectChatsPage::DirectChatsPage(QObject *parent) : LoadingPage(parent) {}
 
 DirectChatsPage::~DirectChatsPage()
 {
@@ -35,7 +33,8 @@ QVariantMap DirectChatsPage::rowOf(const Json &record)
             {QStringLiteral("recipientId"), hasId ? QVariant(*id) : QVariant()},
             {QStringLiteral("openable"), hasId && type.has_value()},
             {QStringLiteral("title"), jsonText(jsonMember(record, "name")).value_or(QStringLiteral("کاربر"))},
-            {QStringLiteral("conversationTitle"), jsonText(jsonMember(record, "name")).value_or(QStringLiteral("گفتگو"))},
+            {QStringLiteral("conversationTitle"),
+             jsonText(jsonMember(record, "name")).value_or(QStringLiteral("گفتگو"))},
             {QStringLiteral("subtitle"), jsonTextOr(jsonMember(record, "role"))}};
 }
 
@@ -77,9 +76,10 @@ void DirectChatsPage::open(int index)
     if (!row.value(QStringLiteral("openable")).toBool())
         return;
     StudentApp::studentNavigatorKey().push(
-        QStringLiteral("DirectChatPage"), {{QStringLiteral("recipientType"), row.value(QStringLiteral("recipientType"))},
-                                           {QStringLiteral("recipientId"), row.value(QStringLiteral("recipientId"))},
-                                           {QStringLiteral("name"), row.value(QStringLiteral("conversationTitle"))}});
+        QStringLiteral("DirectChatPage"),
+        {{QStringLiteral("recipientType"), row.value(QStringLiteral("recipientType"))},
+         {QStringLiteral("recipientId"), row.value(QStringLiteral("recipientId"))},
+         {QStringLiteral("name"), row.value(QStringLiteral("conversationTitle"))}});
 }
 
 } // namespace zefamo

@@ -15,6 +15,7 @@ namespace {
 // Linux, where a compatibility layer may be registered for it.
 const QSet<QString> &codeExtensions()
 {
+    // clang-format off
     static const QSet<QString> table{
         // Windows programs, libraries and installers
         "exe", "com", "scr", "pif", "cpl", "msi", "msp", "mst", "msc", "msix", "msixbundle", "appx", "appxbundle",
@@ -43,12 +44,14 @@ const QSet<QString> &codeExtensions()
         "desktop", "sh", "bash", "zsh", "fish", "run", "appimage", "flatpak", "flatpakref",
         "flatpakrepo", "snap", "deb", "rpm", "py", "pyc", "pyw", "pl", "rb", "command", "app",
     };
+    // clang-format on
     return table;
 }
 
 // Content types a launcher runs, installs or executes, found from the file's own bytes.
 bool isCodeType(const QMimeType &type)
 {
+    // clang-format off
     static const char *const kinds[] = {
         "application/x-executable",         "application/x-sharedlib",       "application/x-pie-executable",
         "application/x-shellscript",        "application/x-desktop",         "application/x-ms-dos-executable",
@@ -60,6 +63,7 @@ bool isCodeType(const QMimeType &type)
         "application/x-rpm",                "application/x-ms-ne-executable", "application/x-dosexec",
         "application/x-mach-binary",        "application/x-csh",
     };
+    // clang-format on
     for (const char *kind : kinds) {
         if (type.inherits(QLatin1String(kind)))
             return true;
@@ -71,9 +75,9 @@ bool isRemovedMark(char32_t c)
 {
     // Control characters, and the marks that change the order in which text is shown: a name such
     // as "report<RLO>fdp.exe" reads "reportexe.pdf". U+200C and U+200D join Persian letters and stay.
-    return c < 0x20 || (c >= 0x7F && c <= 0x9F) || c == 0x061C || c == 0x200E || c == 0x200F
-           || (c >= 0x202A && c <= 0x202E) || (c >= 0x2066 && c <= 0x2069) || c == 0xFEFF || c == 0x2028
-           || c == 0x2029;
+    return c < 0x20 || (c >= 0x7F && c <= 0x9F) || c == 0x061C || c == 0x200E || c == 0x200F ||
+           (c >= 0x202A && c <= 0x202E) || (c >= 0x2066 && c <= 0x2069) || c == 0xFEFF || c == 0x2028 ||
+           c == 0x2029;
 }
 
 bool isDeviceName(const QString &base)
@@ -83,7 +87,8 @@ bool isDeviceName(const QString &base)
     static const QSet<QString> names{"CON", "PRN", "AUX", "NUL", "CONIN$", "CONOUT$", "CLOCK$"};
     if (names.contains(upper))
         return true;
-    if (upper.size() == 4 && (upper.startsWith(QLatin1String("COM")) || upper.startsWith(QLatin1String("LPT")))) {
+    if (upper.size() == 4 &&
+        (upper.startsWith(QLatin1String("COM")) || upper.startsWith(QLatin1String("LPT")))) {
         const QChar n = upper.at(3);
         return (n >= u'0' && n <= u'9') || n == u'¹' || n == u'²' || n == u'³';
     }

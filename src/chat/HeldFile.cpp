@@ -18,8 +18,8 @@ HeldFile::~HeldFile()
 
 QString HeldFile::warning(const QString &fileName)
 {
-    return FileSafety::isolated(MediaPlatformNative::name(fileName))
-           + QStringLiteral(" — این نوع فایل می‌تواند برنامه اجرا کند");
+    return FileSafety::isolated(MediaPlatformNative::name(fileName)) +
+           QStringLiteral(" — این نوع فایل می‌تواند برنامه اجرا کند");
 }
 
 QString HeldFile::message() const

@@ -20,7 +20,8 @@ class HeldFile : public QObject
     Q_PROPERTY(QString keepName READ keepName CONSTANT)
     Q_PROPERTY(QString saveName READ saveName CONSTANT)
 public:
-    static inline const QString savedMessage = QStringLiteral("فایل در پوشهٔ انتخاب‌شده ذخیره شد.");
+    static inline const QString savedMessage =
+        QStringLiteral("فایل در پوشهٔ انتخاب‌شده ذخیره شد.");
 
     using QObject::QObject;
     ~HeldFile() override;

@@ -178,15 +178,17 @@ QString MediaPlatformNative::saveCopy(const QString &copyPath, const QString &fo
     const QString suffix = dot > 0 ? safe.mid(dot) : QString();
     QString path = target.absoluteFilePath() + u'/' + safe;
     for (int n = 2; QFileInfo::exists(path); ++n)
-        path = target.absoluteFilePath() + u'/' + base + QStringLiteral(" (") + QString::number(n) + u')' + suffix;
+        path = target.absoluteFilePath() + u'/' + base + QStringLiteral(" (") + QString::number(n) + u')' +
+               suffix;
 
     QFile source(copyPath);
     QFile saved(path);
-    if (!source.open(QIODevice::ReadOnly)
-        || !saved.open(QIODevice::WriteOnly | QIODevice::NewOnly,
-                       QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadGroup
-                           | QFileDevice::ReadOther)) {
-        qCWarning(lcChat).noquote() << "a file could not be saved:" << source.errorString() << saved.errorString();
+    if (!source.open(QIODevice::ReadOnly) ||
+        !saved.open(QIODevice::WriteOnly | QIODevice::NewOnly,
+                    QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadGroup |
+                        QFileDevice::ReadOther)) {
+        qCWarning(lcChat).noquote() << "a file could not be saved:" << source.errorString()
+                                    << saved.errorString();
         throw PlainFailure(saveFailedMessage);
     }
     // Never marked executable, whatever it is: saving is not running.

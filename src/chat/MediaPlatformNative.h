@@ -70,10 +70,12 @@ private:
 class MediaPlatformNative
 {
 public:
-    static inline const QString noApplicationMessage = QStringLiteral("برنامه‌ای برای بازکردن این نوع فایل پیدا نشد.");
+    static inline const QString noApplicationMessage =
+        QStringLiteral("برنامه‌ای برای بازکردن این نوع فایل پیدا نشد.");
     static inline const QString microphoneSettingsMessage =
         QStringLiteral("تنظیمات میکروفن را از تنظیمات دستگاه باز کنید.");
-    static inline const QString noFolderMessage = QStringLiteral("پوشهٔ فایل‌های موقت ساخته نشد.");
+    static inline const QString noFolderMessage =
+        QStringLiteral("پوشهٔ فایل‌های موقت ساخته نشد.");
     static inline const QString saveFailedMessage = QStringLiteral("ذخیرهٔ فایل در این پوشه ممکن نشد.");
 
     // The last piece of a name after any slash, with <>:"|?* replaced by "_", then cleaned

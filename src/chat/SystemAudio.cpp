@@ -74,7 +74,8 @@ public:
             throw PlainFailure(QStringLiteral("the microphone does not record 16 kHz mono"));
         m_file = std::make_unique<QFile>(path);
         // Only the student may read what the microphone heard.
-        if (!m_file->open(QIODevice::WriteOnly | QIODevice::NewOnly, QFileDevice::ReadOwner | QFileDevice::WriteOwner))
+        if (!m_file->open(QIODevice::WriteOnly | QIODevice::NewOnly,
+                          QFileDevice::ReadOwner | QFileDevice::WriteOwner))
             throw PlainFailure(QStringLiteral("the recording file cannot be made: ") + m_file->errorString());
         m_file->write(wavHeader(0));
         m_source = std::make_unique<QAudioSource>(device, format);
@@ -85,7 +86,9 @@ public:
         if (m_input)
             connect(m_input, &QIODevice::readyRead, this, [this] { take(); });
         // The stream opens on a later turn; a recorder released meanwhile is not touched again.
-        for (int i = 0; i < 4 && source && source->error() == QAudio::NoError && source->state() != QAudio::ActiveState; ++i)
+        for (int i = 0;
+             i < 4 && source && source->error() == QAudio::NoError && source->state() != QAudio::ActiveState;
+             ++i)
             co_await QCoro::sleepFor(std::chrono::milliseconds(50));
         if (!self)
             co_return;
@@ -117,7 +120,8 @@ public:
         if (!written) {
             // The part written is of no use; the caller removes the file.
             qCWarning(lcChat).noquote() << "the recording could not be written:" << reason;
-            throw PlainFailure(QStringLiteral("ذخیرهٔ صدای ضبط‌شده ممکن نشد؛ فضای خالی دیسک را بررسی کنید."));
+            throw PlainFailure(QStringLiteral(
+                "ذخیرهٔ صدای ضبط‌شده ممکن نشد؛ فضای خالی دیسک را بررسی کنید."));
         }
         co_return path;
     }
@@ -163,9 +167,10 @@ public:
     explicit SpeakerPlayer(QObject *parent) : AudioPlayer(parent)
     {
         m_player.setAudioOutput(&m_output);
-        connect(&m_player, &QMediaPlayer::playbackStateChanged, this, [this](QMediaPlayer::PlaybackState state) {
-            Q_EMIT playingChanged(state == QMediaPlayer::PlayingState);
-        });
+        connect(&m_player, &QMediaPlayer::playbackStateChanged, this,
+                [this](QMediaPlayer::PlaybackState state) {
+                    Q_EMIT playingChanged(state == QMediaPlayer::PlayingState);
+                });
         connect(&m_player, &QMediaPlayer::positionChanged, this, &AudioPlayer::positionChanged);
         connect(&m_player, &QMediaPlayer::durationChanged, this, &AudioPlayer::durationChanged);
     }
@@ -177,15 +182,15 @@ public:
         QPointer<SpeakerPlayer> self(this);
         m_player.setSource(QUrl::fromLocalFile(path));
         // The player accepts the file on a later turn; one released meanwhile is not touched again.
-        for (int i = 0; i < 200 && self && m_player.mediaStatus() == QMediaPlayer::LoadingMedia
-                        && m_player.error() == QMediaPlayer::NoError;
+        for (int i = 0; i < 200 && self && m_player.mediaStatus() == QMediaPlayer::LoadingMedia &&
+                        m_player.error() == QMediaPlayer::NoError;
              ++i)
             co_await QCoro::sleepFor(std::chrono::milliseconds(25));
         if (!self)
             co_return;
-        if (m_player.error() != QMediaPlayer::NoError || m_player.mediaStatus() == QMediaPlayer::InvalidMedia
-            || m_player.mediaStatus() == QMediaPlayer::NoMedia)
-        {
+        if (m_player.error() != QMediaPlayer::NoError ||
+            m_player.mediaStatus() == QMediaPlayer::InvalidMedia ||
+            m_player.mediaStatus() == QMediaPlayer::NoMedia) {
             qCWarning(lcChat).noquote() << "the player refused a file:" << m_player.errorString();
             throw PlainFailure(QStringLiteral("پخش این فایل ممکن نشد."));
         }
@@ -209,13 +214,13 @@ QByteArray wavHeader(quint32 dataBytes)
     h.append("RIFF", 4);
     put32(h, 36 + dataBytes);
     h.append("WAVEfmt ", 8);
-    put32(h, 16);                // size of the format block
-    put16(h, 1);                 // PCM
-    put16(h, 1);                 // mono
+    put32(h, 16); // size of the format block
+    put16(h, 1);  // PCM
+    put16(h, 1);  // mono
     put32(h, kSampleRate);
-    put32(h, kSampleRate * 2);   // bytes per second
-    put16(h, 2);                 // bytes per frame
-    put16(h, 16);                // bits per sample
+    put32(h, kSampleRate * 2); // bytes per second
+    put16(h, 2);               // bytes per frame
+    put16(h, 16);              // bits per sample
     h.append("data", 4);
     put32(h, dataBytes);
     return h;

@@ -31,7 +31,8 @@ QString memberText(const Json &object, const char *key)
 AppUpdateGate::AppUpdateGate(QObject *parent) : QObject(parent), m_channel(AppConfig::channel())
 {
     // Covered by the gate, the student sees nothing underneath (read marks wait).
-    connect(this, &AppUpdateGate::changed, this, [this] { Presence::instance().setGateBlocking(blocking()); });
+    connect(this, &AppUpdateGate::changed, this,
+            [this] { Presence::instance().setGateBlocking(blocking()); });
 }
 
 AppUpdateGate::~AppUpdateGate()
@@ -71,9 +72,10 @@ void AppUpdateGate::setChannel(const QString &channel)
 QString AppUpdateGate::cacheKey() const
 {
     // The answer is the portal's: one portal's answer never stands for another's.
-    const QByteArray origin = QCryptographicHash::hash(Session::origin().toUtf8(), QCryptographicHash::Sha256);
-    return AppPreferences::updateCachePrefix + AppConfig::applicationId() + u'_' + m_platform + u'_' + m_channel
-           + u'_' + QString::fromLatin1(origin.toHex().left(16));
+    const QByteArray origin =
+        QCryptographicHash::hash(Session::origin().toUtf8(), QCryptographicHash::Sha256);
+    return AppPreferences::updateCachePrefix + AppConfig::applicationId() + u'_' + m_platform + u'_' +
+           m_channel + u'_' + QString::fromLatin1(origin.toHex().left(16));
 }
 
 QString AppUpdateGate::dismissedKey() const
@@ -129,9 +131,10 @@ QString AppUpdateGate::versionLine() const
 
 QString AppUpdateGate::instruction() const
 {
-    return required() ? QStringLiteral("برای ادامهٔ استفاده، برنامه را از ") + channelName()
-                            + QStringLiteral(" به‌روزرسانی کنید.")
-                      : QStringLiteral("نسخهٔ تازهٔ برنامه را از ") + channelName() + QStringLiteral(" دریافت کنید.");
+    return required()
+               ? QStringLiteral("برای ادامهٔ استفاده، برنامه را از ") + channelName() +
+                     QStringLiteral(" به‌روزرسانی کنید.")
+               : QStringLiteral("نسخهٔ تازهٔ برنامه را از ") + channelName() + QStringLiteral(" دریافت کنید.");
 }
 
 QString AppUpdateGate::message() const
@@ -182,10 +185,11 @@ void AppUpdateGate::initialize()
     m_infoTimer->setSingleShot(true);
     connect(m_infoTimer, &QTimer::timeout, this, [this] { appInfo(std::nullopt); });
     m_infoTimer->start(g_metadataLimit);
-    AppMetadata::current().getAppInfo(this, [self = QPointer<AppUpdateGate>(this)](std::optional<QVariantMap> info) {
-        if (self)
-            self->appInfo(std::move(info));
-    });
+    AppMetadata::current().getAppInfo(
+        this, [self = QPointer<AppUpdateGate>(this)](std::optional<QVariantMap> info) {
+            if (self)
+                self->appInfo(std::move(info));
+        });
 }
 
 void AppUpdateGate::appInfo(std::optional<QVariantMap> info)

@@ -45,7 +45,8 @@ public:
         QStringLiteral("بررسی نسخه ممکن نشد. اتصال اینترنت را بررسی و دوباره تلاش کنید.");
     static inline const QString noAddressMessage =
         QStringLiteral("نشانی دریافت نسخه در دسترس نیست؛ با پشتیبانی تماس بگیرید.");
-    static inline const QString openFailedMessage = QStringLiteral("باز کردن صفحهٔ دانلود ممکن نشد. دوباره تلاش کنید.");
+    static inline const QString openFailedMessage =
+        QStringLiteral("باز کردن صفحهٔ دانلود ممکن نشد. دوباره تلاش کنید.");
     static constexpr std::chrono::seconds recheckAfter{30};
 
     explicit AppUpdateGate(QObject *parent = nullptr);
@@ -78,7 +79,8 @@ public:
     bool matches(const Json &answer) const;
     static bool matchesFor(const Json &answer, const QString &platform, const QString &channel);
     // The update answer of a check's response, when it is one for this platform and channel.
-    static std::optional<Json> answerOf(const HttpResponse &response, const QString &platform, const QString &channel);
+    static std::optional<Json> answerOf(const HttpResponse &response, const QString &platform,
+                                        const QString &channel);
     // Whether `info` offers a build newer than `build`, and whether it also forbids `build`.
     static bool hasUpdateFor(const Json &info, qint64 build);
     static bool requiredFor(const Json &info, qint64 build);

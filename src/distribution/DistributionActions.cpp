@@ -20,22 +20,24 @@ QString DistributionActions::supportAddress() const
 QVariantMap DistributionActions::texts() const
 {
     return {{QStringLiteral("share"), QStringLiteral("معرفی برنامه به دیگران")},
-            {QStringLiteral("support"), QStringLiteral("ارتباط با پشتیبانی و توسعه‌دهنده")},
+            {QStringLiteral("support"),
+             QStringLiteral("ارتباط با پشتیبانی و توسعه‌دهنده")},
             {QStringLiteral("copyTitle"), QStringLiteral("کپی اطلاعات")},
             {QStringLiteral("close"), QStringLiteral("بستن")}};
 }
 
 QString DistributionActions::supportUri()
 {
-    return QStringLiteral("mailto:") + AppConfig::supportEmail() + QStringLiteral("?subject=")
-         + QString::fromLatin1(QUrl::toPercentEncoding(supportSubject));
+    return QStringLiteral("mailto:") + AppConfig::supportEmail() + QStringLiteral("?subject=") +
+           QString::fromLatin1(QUrl::toPercentEncoding(supportSubject));
 }
 
 QString DistributionActions::shareText(const AppDistribution &distribution)
 {
-    return QStringLiteral("با «زفامو» برنامهٔ کلاس‌ها، تکالیف و نمره‌ها را یک‌جا دنبال کنید و با استاد در ارتباط باشید.")
-         + u'\n' + QStringLiteral("برای آشنایی و شروع، این لینک را باز کنید:") + u'\n'
-         + AppDistribution::link(distribution);
+    return QStringLiteral(
+               "با «زفامو» برنامهٔ کلاس‌ها، تکالیف و نمره‌ها را یک‌جا دنبال کنید و با استاد در ارتباط باشید.") +
+           u'\n' + QStringLiteral("برای آشنایی و شروع، این لینک را باز کنید:") + u'\n' +
+           AppDistribution::link(distribution);
 }
 
 void DistributionActions::start()

@@ -25,7 +25,8 @@ class DistributionActions : public QObject
     Q_PROPERTY(QVariantMap texts READ texts CONSTANT)
 public:
     static inline const QString supportSubject = QStringLiteral("پشتیبانی زفامو");
-    static inline const QString noMailNotice = QStringLiteral("برنامهٔ ایمیل در دسترس نیست؛ نشانی پشتیبانی کپی شد.");
+    static inline const QString noMailNotice =
+        QStringLiteral("برنامهٔ ایمیل در دسترس نیست؛ نشانی پشتیبانی کپی شد.");
     static inline const QString noShareNotice = QStringLiteral(
         "اشتراک‌گذاری در دسترس نیست؛ متن معرفی و لینک برنامه کپی شد. آن را در پیامک یا پیام‌رسان جایگذاری کنید.");
 

@@ -37,7 +37,8 @@ public:
 class DistributionShareNative
 {
 public:
-    static inline const QString unavailableMessage = QStringLiteral("اشتراک‌گذاری در دسترس نیست");
+    static inline const QString unavailableMessage =
+        QStringLiteral("اشتراک‌گذاری در دسترس نیست");
 
     // `origin` is the area (window coordinates) the share panel is anchored at, when laid out.
     static QCoro::Task<> shareDistributionText(QString text, std::optional<QRectF> origin);

@@ -30,7 +30,8 @@ bool AppUpdateGate::matchesFor(const Json &answer, const QString &platform, cons
         const Json &v = jsonMember(answer, key);
         return v.is_string() && toQString(v.get<std::string>()) == want;
     };
-    return answer.is_object() && exact("app", app) && exact("platform", platform) && exact("channel", channel);
+    return answer.is_object() && exact("app", app) && exact("platform", platform) &&
+           exact("channel", channel);
 }
 
 std::optional<Json> AppUpdateGate::answerOf(const HttpResponse &response, const QString &platform,

@@ -92,8 +92,9 @@ bool KeyboardSupport::eventFilter(QObject *watched, QEvent *event)
         watchWindow(window);
         const auto *key = static_cast<QKeyEvent *>(event);
         // Moving the focus by keyboard shows the ring.
-        static const QSet<int> movingKeys{Qt::Key_Tab,  Qt::Key_Backtab, Qt::Key_Up,     Qt::Key_Down,    Qt::Key_Left,
-                                          Qt::Key_Right, Qt::Key_Home,   Qt::Key_End,    Qt::Key_PageUp, Qt::Key_PageDown};
+        static const QSet<int> movingKeys{Qt::Key_Tab,    Qt::Key_Backtab, Qt::Key_Up,   Qt::Key_Down,
+                                          Qt::Key_Left,   Qt::Key_Right,   Qt::Key_Home, Qt::Key_End,
+                                          Qt::Key_PageUp, Qt::Key_PageDown};
         if (movingKeys.contains(key->key()))
             setFocusVisible(true);
         const Qt::KeyboardModifiers mods = key->modifiers() & ~Qt::KeypadModifier;
@@ -166,7 +167,8 @@ void KeyboardSupport::ensureVisible(QQuickItem *item)
             continue;
         const QRectF r = item->mapRectToItem(parent, QRectF(0, 0, item->width(), item->height()));
         if (parent->property("contentHeight").toReal() > parent->height())
-            bringInside(parent, "contentY", "originY", "contentHeight", parent->height(), r.top(), r.bottom());
+            bringInside(parent, "contentY", "originY", "contentHeight", parent->height(), r.top(),
+                        r.bottom());
         if (parent->property("contentWidth").toReal() > parent->width())
             bringInside(parent, "contentX", "originX", "contentWidth", parent->width(), r.left(), r.right());
     }

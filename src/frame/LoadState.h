@@ -9,7 +9,12 @@ namespace zefamo {
 namespace Load {
 Q_NAMESPACE
 QML_ELEMENT
-enum State { Loading, Failed, Ready };
+enum State
+{
+    Loading,
+    Failed,
+    Ready
+};
 Q_ENUM_NS(State)
 } // namespace Load
 

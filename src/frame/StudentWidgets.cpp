@@ -44,9 +44,9 @@ QVariantMap ClassCard::present(const Json &record)
     card[QStringLiteral("branch")] = branch;
     card[QStringLiteral("hasBranch")] = !branch.isEmpty();
     card[QStringLiteral("status")] = StudentWidgets::persianClassStatus(jsonMember(record, "statusTitle"));
-    card[QStringLiteral("dates")] = DateHelper::toPersianDateFromIso(jsonMember(record, "startDate"))
-                                    + QStringLiteral(" تا ")
-                                    + DateHelper::toPersianDateFromIso(jsonMember(record, "endDate"));
+    card[QStringLiteral("dates")] = DateHelper::toPersianDateFromIso(jsonMember(record, "startDate")) +
+                                    QStringLiteral(" تا ") +
+                                    DateHelper::toPersianDateFromIso(jsonMember(record, "endDate"));
     const QString schedule = jsonTextOr(jsonMember(record, "schedule"));
     card[QStringLiteral("schedule")] = schedule;
     card[QStringLiteral("hasSchedule")] = !schedule.isEmpty();

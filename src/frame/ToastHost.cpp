@@ -26,7 +26,8 @@ void ToastHost::show(const QString &text, Kind kind)
     m_kind = kind;
     m_shown = true;
     ++m_serial;
-    m_timer = Clock::current().start(std::chrono::milliseconds(kDurationMs), false, this, [this] { closeAll(); });
+    m_timer =
+        Clock::current().start(std::chrono::milliseconds(kDurationMs), false, this, [this] { closeAll(); });
     Q_EMIT changed();
 }
 

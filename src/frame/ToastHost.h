@@ -25,7 +25,11 @@ class ToastHost : public QObject
     Q_PROPERTY(int durationMs READ durationMs CONSTANT)
     Q_PROPERTY(QString closeName READ closeName CONSTANT)
 public:
-    enum class Kind { Failure, Success };
+    enum class Kind
+    {
+        Failure,
+        Success
+    };
     static constexpr int kDurationMs = 4000;
 
     static ToastHost &instance();

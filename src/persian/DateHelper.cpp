@@ -26,8 +26,8 @@ bool readSlashedDate(QStringView t, int &year, int &month, int &day)
         if (!isAsciiDigit(t[i]))
             return false;
     }
-    year = (t[0].unicode() - u'0') * 1000 + (t[1].unicode() - u'0') * 100 + (t[2].unicode() - u'0') * 10
-           + (t[3].unicode() - u'0');
+    year = (t[0].unicode() - u'0') * 1000 + (t[1].unicode() - u'0') * 100 + (t[2].unicode() - u'0') * 10 +
+           (t[3].unicode() - u'0');
     qsizetype pos = 4;
     auto separator = [&]() {
         if (pos < t.size() && (t[pos] == u'/' || t[pos] == u'-')) {
@@ -236,7 +236,8 @@ QString DateHelper::toPersianTime(QStringView input)
             bool digits = true;
             for (qsizetype k = i; k < colon; ++k)
                 digits = digits && isAsciiDigit(text[k]);
-            if (!digits || text[colon] != u':' || !isAsciiDigit(text[colon + 1]) || !isAsciiDigit(text[colon + 2]))
+            if (!digits || text[colon] != u':' || !isAsciiDigit(text[colon + 1]) ||
+                !isAsciiDigit(text[colon + 2]))
                 continue;
             QString out;
             if (hourDigits == 1)

@@ -124,9 +124,7 @@ std::optional<IsoDateTime> IsoDateTime::parse(QStringView text)
     };
 
     // Minutes and seconds, each optionally after a colon.
-    const auto startsTimeField = [&]() {
-        return Reader::isDigit(r.peek()) || (r.peek() == u':');
-    };
+    const auto startsTimeField = [&]() { return Reader::isDigit(r.peek()) || (r.peek() == u':'); };
     if (startsTimeField()) {
         r.accept(u':');
         if (!r.digits(2, n))
@@ -163,9 +161,9 @@ std::optional<std::int64_t> IsoDateTime::epochMicros() const
     if (year > kMaxYear || year < -kMaxYear)
         return std::nullopt;
     const std::int64_t days = daysFromCivilNormalised(year, month, day);
-    const std::int64_t wall = days * kMicrosPerDay
-                              + (std::int64_t(hour) * 3600 + std::int64_t(minute) * 60 + second) * kMicrosPerSecond
-                              + microsecond;
+    const std::int64_t wall =
+        days * kMicrosPerDay +
+        (std::int64_t(hour) * 3600 + std::int64_t(minute) * 60 + second) * kMicrosPerSecond + microsecond;
     if (hasZone)
         return wall - std::int64_t(offsetSeconds) * kMicrosPerSecond;
 
@@ -210,10 +208,10 @@ QString formatUtcMicros(std::int64_t epochMicros)
     const std::int64_t inDay = epochMicros - days * kMicrosPerDay;
     const CivilDate c = civilFromDays(days);
     const std::int64_t seconds = inDay / kMicrosPerSecond;
-    return QString::asprintf("%04lld-%02d-%02dT%02lld:%02lld:%02lld.%06lldZ", static_cast<long long>(c.year),
-                             c.month, c.day, static_cast<long long>(seconds / 3600),
-                             static_cast<long long>((seconds / 60) % 60), static_cast<long long>(seconds % 60),
-                             static_cast<long long>(inDay % kMicrosPerSecond));
+    return QString::asprintf(
+        "%04lld-%02d-%02dT%02lld:%02lld:%02lld.%06lldZ", static_cast<long long>(c.year), c.month, c.day,
+        static_cast<long long>(seconds / 3600), static_cast<long long>((seconds / 60) % 60),
+        static_cast<long long>(seconds % 60), static_cast<long long>(inDay % kMicrosPerSecond));
 }
 
 } // namespace zefamo

@@ -21,8 +21,8 @@ struct IsoDateTime
     int minute = 0;
     int second = 0;
     int microsecond = 0;
-    bool hasZone = false;     // Z or an offset: the text names an instant
-    int offsetSeconds = 0;    // east of UTC
+    bool hasZone = false;  // Z or an offset: the text names an instant
+    int offsetSeconds = 0; // east of UTC
 
     static std::optional<IsoDateTime> parse(QStringView text);
 

@@ -10,8 +10,14 @@ namespace {
 constexpr std::array<int, 20> kBreaks = {-61,  9,    38,   199,  426,  686,  756,  818,  1111, 1181,
                                          1210, 1635, 2060, 2097, 2192, 2262, 2324, 2394, 2456, 3178};
 
-constexpr int tdiv(int a, int b) { return a / b; } // truncating, as the algorithm is written
-constexpr int tmod(int a, int b) { return a - (a / b) * b; }
+constexpr int tdiv(int a, int b)
+{
+    return a / b;
+} // truncating, as the algorithm is written
+constexpr int tmod(int a, int b)
+{
+    return a - (a / b) * b;
+}
 
 struct YearInfo
 {

@@ -75,9 +75,9 @@ void ClassDetailPage::openSessions()
 {
     if (!m_classId)
         return;
-    StudentApp::studentNavigatorKey().push(QStringLiteral("ClassSessionsPage"),
-                                           {{QStringLiteral("classId"), *m_classId},
-                                            {QStringLiteral("className"), m_className}});
+    StudentApp::studentNavigatorKey().push(
+        QStringLiteral("ClassSessionsPage"),
+        {{QStringLiteral("classId"), *m_classId}, {QStringLiteral("className"), m_className}});
 }
 
 void ClassDetailPage::open(const QVariantList &cards, int index)

@@ -32,8 +32,14 @@ public:
     // Each file record as JSON text, for its row.
     QStringList files() const { return m_files; }
     bool sessionsAvailable() const;
-    QString sessionsText() const { return QStringLiteral("جلسه‌ها، تکالیف و حضور و غیاب"); }
-    QString filesHeading() const { return QStringLiteral("فایل‌های عمومی و قبلی کلاس"); }
+    QString sessionsText() const
+    {
+        return QStringLiteral("جلسه‌ها، تکالیف و حضور و غیاب");
+    }
+    QString filesHeading() const
+    {
+        return QStringLiteral("فایل‌های عمومی و قبلی کلاس");
+    }
     QString emptyText() const { return QStringLiteral("هنوز فایلی برای این کلاس ثبت نشده است."); }
 
     Q_INVOKABLE void retry() { reload(); }

@@ -59,8 +59,9 @@ QString ClassSessionsPage::dateKey(const Json &value)
 
 QString ClassSessionsPage::weekdayName(int isoWeekday)
 {
-    static const QStringList names = {QStringLiteral("دوشنبه"), QStringLiteral("سه\u200cشنبه"), QStringLiteral("چهارشنبه"),
-                                      QStringLiteral("پنجشنبه"), QStringLiteral("جمعه"), QStringLiteral("شنبه"),
+    static const QStringList names = {QStringLiteral("دوشنبه"),   QStringLiteral("سه\u200cشنبه"),
+                                      QStringLiteral("چهارشنبه"), QStringLiteral("پنجشنبه"),
+                                      QStringLiteral("جمعه"),     QStringLiteral("شنبه"),
                                       QStringLiteral("یکشنبه")};
     return isoWeekday >= 1 && isoWeekday <= 7 ? names[isoWeekday - 1] : QString();
 }
@@ -71,7 +72,8 @@ QString ClassSessionsPage::number(const Json &value)
         return QStringLiteral("—");
     if (value.is_number()) {
         // A whole number is written as one only when it fits; a huge or odd value keeps its text form.
-        if (const auto whole = jsonWhole(value, std::numeric_limits<qint64>::min(), std::numeric_limits<qint64>::max()))
+        if (const auto whole =
+                jsonWhole(value, std::numeric_limits<qint64>::min(), std::numeric_limits<qint64>::max()))
             return DateHelper::persianDigits(QString::number(*whole));
         const double d = value.get<double>();
         if (std::isfinite(d) && std::abs(d) < 1e15)
@@ -85,7 +87,8 @@ QString ClassSessionsPage::attendanceLine(const Json &entry)
 {
     const QString status = jsonTextOr(jsonMember(entry, "status"));
     if (status == u"Late")
-        return QStringLiteral("تأخیر: ") + number(jsonMember(entry, "lateMinutes")) + QStringLiteral(" دقیقه");
+        return QStringLiteral("تأخیر: ") + number(jsonMember(entry, "lateMinutes")) +
+               QStringLiteral(" دقیقه");
     if (status == u"Absent")
         return QStringLiteral("غایب");
     if (status == u"Present")
@@ -118,7 +121,8 @@ std::optional<QString> ClassSessionsPage::closestSession() const
     if (m_sessions.empty())
         return std::nullopt;
     const auto now = Clock::current().now();
-    const QDateTime nowLocal = QDateTime::fromMSecsSinceEpoch(now.time_since_epoch().count() / 1000, Qt::LocalTime);
+    const QDateTime nowLocal =
+        QDateTime::fromMSecsSinceEpoch(now.time_since_epoch().count() / 1000, Qt::LocalTime);
     const QDateTime today(nowLocal.date(), QTime(0, 0), Qt::LocalTime);
     for (const Json &s : m_sessions) {
         const auto at = DateHelper::parseDate(jsonMember(s, "sessionDate"));
@@ -130,15 +134,16 @@ std::optional<QString> ClassSessionsPage::closestSession() const
 
 QString ClassSessionsPage::emptyText() const
 {
-    return m_scheduleMessage.value_or(QStringLiteral("هنوز جلسه‌ای برای این کلاس مشخص نشده است."));
+    return m_scheduleMessage.value_or(
+        QStringLiteral("هنوز جلسه‌ای برای این کلاس مشخص نشده است."));
 }
 
 QString ClassSessionsPage::rangeText() const
 {
     if (!m_classStart || !m_classEnd)
         return {};
-    return QStringLiteral("بازهٔ کلاس: ") + DateHelper::toPersianDate(*m_classStart) + QStringLiteral(" تا ")
-           + DateHelper::toPersianDate(*m_classEnd);
+    return QStringLiteral("بازهٔ کلاس: ") + DateHelper::toPersianDate(*m_classStart) + QStringLiteral(" تا ") +
+           DateHelper::toPersianDate(*m_classEnd);
 }
 
 QVariantList ClassSessionsPage::dates() const
@@ -180,7 +185,8 @@ QString ClassSessionsPage::heading() const
 {
     if (!m_selectedDate)
         return {};
-    return QStringLiteral("جلسهٔ ") + (weekday(*m_selectedDate) + u' ' + DateHelper::toPersianDate(*m_selectedDate)).trimmed();
+    return QStringLiteral("جلسهٔ ") +
+           (weekday(*m_selectedDate) + u' ' + DateHelper::toPersianDate(*m_selectedDate)).trimmed();
 }
 
 QStringList ClassSessionsPage::times() const
@@ -198,8 +204,8 @@ QStringList ClassSessionsPage::times() const
     for (const Json &t : entries) {
         if (!t.is_object())
             continue;
-        list.append(DateHelper::toPersianTime(jsonTextOr(jsonMember(t, "fromTime"))) + QStringLiteral(" تا ")
-                    + DateHelper::toPersianTime(jsonTextOr(jsonMember(t, "toTime"))));
+        list.append(DateHelper::toPersianTime(jsonTextOr(jsonMember(t, "fromTime"))) +
+                    QStringLiteral(" تا ") + DateHelper::toPersianTime(jsonTextOr(jsonMember(t, "toTime"))));
     }
     return list;
 }
@@ -243,7 +249,8 @@ QVariantList ClassSessionsPage::tasks() const
         card[QStringLiteral("description")] = jsonTextOr(jsonMember(task, "description"));
         const bool hasFile = !jsonMember(task, "file").is_null();
         card[QStringLiteral("hasFile")] = hasFile;
-        card[QStringLiteral("fileJson")] = hasFile ? toQString(task.dump(-1, ' ', false, Json::error_handler_t::replace)) : QString();
+        card[QStringLiteral("fileJson")] =
+            hasFile ? toQString(task.dump(-1, ' ', false, Json::error_handler_t::replace)) : QString();
         if (homework) {
             const Json &grade = firstOf(jsonMember(task, "grades"));
             const Json &score = jsonMember(grade, "score");
@@ -252,7 +259,8 @@ QVariantList ClassSessionsPage::tasks() const
                     ? QStringLiteral("نمرهٔ این تکلیف: ") + number(score) + QStringLiteral(" از ۲۰")
                     : QStringLiteral("نمرهٔ این تکلیف هنوز ثبت نشده است.");
             const QString feedback = trimmedText(jsonMember(grade, "feedback"));
-            card[QStringLiteral("feedback")] = feedback.isEmpty() ? QString() : QStringLiteral("نظر استاد: ") + feedback;
+            card[QStringLiteral("feedback")] =
+                feedback.isEmpty() ? QString() : QStringLiteral("نظر استاد: ") + feedback;
         }
         list.append(card);
     }
@@ -319,7 +327,8 @@ QCoro::Task<> ClassSessionsPage::fetchSchedule()
         if (!self || generation != m_generation)
             co_return;
         const auto *learning = dynamic_cast<const LearningFailure *>(&e);
-        m_listError = learning ? learning->message : QStringLiteral("دریافت جلسه‌ها ممکن نشد.");
+        m_listError =
+            learning ? learning->message : QStringLiteral("دریافت جلسه‌ها ممکن نشد.");
         m_listLoading = false;
         m_listFetching = false;
         Q_EMIT changed();

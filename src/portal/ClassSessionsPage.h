@@ -91,7 +91,10 @@ public:
     QString retryText() const { return QStringLiteral("تلاش دوباره"); }
     QString attendanceTitle() const { return QStringLiteral("حضور من در این جلسه"); }
     QString tasksHeading() const { return QStringLiteral("تکالیف و محتوای این جلسه"); }
-    QString noTasksText() const { return QStringLiteral("هنوز تکلیف یا محتوایی برای این جلسه ثبت نشده است."); }
+    QString noTasksText() const
+    {
+        return QStringLiteral("هنوز تکلیف یا محتوایی برای این جلسه ثبت نشده است.");
+    }
 
     static QString dateKey(const Json &value);
     // "—" for nothing, whole numbers without decimals, others with two, in Persian digits.

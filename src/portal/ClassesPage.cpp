@@ -11,12 +11,14 @@ namespace zefamo {
 
 QString ClassesPage::title() const
 {
-    return m_history ? QStringLiteral("تاریخچه کلاس‌ها") : QStringLiteral("کلاس‌های من");
+    return m_history ? QStringLiteral("تاریخچه کلاس‌ها")
+                     : QStringLiteral("کلاس‌های من");
 }
 
 QString ClassesPage::emptyText() const
 {
-    return m_history ? QStringLiteral("هنوز سابقه‌ای ثبت نشده است.") : QStringLiteral("کلاس فعالی ندارید.");
+    return m_history ? QStringLiteral("هنوز سابقه‌ای ثبت نشده است.")
+                     : QStringLiteral("کلاس فعالی ندارید.");
 }
 
 void ClassesPage::select(bool history)

@@ -38,7 +38,6 @@ public:
 private:
     QCoro::Task<> load(bool history, int generation);
 
-
     bool m_history = false;
     QVariantList m_classes;
 };

@@ -36,8 +36,8 @@ QCoro::Task<> CourseDetailPage::load()
         if (!self || !isCurrent(generation))
             co_return;
         m_title = jsonText(jsonMember(answer, "title"));
-        m_teacherLine = QStringLiteral("استاد: ")
-                        + jsonText(jsonMember(answer, "teacherName")).value_or(QStringLiteral("—"));
+        m_teacherLine = QStringLiteral("استاد: ") +
+                        jsonText(jsonMember(answer, "teacherName")).value_or(QStringLiteral("—"));
         m_description = jsonTextOr(jsonMember(answer, "description"));
         m_files.clear();
         const Json &files = jsonMember(answer, "files");

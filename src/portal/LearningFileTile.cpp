@@ -29,7 +29,7 @@ struct LearningFileTile::Sink
     GrowingCopy copy;
     QByteArray refusal;
     bool refusalCut = false; // the rest of a long refusal is not read
-    QElapsedTimer shown; // when progress was last shown
+    QElapsedTimer shown;     // when progress was last shown
 
     // Takes what has arrived; false when the copy can no longer be written.
     bool take(QNetworkReply &reply)
@@ -119,7 +119,8 @@ QCoro::Task<> LearningFileTile::download()
             QNetworkRequest request(QUrl(ChatSession::chatBaseUrl() + m_file));
             request.setRawHeader("Authorization", "Bearer " + token->toUtf8());
             // A redirect is an answer like any other: the token never travels to another address.
-            request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::ManualRedirectPolicy);
+            request.setAttribute(QNetworkRequest::RedirectPolicyAttribute,
+                                 QNetworkRequest::ManualRedirectPolicy);
             request.setTransferTimeout(int(g_stallLimit.count()));
             QNetworkReply *reply = m_network.get(request);
             // Qt reads ahead without a limit by default, holding what the file has not yet taken
@@ -139,7 +140,8 @@ QCoro::Task<> LearningFileTile::download()
                     return;
                 }
                 const qint64 total = reply->header(QNetworkRequest::ContentLengthHeader).toLongLong();
-                const qreal progress = total > 0 ? qMin(qreal(1), qreal(sink->copy.size()) / qreal(total)) : -1;
+                const qreal progress =
+                    total > 0 ? qMin(qreal(1), qreal(sink->copy.size()) / qreal(total)) : -1;
                 if (progress != m_progress && (!sink->shown.isValid() || sink->shown.elapsed() >= 250)) {
                     sink->shown.start();
                     m_progress = progress;

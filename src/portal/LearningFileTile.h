@@ -33,9 +33,11 @@ class LearningFileTile : public QObject
     Q_PROPERTY(QString warning READ warning NOTIFY changed)
     Q_PROPERTY(zefamo::HeldFile *held READ held CONSTANT)
 public:
-    static inline const QString pathMessage = QStringLiteral("آدرس فایل معتبر نیست؛ نسخه جدید سرور باید نصب شود.");
+    static inline const QString pathMessage =
+        QStringLiteral("آدرس فایل معتبر نیست؛ نسخه جدید سرور باید نصب شود.");
     static inline const QString downloadFailedMessage = QStringLiteral("دریافت فایل ممکن نشد.");
-    static inline const QString transferFailedMessage = QStringLiteral("دریافت فایل کامل نشد؛ دوباره تلاش کنید.");
+    static inline const QString transferFailedMessage =
+        QStringLiteral("دریافت فایل کامل نشد؛ دوباره تلاش کنید.");
 
     explicit LearningFileTile(QObject *parent = nullptr);
     ~LearningFileTile() override;

@@ -20,8 +20,9 @@ QVariantMap present(const Json &record)
         entry[QStringLiteral("label")] = QStringLiteral("غایب");
     } else if (status == u"Late") {
         entry[QStringLiteral("kind")] = QStringLiteral("late");
-        entry[QStringLiteral("label")] = jsonText(jsonMember(record, "lateMinutes")).value_or(QStringLiteral("نامشخص"))
-                                         + QStringLiteral(" دقیقه تأخیر");
+        entry[QStringLiteral("label")] =
+            jsonText(jsonMember(record, "lateMinutes")).value_or(QStringLiteral("نامشخص")) +
+            QStringLiteral(" دقیقه تأخیر");
     } else {
         entry[QStringLiteral("kind")] = QStringLiteral("present");
         entry[QStringLiteral("label")] = QStringLiteral("حاضر");
@@ -29,8 +30,9 @@ QVariantMap present(const Json &record)
     const QString className = jsonText(jsonMember(record, "className")).value_or(QStringLiteral("کلاس"));
     entry[QStringLiteral("title")] = className;
     entry[QStringLiteral("className")] = className;
-    QString subtitle = DateHelper::toPersianDateFromIso(jsonMember(record, "sessionDate")) + QStringLiteral(" • استاد: ")
-                       + jsonText(jsonMember(record, "teacherName")).value_or(QStringLiteral("—"));
+    QString subtitle = DateHelper::toPersianDateFromIso(jsonMember(record, "sessionDate")) +
+                       QStringLiteral(" • استاد: ") +
+                       jsonText(jsonMember(record, "teacherName")).value_or(QStringLiteral("—"));
     const QString note = jsonTextOr(jsonMember(record, "note"));
     if (!note.isEmpty())
         subtitle += u'\n' + note;
@@ -63,10 +65,11 @@ void StudentAttendancePage::openEntry(int index)
     const QVariantMap entry = m_entries[index].toMap();
     if (!entry.value(QStringLiteral("classId")).isValid())
         return;
-    StudentApp::studentNavigatorKey().push(QStringLiteral("ClassSessionsPage"),
-                                           {{QStringLiteral("classId"), entry.value(QStringLiteral("classId"))},
-                                            {QStringLiteral("className"), entry.value(QStringLiteral("className"))},
-                                            {QStringLiteral("initialDate"), entry.value(QStringLiteral("date"))}});
+    StudentApp::studentNavigatorKey().push(
+        QStringLiteral("ClassSessionsPage"),
+        {{QStringLiteral("classId"), entry.value(QStringLiteral("classId"))},
+         {QStringLiteral("className"), entry.value(QStringLiteral("className"))},
+         {QStringLiteral("initialDate"), entry.value(QStringLiteral("date"))}});
 }
 
 QCoro::Task<> StudentAttendancePage::load()

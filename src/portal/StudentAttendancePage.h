@@ -25,11 +25,17 @@ public:
 
     // kind ("absent", "late", "present"), label, title, subtitle, classId, className, date
     QVariantList entries() const { return m_entries; }
-    QString absenceTitle() const { return QStringLiteral("تعداد غیبت‌ها: ") + QString::number(m_absences); }
+    QString absenceTitle() const
+    {
+        return QStringLiteral("تعداد غیبت‌ها: ") + QString::number(m_absences);
+    }
     bool sessionsAvailable() const;
     QString title() const { return QStringLiteral("حضور و غیاب من"); }
     QString emptyText() const { return QStringLiteral("هنوز حضور و غیابی برای شما ثبت نشده است."); }
-    QString summaryLine() const { return QStringLiteral("حضور و غیاب توسط استاد ثبت می‌شود."); }
+    QString summaryLine() const
+    {
+        return QStringLiteral("حضور و غیاب توسط استاد ثبت می‌شود.");
+    }
 
     void reload() override;
     // Opens the sessions page of the entry's class at its session's date.

@@ -33,13 +33,16 @@ void StudentCoursesPage::setMyCourses(bool myCourses)
 
 QString StudentCoursesPage::heading() const
 {
-    return m_myCourses ? QStringLiteral("دوره‌های من") : QStringLiteral("جدیدترین دوره‌ها");
+    return m_myCourses ? QStringLiteral("دوره‌های من")
+                       : QStringLiteral("جدیدترین دوره‌ها");
 }
 
 QString StudentCoursesPage::emptyText() const
 {
-    return m_myCourses ? QStringLiteral("هنوز دوره‌ای انتخاب نکرده‌اید؛ از دوره‌های جدید انتخاب کنید.")
-                       : QStringLiteral("دوره‌ای برای شعبه شما ارائه نشده است.");
+    return m_myCourses
+               ? QStringLiteral(
+                     "هنوز دوره‌ای انتخاب نکرده‌اید؛ از دوره‌های جدید انتخاب کنید.")
+               : QStringLiteral("دوره‌ای برای شعبه شما ارائه نشده است.");
 }
 
 bool StudentCoursesPage::detailsAvailable() const
@@ -157,7 +160,8 @@ void StudentCoursesPage::openDetails(qint64 courseId)
     StudentApp::studentNavigatorKey().push(
         QStringLiteral("CourseDetailPage"),
         {{QStringLiteral("courseId"), courseId},
-         {QStringLiteral("courseTitle"), jsonText(jsonMember(*course, "title")).value_or(CoursePreview::missingTitle)}});
+         {QStringLiteral("courseTitle"),
+          jsonText(jsonMember(*course, "title")).value_or(CoursePreview::missingTitle)}});
 }
 
 } // namespace zefamo

@@ -49,7 +49,11 @@ public:
     QString detailsText() const { return QStringLiteral("مشاهده جزئیات و فایل‌ها"); }
     bool detailsAvailable() const;
     QString removeTitle() const { return QStringLiteral("حذف از دوره‌های من؟"); }
-    QString removeText() const { return QStringLiteral("این کار عضویت کلاس و سوابق شما را حذف نمی‌کند."); }
+    QString removeText() const
+    {
+        return QStringLiteral(
+            "این کار عضویت کلاس و سوابق شما را حذف نمی‌کند.");
+    }
     QString cancelText() const { return QStringLiteral("انصراف"); }
     QString removeConfirmText() const { return QStringLiteral("حذف"); }
 

@@ -22,7 +22,11 @@ public:
 
     QVariantList classes() const { return m_classes; }
     QString heading() const { return QStringLiteral("تاریخچه من"); }
-    QString emptyText() const { return QStringLiteral("تاریخچه کلاس یا دوره‌ای برای نمایش وجود ندارد."); }
+    QString emptyText() const
+    {
+        return QStringLiteral(
+            "تاریخچه کلاس یا دوره‌ای برای نمایش وجود ندارد.");
+    }
 
     void reload() override;
     // Only after a failure: the same load again.

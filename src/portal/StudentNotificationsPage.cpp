@@ -33,11 +33,11 @@ QCoro::Task<> StudentNotificationsPage::load()
             QString subtitle = jsonTextOr(jsonMember(record, "message"));
             subtitle += u'\n';
             subtitle += DateHelper::toPersianDateFromIso(jsonMember(record, "createdAtUtc"));
-            rows.append(QVariantMap{
-                {QStringLiteral("id"), jsonId(id) ? QVariant(*jsonId(id)) : QVariant()},
-                {QStringLiteral("unread"), !(isRead.is_boolean() && isRead.get<bool>())},
-                {QStringLiteral("title"), jsonText(jsonMember(record, "title")).value_or(QStringLiteral("اعلان"))},
-                {QStringLiteral("subtitle"), subtitle}});
+            rows.append(QVariantMap{{QStringLiteral("id"), jsonId(id) ? QVariant(*jsonId(id)) : QVariant()},
+                                    {QStringLiteral("unread"), !(isRead.is_boolean() && isRead.get<bool>())},
+                                    {QStringLiteral("title"),
+                                     jsonText(jsonMember(record, "title")).value_or(QStringLiteral("اعلان"))},
+                                    {QStringLiteral("subtitle"), subtitle}});
         }
         m_notifications = rows;
         finishLoad();

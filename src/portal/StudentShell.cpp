@@ -34,19 +34,20 @@ void StudentShell::setCurrentIndex(int index)
 
 QStringList StudentShell::railLabels() const
 {
-    return {QStringLiteral("خانه"), QStringLiteral("کلاس و دوره‌های من"), QStringLiteral("انتخاب دوره"),
-            QStringLiteral("تاریخچه")};
+    return {QStringLiteral("خانه"), QStringLiteral("کلاس و دوره‌های من"),
+            QStringLiteral("انتخاب دوره"), QStringLiteral("تاریخچه")};
 }
 
 QStringList StudentShell::railIcons() const
 {
-    return {QStringLiteral("home"), QStringLiteral("school"), QStringLiteral("menu_book"), QStringLiteral("history")};
+    return {QStringLiteral("home"), QStringLiteral("school"), QStringLiteral("menu_book"),
+            QStringLiteral("history")};
 }
 
 QStringList StudentShell::barLabels() const
 {
-    return {QStringLiteral("کلاس‌ها"), QStringLiteral("دوره‌های من"), QStringLiteral("دوره‌های جدید"),
-            QStringLiteral("تاریخچه من")};
+    return {QStringLiteral("کلاس‌ها"), QStringLiteral("دوره‌های من"),
+            QStringLiteral("دوره‌های جدید"), QStringLiteral("تاریخچه من")};
 }
 
 QStringList StudentShell::barIcons() const
@@ -74,7 +75,8 @@ void StudentShell::start()
     if (m_timer)
         return;
     refreshUnread();
-    m_timer = Clock::current().start(std::chrono::seconds(kPollSeconds), true, this, [this] { refreshUnread(); });
+    m_timer =
+        Clock::current().start(std::chrono::seconds(kPollSeconds), true, this, [this] { refreshUnread(); });
 }
 
 void StudentShell::openProfile()

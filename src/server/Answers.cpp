@@ -46,8 +46,8 @@ Json ApiClient::decodeMap(const HttpResponse &response)
         return answer;
     const auto message = jsonMessage(jsonMember(answer, "message"));
     throw ApiException(message ? *message
-                               : QStringLiteral("انجام درخواست ممکن نشد (") + QString::number(response.status)
-                                     + u')',
+                               : QStringLiteral("انجام درخواست ممکن نشد (") +
+                                     QString::number(response.status) + u')',
                        response.status);
 }
 
@@ -58,13 +58,14 @@ Json ApiClient::answerOf(const HttpResponse &response)
         return decodeMap(response);
     const QString errorText = status < 400 ? QString() : serverMessage(response);
     if (status == 401) {
-        throw ApiException(errorText.isEmpty() ? QStringLiteral("نشست شما پایان یافته است. لطفاً دوباره وارد شوید.")
-                                               : sessionEndedMessage + QStringLiteral(": ") + errorText,
+        throw ApiException(errorText.isEmpty()
+                               ? QStringLiteral("نشست شما پایان یافته است. لطفاً دوباره وارد شوید.")
+                               : sessionEndedMessage + QStringLiteral(": ") + errorText,
                            401);
     }
     if (status == 403)
-        throw ApiException(errorText.isEmpty() ? QStringLiteral("شما اجازه انجام این عملیات را ندارید.") : errorText,
-                           403);
+        throw ApiException(
+            errorText.isEmpty() ? QStringLiteral("شما اجازه انجام این عملیات را ندارید.") : errorText, 403);
     throw ApiException(errorText.isEmpty() ? QStringLiteral("خطای سرور (") + QString::number(status) + u')'
                                            : errorText,
                        status);
@@ -94,8 +95,8 @@ Json LearningApi::answerOf(const HttpResponse &response)
     const int status = response.status > 0 ? response.status : 500;
     if (status >= 400) {
         if (body.is_object()) {
-            throw LearningFailure(
-                jsonMessage(jsonMember(body, "message")).value_or(QStringLiteral("اجازهٔ انجام این عملیات را ندارید.")));
+            throw LearningFailure(jsonMessage(jsonMember(body, "message"))
+                                      .value_or(QStringLiteral("اجازهٔ انجام این عملیات را ندارید.")));
         }
         throw LearningFailure(QStringLiteral("انجام درخواست ممکن نشد."));
     }

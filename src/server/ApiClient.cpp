@@ -26,12 +26,30 @@ QNetworkRequest jsonRequest(const QString &path)
 
 } // namespace
 
-std::chrono::milliseconds ApiClient::headTimeout() { return g_headTimeout; }
-std::chrono::milliseconds ApiClient::loginTimeout() { return g_loginTimeout; }
-std::chrono::milliseconds ApiClient::stallLimit() { return g_stallLimit; }
-void ApiClient::setStallLimit(std::chrono::milliseconds limit) { g_stallLimit = limit; }
-std::chrono::milliseconds ApiClient::totalLimit() { return g_totalLimit; }
-void ApiClient::setTotalLimit(std::chrono::milliseconds limit) { g_totalLimit = limit; }
+std::chrono::milliseconds ApiClient::headTimeout()
+{
+    return g_headTimeout;
+}
+std::chrono::milliseconds ApiClient::loginTimeout()
+{
+    return g_loginTimeout;
+}
+std::chrono::milliseconds ApiClient::stallLimit()
+{
+    return g_stallLimit;
+}
+void ApiClient::setStallLimit(std::chrono::milliseconds limit)
+{
+    g_stallLimit = limit;
+}
+std::chrono::milliseconds ApiClient::totalLimit()
+{
+    return g_totalLimit;
+}
+void ApiClient::setTotalLimit(std::chrono::milliseconds limit)
+{
+    g_totalLimit = limit;
+}
 
 void ApiClient::setTimeouts(std::chrono::milliseconds head, std::chrono::milliseconds login)
 {
@@ -72,7 +90,8 @@ QCoro::Task<Json> ApiClient::send(QString verb, QString path, std::optional<Json
 
     HttpResponse response;
     try {
-        response = co_await httpExchange(request, verb.toLatin1(), payload, HttpLimits{.head = g_headTimeout, .whole = g_totalLimit});
+        response = co_await httpExchange(request, verb.toLatin1(), payload,
+                                         HttpLimits{.head = g_headTimeout, .whole = g_totalLimit});
     } catch (const TransportFailure &failure) {
         qCDebug(lcApi).noquote() << "API" << verb << path << "network failure:" << failure.reason;
         throw ApiException(connectionMessage, 0);
@@ -105,7 +124,8 @@ QCoro::Task<Json> ApiClient::login(QString userName, QString password)
     try {
         const QNetworkRequest request = jsonRequest(QStringLiteral("/api/auth/login"));
         const QByteArray payload = QByteArray::fromStdString(body.dump());
-        response = co_await httpExchange(request, QByteArrayLiteral("POST"), payload, HttpLimits{.whole = g_loginTimeout});
+        response = co_await httpExchange(request, QByteArrayLiteral("POST"), payload,
+                                         HttpLimits{.whole = g_loginTimeout});
     } catch (const TransportFailure &failure) {
         qCDebug(lcApi).noquote() << "API login network failure:" << failure.reason;
         throw ApiException(connectionMessage, 0);
@@ -146,22 +166,24 @@ QCoro::Task<> ApiClient::selectCourse(qint64 courseId)
 QCoro::Task<> ApiClient::unselectCourse(qint64 courseId)
 {
     const QString verb = QStringLiteral("DELETE");
-    const QString path = QStringLiteral("/api/portal/courses/") + QString::number(courseId) + QStringLiteral("/select");
+    const QString path =
+        QStringLiteral("/api/portal/courses/") + QString::number(courseId) + QStringLiteral("/select");
     co_await send(verb, path);
     courseChanges().increment();
 }
 
 QCoro::Task<Json> ApiClient::classes(bool history)
 {
-    const QString path = QStringLiteral("/api/portal/classes?history=")
-                         + (history ? QStringLiteral("true") : QStringLiteral("false"));
+    const QString path = QStringLiteral("/api/portal/classes?history=") +
+                         (history ? QStringLiteral("true") : QStringLiteral("false"));
     const Json answer = co_await get(path);
     co_return itemsOf(answer);
 }
 
 QCoro::Task<Json> ApiClient::classFiles(qint64 classId)
 {
-    const QString path = QStringLiteral("/api/portal/classes/") + QString::number(classId) + QStringLiteral("/files");
+    const QString path =
+        QStringLiteral("/api/portal/classes/") + QString::number(classId) + QStringLiteral("/files");
     const Json answer = co_await get(path);
     co_return itemsOf(answer);
 }
@@ -183,7 +205,8 @@ QCoro::Task<Json> ApiClient::notifications()
 QCoro::Task<> ApiClient::markNotificationRead(qint64 notificationId)
 {
     const QString verb = QStringLiteral("POST");
-    const QString path = QStringLiteral("/api/notifications/") + QString::number(notificationId) + QStringLiteral("/read");
+    const QString path =
+        QStringLiteral("/api/notifications/") + QString::number(notificationId) + QStringLiteral("/read");
     co_await send(verb, path);
 }
 

@@ -34,7 +34,8 @@ class ApiClient
 {
 public:
     static inline const QString sessionEndedMessage = QStringLiteral("نشست شما پایان یافته است");
-    static inline const QString connectionMessage = QStringLiteral("مشکل در ارتباط با سرور. دوباره تلاش کنید.");
+    static inline const QString connectionMessage =
+        QStringLiteral("مشکل در ارتباط با سرور. دوباره تلاش کنید.");
     static inline const QString malformedMessage = QStringLiteral("قالب پاسخ سرور معتبر نیست");
 
     QCoro::Task<Json> login(QString userName, QString password);

@@ -23,7 +23,8 @@ QSettings &AppPreferences::store()
     if (!settings) {
         const QString dir = QStandardPaths::writableLocation(QStandardPaths::AppConfigLocation);
         QDir().mkpath(dir);
-        settings = std::make_unique<QSettings>(dir + QStringLiteral("/preferences.ini"), QSettings::IniFormat);
+        settings =
+            std::make_unique<QSettings>(dir + QStringLiteral("/preferences.ini"), QSettings::IniFormat);
     }
     return *settings;
 }

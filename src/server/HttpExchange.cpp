@@ -1,11 +1,11 @@
 #include "HttpExchange.h"
 
 #include <QCoroNetworkReply>
+#include <QMetaEnum>
 #include <QNetworkAccessManager>
 #include <QNetworkCookie>
 #include <QNetworkCookieJar>
 #include <QNetworkReply>
-#include <QMetaEnum>
 #include <QTimer>
 #include <memory>
 
@@ -45,20 +45,21 @@ bool isTransportError(QNetworkReply::NetworkError error)
 {
     // Codes below 200 are connection, TLS and proxy failures; the protocol codes 301 and 399 mean the
     // answer itself could not be read. The other codes only mirror an HTTP status.
-    return (error > QNetworkReply::NoError && error < QNetworkReply::ContentAccessDenied)
-           || error == QNetworkReply::ProtocolUnknownError || error == QNetworkReply::ProtocolFailure;
+    return (error > QNetworkReply::NoError && error < QNetworkReply::ContentAccessDenied) ||
+           error == QNetworkReply::ProtocolUnknownError || error == QNetworkReply::ProtocolFailure;
 }
 
 } // namespace
 
 bool isTransportFailure(const QNetworkReply &reply)
 {
-    return isTransportError(reply.error()) || !reply.attribute(QNetworkRequest::HttpStatusCodeAttribute).isValid();
+    return isTransportError(reply.error()) ||
+           !reply.attribute(QNetworkRequest::HttpStatusCodeAttribute).isValid();
 }
 
-QCoro::Task<HttpResponse> httpExchange(QNetworkRequest request, QByteArray verb, std::optional<QByteArray> body,
-                                       HttpLimits limits, QNetworkAccessManager *manager,
-                                       UploadProgress uploadProgress)
+QCoro::Task<HttpResponse> httpExchange(QNetworkRequest request, QByteArray verb,
+                                       std::optional<QByteArray> body, HttpLimits limits,
+                                       QNetworkAccessManager *manager, UploadProgress uploadProgress)
 {
     QNetworkAccessManager &nam = manager ? *manager : networkManager();
     request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::ManualRedirectPolicy);
@@ -79,10 +80,11 @@ QCoro::Task<HttpResponse> httpExchange(QNetworkRequest request, QByteArray verb,
         });
         QObject::connect(raw, &QNetworkReply::requestSent, &connectTimer, &QTimer::stop);
         // A body that has started to go out means the connection stands, however long the rest takes.
-        QObject::connect(raw, &QNetworkReply::uploadProgress, &connectTimer, [&connectTimer](qint64 sent, qint64) {
-            if (sent > 0)
-                connectTimer.stop();
-        });
+        QObject::connect(raw, &QNetworkReply::uploadProgress, &connectTimer,
+                         [&connectTimer](qint64 sent, qint64) {
+                             if (sent > 0)
+                                 connectTimer.stop();
+                         });
         QObject::connect(raw, &QNetworkReply::metaDataChanged, &connectTimer, &QTimer::stop);
         connectTimer.start(limits.connect);
     }
@@ -196,7 +198,8 @@ QCoro::Task<HttpResponse> httpExchange(QNetworkRequest request, QByteArray verb,
 
     const QVariant status = raw->attribute(QNetworkRequest::HttpStatusCodeAttribute);
     if (tooLarge)
-        throw TransportFailure(QStringLiteral("answer larger than its limit"), QStringLiteral("BodyTooLarge"));
+        throw TransportFailure(QStringLiteral("answer larger than its limit"),
+                               QStringLiteral("BodyTooLarge"));
     if (!limitReason.isEmpty())
         throw TransportFailure(limitReason, QStringLiteral("TimeoutError"));
     if (cut && status.isValid()) {
@@ -210,14 +213,16 @@ QCoro::Task<HttpResponse> httpExchange(QNetworkRequest request, QByteArray verb,
     if (isTransportFailure(*raw)) {
         const QMetaEnum errors = QMetaEnum::fromType<QNetworkReply::NetworkError>();
         const char *name = errors.valueToKey(raw->error());
-        throw TransportFailure(raw->errorString(), name ? QString::fromLatin1(name) : QStringLiteral("TransportError"));
+        throw TransportFailure(raw->errorString(),
+                               name ? QString::fromLatin1(name) : QStringLiteral("TransportError"));
     }
 
     HttpResponse response;
     response.status = status.toInt();
     take();
     if (tooLarge)
-        throw TransportFailure(QStringLiteral("answer larger than its limit"), QStringLiteral("BodyTooLarge"));
+        throw TransportFailure(QStringLiteral("answer larger than its limit"),
+                               QStringLiteral("BodyTooLarge"));
     response.body = std::move(received);
     response.contentType = raw->header(QNetworkRequest::ContentTypeHeader).toByteArray();
     response.retryAfter = raw->rawHeader("Retry-After");

@@ -69,8 +69,9 @@ using UploadProgress = std::function<void(qint64, qint64)>;
 
 // One HTTP exchange on the user-interface event loop. Every status is handed back; only a failure
 // to get a complete answer raises (TransportFailure).
-QCoro::Task<HttpResponse> httpExchange(QNetworkRequest request, QByteArray verb, std::optional<QByteArray> body,
-                                       HttpLimits limits, QNetworkAccessManager *manager = nullptr,
+QCoro::Task<HttpResponse> httpExchange(QNetworkRequest request, QByteArray verb,
+                                       std::optional<QByteArray> body, HttpLimits limits,
+                                       QNetworkAccessManager *manager = nullptr,
                                        UploadProgress uploadProgress = {});
 
 // Whether a finished reply failed in its transport (connection, TLS, time limit, broken answer)

@@ -107,7 +107,8 @@ std::optional<qint64> jsonWhole(const Json &value, qint64 minimum, qint64 maximu
     if (value.is_number_float()) {
         const double d = value.get<double>();
         // The comparisons fail for NaN; the bounds are checked as doubles before any conversion.
-        if (!(d == std::floor(d)) || !(d >= double(minimum)) || !(d <= double(maximum)) || std::abs(d) > 9.2e18)
+        if (!(d == std::floor(d)) || !(d >= double(minimum)) || !(d <= double(maximum)) ||
+            std::abs(d) > 9.2e18)
             return std::nullopt;
         return qint64(d);
     }

@@ -12,8 +12,14 @@ namespace {
 LearningApi::Limits g_limits;
 } // namespace
 
-LearningApi::Limits LearningApi::limits() { return g_limits; }
-void LearningApi::setLimits(Limits limits) { g_limits = limits; }
+LearningApi::Limits LearningApi::limits()
+{
+    return g_limits;
+}
+void LearningApi::setLimits(Limits limits)
+{
+    g_limits = limits;
+}
 
 QCoro::Task<Json> LearningApi::request(QObject *screenObject, QString path)
 {
@@ -33,7 +39,9 @@ QCoro::Task<Json> LearningApi::request(QObject *screenObject, QString path)
     request.setTransferTimeout(int(g_limits.receive.count()));
     HttpResponse response;
     try {
-        response = co_await httpExchange(request, "GET", std::nullopt, HttpLimits{.connect = g_limits.connect, .whole = g_limits.total}, &client);
+        response =
+            co_await httpExchange(request, "GET", std::nullopt,
+                                  HttpLimits{.connect = g_limits.connect, .whole = g_limits.total}, &client);
     } catch (const TransportFailure &) {
         throw LearningFailure(connectionMessage);
     }
@@ -48,15 +56,16 @@ QCoro::Task<Json> LearningApi::request(QObject *screenObject, QString path)
 
 QCoro::Task<Json> LearningApi::schedule(QObject *screen, qint64 classId)
 {
-    const QString path = QStringLiteral("/api/learning/classes/") + QString::number(classId) + QStringLiteral("/sessions");
+    const QString path =
+        QStringLiteral("/api/learning/classes/") + QString::number(classId) + QStringLiteral("/sessions");
     Json answer = co_await request(screen, path);
     co_return answer;
 }
 
 QCoro::Task<Json> LearningApi::sessionDetail(QObject *screen, qint64 classId, QString dateKey)
 {
-    const QString path = QStringLiteral("/api/learning/classes/") + QString::number(classId)
-                         + QStringLiteral("/sessions/") + dateKey;
+    const QString path = QStringLiteral("/api/learning/classes/") + QString::number(classId) +
+                         QStringLiteral("/sessions/") + dateKey;
     Json answer = co_await request(screen, path);
     co_return answer;
 }

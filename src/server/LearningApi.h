@@ -25,7 +25,8 @@ class LearningApi
 {
 public:
     static inline const QString sessionEndedMessage = QStringLiteral("نشست شما پایان یافته است.");
-    static inline const QString connectionMessage = QStringLiteral("ارتباط با سرور کامل نشد؛ دوباره تلاش کنید.");
+    static inline const QString connectionMessage =
+        QStringLiteral("ارتباط با سرور کامل نشد؛ دوباره تلاش کنید.");
 
     // GET of `path` below the API origin; `screen` is asked whether it is still shown.
     static QCoro::Task<Json> request(QObject *screen, QString path);

@@ -14,8 +14,7 @@ public:
 
     // What the student reads when the system's store cannot be used (no Secret Service, a locked or
     // missing collection, a refused prompt).
-    static inline const QString unavailableMessage =
-        QStringLiteral("حافظهٔ امن سیستم در دسترس نیست.");
+    static inline const QString unavailableMessage = QStringLiteral("حافظهٔ امن سیستم در دسترس نیست.");
     // Nothing when the entry does not exist; a failure of the store raises.
     virtual QCoro::Task<std::optional<QString>> read(QString key) = 0;
     virtual QCoro::Task<> write(QString key, QString value) = 0;

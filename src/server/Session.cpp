@@ -3,17 +3,17 @@
 #include "AppPreferences.h"
 #include "Failures.h"
 #include "SecureStore.h"
-#include "app/PrivateFiles.h"
 #include "app/AppConfig.h"
 #include "app/Clock.h"
 #include "app/Logging.h"
+#include "app/PrivateFiles.h"
 #include "persian/IsoDateTime.h"
 
 #include <QCoroSignal>
 #include <QPointer>
-#include <QUrl>
 #include <QRegularExpression>
 #include <QSettings>
+#include <QUrl>
 #include <cmath>
 #include <memory>
 
@@ -92,12 +92,12 @@ Q_SIGNALS:
     void settled();
 };
 
-template <typename T>
-QCoro::Task<T> withinStoreLimit(QCoro::Task<T> task, const char *what)
+template <typename T> QCoro::Task<T> withinStoreLimit(QCoro::Task<T> task, const char *what)
 {
     auto race = std::make_shared<StoreRace>();
     auto value = std::make_shared<std::optional<T>>();
-    [](QCoro::Task<T> request, std::shared_ptr<StoreRace> r, std::shared_ptr<std::optional<T>> v) -> QCoro::Task<> {
+    [](QCoro::Task<T> request, std::shared_ptr<StoreRace> r,
+       std::shared_ptr<std::optional<T>> v) -> QCoro::Task<> {
         try {
             T got = co_await std::move(request);
             v->emplace(std::move(got));
@@ -140,7 +140,8 @@ QCoro::Task<std::optional<QString>> readToken()
 
 QCoro::Task<> writeToken(QString token)
 {
-    co_await withinStoreLimit(asValue(Session::secureStore().write(Session::tokenKey, std::move(token))), "write");
+    co_await withinStoreLimit(asValue(Session::secureStore().write(Session::tokenKey, std::move(token))),
+                              "write");
 }
 
 QCoro::Task<> removeToken()
@@ -354,7 +355,8 @@ QCoro::Task<> Session::finishPendingRemoval()
         prefs.sync();
         qCInfo(lcSession) << "the token left by an incomplete sign-out is removed";
     } catch (const std::exception &e) {
-        qCWarning(lcSession).noquote() << "the token left by an incomplete sign-out is still stored:" << failureText(e);
+        qCWarning(lcSession).noquote()
+            << "the token left by an incomplete sign-out is still stored:" << failureText(e);
     }
 }
 

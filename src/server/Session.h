@@ -45,7 +45,12 @@ public:
     static QCoro::Task<bool> ensureValid();
     // What ensureValid found: a usable session; none here (no token, or another portal's), with
     // nothing ended; or an outdated one, which it has ended.
-    enum class Check { Valid, Missing, Ended };
+    enum class Check
+    {
+        Valid,
+        Missing,
+        Ended
+    };
     static QCoro::Task<Check> check();
     // One expiry runs at a time; callers arriving while it runs wait for the same run.
     static QCoro::Task<> expire();

@@ -34,18 +34,22 @@ private slots:
         QTest::addColumn<QString>("repeat");
         QTest::addColumn<QString>("toast"); // empty: sent
         const QString six = QStringLiteral("abcdef");
-        QTest::newRow("current empty") << QString() << six << six << ChangePasswordPage::currentMissingMessage;
+        QTest::newRow("current empty")
+            << QString() << six << six << ChangePasswordPage::currentMissingMessage;
         QTest::newRow("current a single blank passes") << QStringLiteral(" ") << six << six << QString();
         QTest::newRow("new 5") << QStringLiteral("old") << QStringLiteral("abcde") << QStringLiteral("abcde")
                                << ChangePasswordPage::lengthMessage;
         QTest::newRow("new 6") << QStringLiteral("old") << six << six << QString();
-        QTest::newRow("new 256") << QStringLiteral("old") << QString(256, u'ب') << QString(256, u'ب') << QString();
+        QTest::newRow("new 256") << QStringLiteral("old") << QString(256, u'ب') << QString(256, u'ب')
+                                 << QString();
         QTest::newRow("new 257") << QStringLiteral("old") << QString(257, u'ب') << QString(257, u'ب')
                                  << ChangePasswordPage::lengthMessage;
         QTest::newRow("5 with a differing repeat: only the length")
-            << QStringLiteral("old") << QStringLiteral("abcde") << QStringLiteral("zzz") << ChangePasswordPage::lengthMessage;
+            << QStringLiteral("old") << QStringLiteral("abcde") << QStringLiteral("zzz")
+            << ChangePasswordPage::lengthMessage;
         QTest::newRow("repeat differs in one character")
-            << QStringLiteral("old") << six << QStringLiteral("abcdeF") << ChangePasswordPage::mismatchMessage;
+            << QStringLiteral("old") << six << QStringLiteral("abcdeF")
+            << ChangePasswordPage::mismatchMessage;
     }
     void fieldsAreCheckedInOrder()
     {
@@ -82,7 +86,8 @@ private slots:
     {
         QTest::addColumn<QByteArray>("answer");
         QTest::addColumn<QString>("toast");
-        QTest::newRow("with message") << QByteArray(R"({"message":"رمز عوض شد"})") << QStringLiteral("رمز عوض شد");
+        QTest::newRow("with message")
+            << QByteArray(R"({"message":"رمز عوض شد"})") << QStringLiteral("رمز عوض شد");
         QTest::newRow("without message") << QByteArray("{}") << ChangePasswordPage::doneMessage;
         QTest::newRow("null message") << QByteArray(R"({"message":null})") << ChangePasswordPage::doneMessage;
     }
@@ -143,7 +148,8 @@ private slots:
     {
         TestEnv env;
         env.signIn();
-        env.server.route("POST", "/api/auth/change-password", Reply::json(401, R"({"message":"توکن معتبر نیست"})"));
+        env.server.route("POST", "/api/auth/change-password",
+                         Reply::json(401, R"({"message":"توکن معتبر نیست"})"));
         openOverProfile();
         ChangePasswordPage page;
         page.setCurrentPassword(QStringLiteral("zefa1234"));

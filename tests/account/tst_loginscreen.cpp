@@ -101,18 +101,21 @@ private slots:
         QTest::addColumn<QString>("toast");
         const QString onlyStudents = QStringLiteral("این نسخه فقط برای ورود هنرجویان است");
         const QString invalid = QStringLiteral("پاسخ ورود معتبر نیست");
-        QTest::newRow("teacher") << QByteArray(R"({"token":"t","user":{"role":"Teacher","studentId":null,"instituteBranchId":1}})")
-                                 << onlyStudents;
+        QTest::newRow("teacher")
+            << QByteArray(R"({"token":"t","user":{"role":"Teacher","studentId":null,"instituteBranchId":1}})")
+            << onlyStudents;
         QTest::newRow("lower-case student")
-            << QByteArray(R"({"token":"t","user":{"role":"student","studentId":1,"instituteBranchId":1}})") << onlyStudents;
-        QTest::newRow("no role") << QByteArray(R"({"token":"t","user":{"studentId":1,"instituteBranchId":1}})") << onlyStudents;
+            << QByteArray(R"({"token":"t","user":{"role":"student","studentId":1,"instituteBranchId":1}})")
+            << onlyStudents;
+        QTest::newRow("no role") << QByteArray(
+                                        R"({"token":"t","user":{"studentId":1,"instituteBranchId":1}})")
+                                 << onlyStudents;
         QTest::newRow("no token") << QByteArray(R"({"user":{"role":"Student"}})") << invalid;
         QTest::newRow("null user") << QByteArray(R"({"token":"t","user":null})") << invalid;
         QTest::newRow("user not an object") << QByteArray(R"({"token":"t","user":"Student"})") << invalid;
         QTest::newRow("array answer") << QByteArray(R"([1])") << invalid;
-        QTest::newRow("student without ids")
-            << QByteArray(R"({"token":"t","user":{"role":"Student"}})")
-            << QStringLiteral("اطلاعات حساب کاربری در پاسخ ورود کامل نیست");
+        QTest::newRow("student without ids") << QByteArray(R"({"token":"t","user":{"role":"Student"}})")
+                                             << QStringLiteral("اطلاعات حساب کاربری در پاسخ ورود کامل نیست");
     }
     void refusedAnswersLeaveNoToken()
     {
@@ -139,8 +142,9 @@ private slots:
         QTest::addColumn<int>("status");
         QTest::addColumn<QByteArray>("body");
         QTest::addColumn<QString>("toast");
-        QTest::newRow("wrong password") << 401 << QByteArray(R"({"message":"نام کاربری یا رمز عبور اشتباه است"})")
-                                        << QStringLiteral("نام کاربری یا رمز عبور اشتباه است");
+        QTest::newRow("wrong password")
+            << 401 << QByteArray(R"({"message":"نام کاربری یا رمز عبور اشتباه است"})")
+            << QStringLiteral("نام کاربری یا رمز عبور اشتباه است");
         QTest::newRow("no message") << 503 << QByteArray() << QStringLiteral("انجام درخواست ممکن نشد (503)");
     }
     void serverFailuresBecomeToasts()
@@ -197,7 +201,8 @@ private slots:
 
         // Left without a reset: the password stays.
         screen.openRecovery();
-        QCOMPARE(nav.routes(), (QStringList{QStringLiteral("LoginScreen"), QStringLiteral("PasswordRecoveryPage")}));
+        QCOMPARE(nav.routes(),
+                 (QStringList{QStringLiteral("LoginScreen"), QStringLiteral("PasswordRecoveryPage")}));
         nav.pop();
         QCOMPARE(screen.password(), QStringLiteral("old"));
 

@@ -87,8 +87,8 @@ private slots:
         QTest::newRow("a name") << QVariant(QStringLiteral("سارا محمدی")) << QStringLiteral("سارا محمدی")
                                 << QStringLiteral("س");
         QTest::newRow("empty name") << QVariant(QString()) << QString() << QStringLiteral("د");
-        QTest::newRow("a name starting with an emoji") << QVariant(QStringLiteral("🌟 سارا")) << QStringLiteral("🌟 سارا")
-                                                   << QStringLiteral("🌟");
+        QTest::newRow("a name starting with an emoji")
+            << QVariant(QStringLiteral("🌟 سارا")) << QStringLiteral("🌟 سارا") << QStringLiteral("🌟");
     }
     void nameAndAvatarLetter()
     {
@@ -111,7 +111,8 @@ private slots:
     {
         TestEnv env;
         env.signIn();
-        env.prefs().setValue(AppPreferences::updateCachePrefix + QStringLiteral("ir.zefa.student"), QStringLiteral("{}"));
+        env.prefs().setValue(AppPreferences::updateCachePrefix + QStringLiteral("ir.zefa.student"),
+                             QStringLiteral("{}"));
         env.prefs().setValue(QStringLiteral("student_id"), 5001);
         Navigator &nav = StudentApp::studentNavigatorKey();
         nav.attach(QStringLiteral("StudentShell"));
@@ -182,13 +183,16 @@ private slots:
         QTest::addColumn<QString>("name");
         QTest::addColumn<QString>("phrase");
         QTest::newRow("Qt") << QStringLiteral("Qt 6") << QStringLiteral("GNU LESSER GENERAL PUBLIC LICENSE");
-        QTest::newRow("Qt's GPL part") << QStringLiteral("Qt 6") << QStringLiteral("GNU GENERAL PUBLIC LICENSE");
+        QTest::newRow("Qt's GPL part")
+            << QStringLiteral("Qt 6") << QStringLiteral("GNU GENERAL PUBLIC LICENSE");
         QTest::newRow("QCoro") << QStringLiteral("QCoro") << QStringLiteral("Permission is hereby granted");
-        QTest::newRow("nlohmann/json") << QStringLiteral("JSON for Modern C++ (nlohmann/json)")
-                                       << QStringLiteral("Niels Lohmann");
-        QTest::newRow("QtKeychain") << QStringLiteral("QtKeychain") << QStringLiteral("Redistributions in binary form");
+        QTest::newRow("nlohmann/json")
+            << QStringLiteral("JSON for Modern C++ (nlohmann/json)") << QStringLiteral("Niels Lohmann");
+        QTest::newRow("QtKeychain") << QStringLiteral("QtKeychain")
+                                    << QStringLiteral("Redistributions in binary form");
         QTest::newRow("Vazirmatn") << QStringLiteral("Vazirmatn") << QStringLiteral("SIL OPEN FONT LICENSE");
-        QTest::newRow("Material Icons") << QStringLiteral("Material Icons") << QStringLiteral("Apache License");
+        QTest::newRow("Material Icons")
+            << QStringLiteral("Material Icons") << QStringLiteral("Apache License");
     }
     void licencesShipWithTheProgram()
     {
@@ -209,9 +213,9 @@ private slots:
     void supportMailAddress()
     {
         const QString uri = DistributionActions::supportUri();
-        QCOMPARE(uri, QStringLiteral("mailto:") + AppConfig::supportEmail()
-                          + QStringLiteral("?subject=%D9%BE%D8%B4%D8%AA%DB%8C%D8%A8%D8%A7%D9%86%DB%8C%20"
-                                           "%D8%B2%D9%81%D8%A7%D9%85%D9%88"));
+        QCOMPARE(uri, QStringLiteral("mailto:") + AppConfig::supportEmail() +
+                          QStringLiteral("?subject=%D9%BE%D8%B4%D8%AA%DB%8C%D8%A8%D8%A7%D9%86%DB%8C%20"
+                                         "%D8%B2%D9%81%D8%A7%D9%85%D9%88"));
         const QUrl url = QUrl::fromEncoded(uri.toUtf8());
         QCOMPARE(url.scheme(), QStringLiteral("mailto"));
         QCOMPARE(QUrlQuery(url).queryItemValue(QStringLiteral("subject"), QUrl::FullyDecoded),
@@ -225,7 +229,10 @@ private slots:
         QVERIFY(link.endsWith(u'/'));
         const QStringList lines = DistributionActions::shareText(AppDistribution{}).split(u'\n');
         QCOMPARE(lines.size(), 3);
-        QCOMPARE(lines[0], QStringLiteral("با «زفامو» برنامهٔ کلاس‌ها، تکالیف و نمره‌ها را یک‌جا دنبال کنید و با استاد در ارتباط باشید."));
+        QCOMPARE(
+            lines[0],
+            QStringLiteral(
+                "با «زفامو» برنامهٔ کلاس‌ها، تکالیف و نمره‌ها را یک‌جا دنبال کنید و با استاد در ارتباط باشید."));
         QCOMPARE(lines[1], QStringLiteral("برای آشنایی و شروع، این لینک را باز کنید:"));
         QCOMPARE(lines[2], link);
     }
@@ -259,10 +266,12 @@ private slots:
         QTest::addColumn<QString>("notice");
         QTest::addColumn<bool>("dialog");
         QTest::newRow("support: mail program opens") << false << true << true << QString() << false;
-        QTest::newRow("support: no mail program") << false << false << true << DistributionActions::noMailNotice << false;
+        QTest::newRow("support: no mail program")
+            << false << false << true << DistributionActions::noMailNotice << false;
         QTest::newRow("support: no clipboard either") << false << false << false << QString() << true;
         QTest::newRow("share: panel works") << true << true << true << QString() << false;
-        QTest::newRow("share: no panel") << true << false << true << DistributionActions::noShareNotice << false;
+        QTest::newRow("share: no panel")
+            << true << false << true << DistributionActions::noShareNotice << false;
         QTest::newRow("share: no clipboard either") << true << false << false << QString() << true;
     }
     void fallbacks()
@@ -292,7 +301,8 @@ private slots:
         if (!dialog)
             QTRY_VERIFY(!actions.busy());
         if (!shareAction)
-            QCOMPARE(seams.launcher.opened.constFirst().toString(QUrl::FullyEncoded), DistributionActions::supportUri());
+            QCOMPARE(seams.launcher.opened.constFirst().toString(QUrl::FullyEncoded),
+                     DistributionActions::supportUri());
         QCOMPARE(notices.size(), notice.isEmpty() ? 0 : 1);
         if (!notice.isEmpty()) {
             QCOMPARE(notices.first().first().toString(), notice);

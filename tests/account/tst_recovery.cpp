@@ -18,7 +18,8 @@ using Reply = RecordingServer::Reply;
 using namespace std::chrono_literals;
 
 namespace {
-const QByteArray kSent = R"({"challengeId":"ch-1","maskedMobile":"0912***4567","expiresInSeconds":120,"retryAfterSeconds":60})";
+const QByteArray kSent =
+    R"({"challengeId":"ch-1","maskedMobile":"0912***4567","expiresInSeconds":120,"retryAfterSeconds":60})";
 
 Json bodyOf(const RecordingServer::Request &request)
 {
@@ -27,8 +28,8 @@ Json bodyOf(const RecordingServer::Request &request)
 
 QByteArray rawAnswer(const QByteArray &statusLine, const QByteArray &headers, const QByteArray &body)
 {
-    return "HTTP/1.1 " + statusLine + "\r\n" + headers + "Content-Length: " + QByteArray::number(body.size())
-         + "\r\nConnection: close\r\n\r\n" + body;
+    return "HTTP/1.1 " + statusLine + "\r\n" + headers +
+           "Content-Length: " + QByteArray::number(body.size()) + "\r\nConnection: close\r\n\r\n" + body;
 }
 } // namespace
 
@@ -102,7 +103,8 @@ private slots:
         QTest::newRow("numeric text") << QByteArray(R"("15")") << QByteArray() << 15;
         QTest::newRow("null: header") << QByteArray("null") << QByteArray(" 60 ") << 60;
         QTest::newRow("absent: header") << QByteArray() << QByteArray("60") << 60;
-        QTest::newRow("header not a number") << QByteArray() << QByteArray("Wed, 21 Oct 2026 07:28:00 GMT") << -1;
+        QTest::newRow("header not a number")
+            << QByteArray() << QByteArray("Wed, 21 Oct 2026 07:28:00 GMT") << -1;
         QTest::newRow("nothing") << QByteArray() << QByteArray() << -1;
         QTest::newRow("text not a number") << QByteArray(R"("soon")") << QByteArray("60") << -1;
     }
@@ -126,16 +128,20 @@ private slots:
                                << QStringLiteral("09121234567");
         QTest::newRow("Persian digits") << QStringLiteral("sara") << QStringLiteral("۰۹۱۲۱۲۳۴۵۶۷") << true
                                         << QStringLiteral("09121234567");
-        QTest::newRow("Arabic-Indic digits") << QStringLiteral("sara") << QStringLiteral("٠٩١٢١٢٣٤٥٦٧") << true
-                                             << QStringLiteral("09121234567");
-        QTest::newRow("120 characters") << QString(120, u'a') << QStringLiteral("09121234567") << true
-                                        << QStringLiteral("09121234567");
-        QTest::newRow("121 characters") << QString(121, u'a') << QStringLiteral("09121234567") << false << QString();
-        QTest::newRow("+98 prefix") << QStringLiteral("sara") << QStringLiteral("+989121234567") << false << QString();
-        QTest::newRow("ten digits") << QStringLiteral("sara") << QStringLiteral("0912123456") << false << QString();
-        QTest::newRow("other script digits") << QStringLiteral("sara") << QStringLiteral("०९१२१२३४५६७") << false
-                                             << QString();
-        QTest::newRow("blank user") << QStringLiteral("   ") << QStringLiteral("09121234567") << false << QString();
+        QTest::newRow("Arabic-Indic digits") << QStringLiteral("sara") << QStringLiteral("٠٩١٢١٢٣٤٥٦٧")
+                                             << true << QStringLiteral("09121234567");
+        QTest::newRow("120 characters")
+            << QString(120, u'a') << QStringLiteral("09121234567") << true << QStringLiteral("09121234567");
+        QTest::newRow("121 characters")
+            << QString(121, u'a') << QStringLiteral("09121234567") << false << QString();
+        QTest::newRow("+98 prefix") << QStringLiteral("sara") << QStringLiteral("+989121234567") << false
+                                    << QString();
+        QTest::newRow("ten digits") << QStringLiteral("sara") << QStringLiteral("0912123456") << false
+                                    << QString();
+        QTest::newRow("other script digits")
+            << QStringLiteral("sara") << QStringLiteral("०९१२१२३४५६७") << false << QString();
+        QTest::newRow("blank user") << QStringLiteral("   ") << QStringLiteral("09121234567") << false
+                                    << QString();
     }
     void accountDetailsAreCheckedBeforeSending()
     {
@@ -158,7 +164,8 @@ private slots:
         const auto request = env.server.requests().constFirst();
         QCOMPARE(request.path, QByteArray("/api/auth/password-recovery/send-code"));
         QVERIFY(request.header("authorization").isEmpty());
-        QCOMPARE(bodyOf(request), (Json{{"accountType", "student"}, {"userName", toStd(user.trimmed())},
+        QCOMPARE(bodyOf(request), (Json{{"accountType", "student"},
+                                        {"userName", toStd(user.trimmed())},
                                         {"mobile", toStd(sentMobile)}}));
         QCOMPARE(page->step(), 1);
         QCOMPARE(takeToast(), PasswordRecoveryPage::codeSentMessage);
@@ -167,7 +174,8 @@ private slots:
     void sentCodeStartsBothCountdowns()
     {
         TestEnv env;
-        env.server.route("POST", "/api/auth/password-recovery/send-code", Reply::json(200, R"({"challengeId":77})"));
+        env.server.route("POST", "/api/auth/password-recovery/send-code",
+                         Reply::json(200, R"({"challengeId":77})"));
         auto page = openPage();
         page->sendCode();
         QVERIFY(page->busy());
@@ -178,7 +186,8 @@ private slots:
         QCOMPARE(page->validityText(), QStringLiteral("اعتبار کد: 5:00"));
         QCOMPARE(page->resendSeconds(), 300);
         QCOMPARE(page->resendButtonText(), QStringLiteral("ارسال مجدد 300 ثانیه دیگر"));
-        QCOMPARE(page->sentToText(), QStringLiteral("کد ارسال‌شده به شماره ثبت‌شده"));
+        QCOMPARE(page->sentToText(),
+                 QStringLiteral("کد ارسال‌شده به شماره ثبت‌شده"));
         env.clock.advance(65s + 500ms);
         env.clock.deliver();
         QCOMPARE(page->validityText(), QStringLiteral("اعتبار کد: 3:55"));
@@ -195,14 +204,16 @@ private slots:
         QTest::addColumn<QString>("toast");
         QTest::addColumn<int>("resendSeconds");
         QTest::newRow("429, Retry-After 60, HTML body")
-            << rawAnswer("429 Too Many Requests", "Retry-After: 60\r\nContent-Type: text/html\r\n", "<html>slow down</html>")
+            << rawAnswer("429 Too Many Requests", "Retry-After: 60\r\nContent-Type: text/html\r\n",
+                         "<html>slow down</html>")
             << PasswordRecoveryPage::requestFailedMessage << 60;
         QTest::newRow("message and retryAfterSeconds win over the header")
             << rawAnswer("429 Too Many Requests", "Retry-After: 60\r\nContent-Type: application/json\r\n",
                          R"({"message":"صبر کنید","retryAfterSeconds":20})")
             << QStringLiteral("صبر کنید") << 20;
         QTest::newRow("404 with message, no wait")
-            << rawAnswer("404 Not Found", "Content-Type: application/json\r\n", R"({"message":"حسابی پیدا نشد."})")
+            << rawAnswer("404 Not Found", "Content-Type: application/json\r\n",
+                         R"({"message":"حسابی پیدا نشد."})")
             << QStringLiteral("حسابی پیدا نشد.") << 0;
         QTest::newRow("400 with an empty message")
             << rawAnswer("400 Bad Request", "Content-Type: application/json\r\n", R"({"message":""})")
@@ -212,8 +223,8 @@ private slots:
         QTest::newRow("200 without challengeId")
             << rawAnswer("200 OK", "Content-Type: application/json\r\n", R"({"challengeId":""})")
             << PasswordRecoveryPage::noChallengeMessage << 0;
-        QTest::newRow("200 that is not JSON") << rawAnswer("200 OK", "", "ok")
-                                              << PasswordRecoveryPage::noChallengeMessage << 0;
+        QTest::newRow("200 that is not JSON")
+            << rawAnswer("200 OK", "", "ok") << PasswordRecoveryPage::noChallengeMessage << 0;
     }
     void failedAnswers()
     {
@@ -312,8 +323,8 @@ private slots:
         QTest::newRow("6") << 6 << true << QString();
         QTest::newRow("256") << 256 << true << QString();
         QTest::newRow("257") << 257 << true << PasswordRecoveryPage::passwordLengthMessage;
-        QTest::newRow("5 with a differing repeat: length first") << 5 << false
-                                                                 << PasswordRecoveryPage::passwordLengthMessage;
+        QTest::newRow("5 with a differing repeat: length first")
+            << 5 << false << PasswordRecoveryPage::passwordLengthMessage;
         QTest::newRow("repeat differs") << 8 << false << PasswordRecoveryPage::repeatMismatchMessage;
     }
     void newPasswordRules()
@@ -513,7 +524,8 @@ private slots:
         QNetworkReply *reply = nam.get(QNetworkRequest(
             QUrl(QStringLiteral("http://127.0.0.1:%1/__admin/recovery-code?user=sara").arg(port))));
         QTRY_VERIFY(reply->isFinished());
-        const QString code = QString::fromStdString(Json::parse(reply->readAll().toStdString())["code"].get<std::string>());
+        const QString code =
+            QString::fromStdString(Json::parse(reply->readAll().toStdString())["code"].get<std::string>());
         reply->deleteLater();
         QCOMPARE(code.size(), 6);
 

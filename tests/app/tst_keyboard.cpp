@@ -16,9 +16,9 @@
 
 #include <QGuiApplication>
 #include <QQmlApplicationEngine>
+#include <QQmlProperty>
 #include <QQuickItem>
 #include <QQuickWindow>
-#include <QQmlProperty>
 #include <QtTest>
 #include <functional>
 
@@ -40,13 +40,17 @@ bool insideViewport(QQuickItem *item, QQuickWindow *window, QString *why)
     const QRectF r = KeyboardSupport::boundsIn(item, nullptr);
     const QRectF windowRect(0, 0, window->width(), window->height());
     auto contains = [](const QRectF &outer, const QRectF &inner) {
-        return inner.left() >= outer.left() - 1 && inner.top() >= outer.top() - 1 && inner.right() <= outer.right() + 1
-               && inner.bottom() <= outer.bottom() + 1;
+        return inner.left() >= outer.left() - 1 && inner.top() >= outer.top() - 1 &&
+               inner.right() <= outer.right() + 1 && inner.bottom() <= outer.bottom() + 1;
     };
     // A text taller than the window (a licence in its scroller) shows at least a part.
     const bool tall = r.height() > windowRect.height() && r.intersects(windowRect);
     if (!tall && !contains(windowRect, r)) {
-        *why = QStringLiteral("outside the window: %1,%2 %3x%4").arg(r.x()).arg(r.y()).arg(r.width()).arg(r.height());
+        *why = QStringLiteral("outside the window: %1,%2 %3x%4")
+                   .arg(r.x())
+                   .arg(r.y())
+                   .arg(r.width())
+                   .arg(r.height());
         return false;
     }
     for (QQuickItem *p = item->parentItem(); p; p = p->parentItem()) {
@@ -55,7 +59,8 @@ bool insideViewport(QQuickItem *item, QQuickWindow *window, QString *why)
         const QRectF clipRect = KeyboardSupport::boundsIn(p, nullptr);
         // A row wider or taller than its clipping list shows at least its start.
         const QRectF visible = r.intersected(clipRect);
-        if (visible.isEmpty() || (r.height() <= clipRect.height() && r.width() <= clipRect.width() && !contains(clipRect, r))) {
+        if (visible.isEmpty() ||
+            (r.height() <= clipRect.height() && r.width() <= clipRect.width() && !contains(clipRect, r))) {
             *why = QStringLiteral("outside its clipping %1").arg(describe(p));
             return false;
         }
@@ -121,7 +126,10 @@ private:
         window->requestActivate();
         QVERIFY(QTest::qWaitForWindowActive(window));
     }
-    QQuickItem *find(const char *name) { return findQuickItem(window->contentItem(), QString::fromLatin1(name), true); }
+    QQuickItem *find(const char *name)
+    {
+        return findQuickItem(window->contentItem(), QString::fromLatin1(name), true);
+    }
     QObject *logicOf(const char *name)
     {
         QQuickItem *item = find(name);
@@ -182,13 +190,14 @@ void KeyboardTest::open(const QString &screen)
         QMetaObject::invokeMethod(logicOf("homeTab"), "openClass", Q_ARG(int, 0));
         QTRY_VERIFY(find("learningFileTile"));
     } else if (screen == u"sessions") {
-        nav.push(QStringLiteral("ClassSessionsPage"), {{QStringLiteral("classId"), 501},
-                                                      {QStringLiteral("className"), QStringLiteral("پایتون")}});
+        nav.push(QStringLiteral("ClassSessionsPage"),
+                 {{QStringLiteral("classId"), 501}, {QStringLiteral("className"), QStringLiteral("پایتون")}});
         QTRY_VERIFY(find("sessionDetail"));
         QTRY_VERIFY(find("taskCard"));
     } else if (screen == u"course") {
-        nav.push(QStringLiteral("CourseDetailPage"), {{QStringLiteral("courseId"), 31},
-                                                     {QStringLiteral("courseTitle"), QStringLiteral("پایتون")}});
+        nav.push(
+            QStringLiteral("CourseDetailPage"),
+            {{QStringLiteral("courseId"), 31}, {QStringLiteral("courseTitle"), QStringLiteral("پایتون")}});
         QTRY_VERIFY(find("learningFileTile"));
     } else if (screen == u"attendance") {
         nav.push(QStringLiteral("StudentAttendancePage"));
@@ -206,7 +215,8 @@ void KeyboardTest::open(const QString &screen)
         QMetaObject::invokeMethod(shell, "openMenuRow", Q_ARG(int, 1));
         QTRY_VERIFY(find("recipient0"));
     } else if (screen == u"conversation" || screen == u"members") {
-        nav.push(QStringLiteral("ChatRoom"), {{QStringLiteral("classId"), 501}, {QStringLiteral("className"), QStringLiteral("پایتون")}});
+        nav.push(QStringLiteral("ChatRoom"),
+                 {{QStringLiteral("classId"), 501}, {QStringLiteral("className"), QStringLiteral("پایتون")}});
         QTRY_VERIFY(find("messageList") && find("messageList")->isVisible());
         if (screen == u"members") {
             QQuickItem *page = find("conversationPage");
@@ -229,9 +239,10 @@ void KeyboardTest::open(const QString &screen)
         QMetaObject::invokeMethod(logicOf("profilePage"), "openChangePassword");
         QTRY_VERIFY(find("savePasswordButton"));
     } else if (screen == u"direct conversation") {
-        nav.push(QStringLiteral("DirectChatPage"), {{QStringLiteral("recipientType"), QStringLiteral("teacher")},
-                                                   {QStringLiteral("recipientId"), 201},
-                                                   {QStringLiteral("name"), QStringLiteral("استاد")}});
+        nav.push(QStringLiteral("DirectChatPage"),
+                 {{QStringLiteral("recipientType"), QStringLiteral("teacher")},
+                  {QStringLiteral("recipientId"), 201},
+                  {QStringLiteral("name"), QStringLiteral("استاد")}});
         QTRY_VERIFY(find("messageList") && find("messageList")->isVisible());
     } else {
         QFAIL(qPrintable(QStringLiteral("unknown screen ") + screen));
@@ -288,19 +299,24 @@ void KeyboardTest::tabWalk()
         key(Qt::Key_Tab);
         QTest::qWait(30);
         QQuickItem *focused = window->activeFocusItem();
-        QVERIFY2(focused, qPrintable(QStringLiteral("Tab left nothing focused after ") + trail.join(QStringLiteral(" → "))));
+        QVERIFY2(focused, qPrintable(QStringLiteral("Tab left nothing focused after ") +
+                                     trail.join(QStringLiteral(" → "))));
         if (!seen.isEmpty() && focused == seen.constFirst()) {
             cameRound = true;
             break;
         }
         if (seen.contains(focused))
-            QFAIL(qPrintable(QStringLiteral("the Tab order loops inside the screen at ") + describe(focused)));
+            QFAIL(
+                qPrintable(QStringLiteral("the Tab order loops inside the screen at ") + describe(focused)));
         seen.append(focused);
         trail.append(accessibleName(focused));
         const QString where = describe(focused);
-        QVERIFY2(KeyboardSupport::marksFocus(focused), qPrintable(QStringLiteral("focus on a non-control: ") + where));
-        QVERIFY2(!accessibleName(focused).trimmed().isEmpty(), qPrintable(QStringLiteral("unnamed stop: ") + where));
-        QVERIFY2(focused->isVisible() && focused->opacity() > 0, qPrintable(QStringLiteral("invisible stop: ") + where));
+        QVERIFY2(KeyboardSupport::marksFocus(focused),
+                 qPrintable(QStringLiteral("focus on a non-control: ") + where));
+        QVERIFY2(!accessibleName(focused).trimmed().isEmpty(),
+                 qPrintable(QStringLiteral("unnamed stop: ") + where));
+        QVERIFY2(focused->isVisible() && focused->opacity() > 0,
+                 qPrintable(QStringLiteral("invisible stop: ") + where));
         QTest::qWait(200); // scrolling into view
         QString why;
         QVERIFY2(insideViewport(focused, window, &why), qPrintable(where + QStringLiteral(": ") + why));
@@ -310,8 +326,8 @@ void KeyboardTest::tabWalk()
         QTRY_VERIFY2(ring->isVisible(), qPrintable(where));
     }
     // A screen is a short round of stops: a list that became one stop per row never comes round.
-    QVERIFY2(cameRound, qPrintable(QStringLiteral("the Tab walk did not come round in 80 stops: ")
-                                   + trail.join(QStringLiteral(" → "))));
+    QVERIFY2(cameRound, qPrintable(QStringLiteral("the Tab walk did not come round in 80 stops: ") +
+                                   trail.join(QStringLiteral(" → "))));
     QVERIFY2(seen.size() >= minimumStops, qPrintable(trail.join(QStringLiteral(" → "))));
     qInfo().noquote() << screen << ":" << trail.join(QStringLiteral(" → "));
 
@@ -319,7 +335,8 @@ void KeyboardTest::tabWalk()
     if (seen.size() > 2) {
         QQuickItem *last = window->activeFocusItem();
         key(Qt::Key_Backtab);
-        QTRY_COMPARE(window->activeFocusItem(), seen.constLast() == last ? seen.at(seen.size() - 2) : seen.constLast());
+        QTRY_COMPARE(window->activeFocusItem(),
+                     seen.constLast() == last ? seen.at(seen.size() - 2) : seen.constLast());
     }
 }
 
@@ -370,7 +387,8 @@ void KeyboardTest::fileThatCouldRunCodeAsksByKeyboard()
     record["fileName"] = "تمرین.bat";
     tile->setProperty("recordJson", QString::fromStdString(record.dump()));
     QVERIFY(tile->property("runsCode").toBool());
-    QVERIFY(accessibleName(row).contains(QStringLiteral("این نوع فایل می‌تواند برنامه اجرا کند")));
+    QVERIFY(accessibleName(row).contains(
+        QStringLiteral("این نوع فایل می‌تواند برنامه اجرا کند")));
     QObject *held = tile->property("held").value<QObject *>();
 
     for (const Qt::Key close : {Qt::Key_Return, Qt::Key_Escape}) {
@@ -489,8 +507,8 @@ void KeyboardTest::catalogueRowsChangeInPlace()
     QVERIFY(y > 0);
     QQuickItem *action = nullptr;
     std::function<void(QQuickItem *)> search = [&](QQuickItem *item) {
-        if (item->objectName() == u"courseAction" && item->isVisible()
-            && accessibleName(item).contains(QStringLiteral("انتخاب دوره")))
+        if (item->objectName() == u"courseAction" && item->isVisible() &&
+            accessibleName(item).contains(QStringLiteral("انتخاب دوره")))
             action = item;
         for (QQuickItem *child : item->childItems())
             search(child);
@@ -535,8 +553,10 @@ void KeyboardTest::dateStripKeepsItsPlaceAndFocus()
     // rebuilt.
     QCOMPARE(window->activeFocusItem(), chosen);
     QCOMPARE(accessibleName(chosen), day);
-    QTRY_VERIFY(QQmlProperty::read(chosen, QStringLiteral("Accessible.checked"), qmlContext(chosen)).toBool());
-    QVERIFY(!QQmlProperty::read(selected, QStringLiteral("Accessible.checked"), qmlContext(selected)).toBool());
+    QTRY_VERIFY(
+        QQmlProperty::read(chosen, QStringLiteral("Accessible.checked"), qmlContext(chosen)).toBool());
+    QVERIFY(
+        !QQmlProperty::read(selected, QStringLiteral("Accessible.checked"), qmlContext(selected)).toBool());
 }
 
 int main(int argc, char **argv)

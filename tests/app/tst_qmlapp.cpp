@@ -1,7 +1,7 @@
 #include "TestEnv.h"
 
-#include "app/Navigator.h"
 #include "QmlWatch.h"
+#include "app/Navigator.h"
 #include "app/QmlPlugins.h"
 #include "app/QuickItems.h"
 #include "app/Startup.h"
@@ -24,7 +24,6 @@ void typeInto(QWindow *window, const QString &text)
 }
 } // namespace
 using Reply = RecordingServer::Reply;
-
 
 // The whole application loaded offscreen: start-up, login and the return to login.
 class QmlAppTest : public QObject
@@ -121,8 +120,11 @@ void QmlAppTest::staleSessionLeavesOnlyTheLoginRoute()
 void QmlAppTest::signingInThroughTheWindow()
 {
     TestEnv env;
-    env.server.route("POST", "/api/auth/login",
-                     Reply::json(200, R"({"token":"tok-ui","user":{"role":"Student","studentId":1,"instituteBranchId":2,"name":"سارا"}})"));
+    env.server.route(
+        "POST", "/api/auth/login",
+        Reply::json(
+            200,
+            R"({"token":"tok-ui","user":{"role":"Student","studentId":1,"instituteBranchId":2,"name":"سارا"}})"));
     auto engine = load();
     QTRY_VERIFY(find(*engine, "loginScreen"));
     QQuickWindow *w = window(*engine);

@@ -1,9 +1,9 @@
 #include "DemoPortal.h"
 #include "TestEnv.h"
 
+#include "QmlWatch.h"
 #include "app/AppConfig.h"
 #include "app/Navigator.h"
-#include "QmlWatch.h"
 #include "app/QmlPlugins.h"
 #include "app/QuickItems.h"
 #include "app/Startup.h"
@@ -17,7 +17,6 @@
 #include <QtTest>
 
 using namespace zefamo;
-
 
 // The signed-in shell and its pages, loaded offscreen against the demo portal's sample institute.
 class QmlShellTest : public QObject
@@ -59,7 +58,10 @@ private slots:
     void courseDetailShowsProgressOnEveryLoad();
 
 private:
-    QQuickItem *find(const char *name) { return findQuickItem(window->contentItem(), QString::fromLatin1(name), true); }
+    QQuickItem *find(const char *name)
+    {
+        return findQuickItem(window->contentItem(), QString::fromLatin1(name), true);
+    }
     QObject *logicOf(const char *name)
     {
         QQuickItem *item = find(name);
@@ -131,8 +133,9 @@ void QmlShellTest::everyPageLoadsWithoutQmlProblems()
     StudentApp::studentNavigatorKey().pop();
     QTRY_VERIFY(!find("attendancePage"));
     // A chosen course opens its details with its files.
-    StudentApp::studentNavigatorKey().push(QStringLiteral("CourseDetailPage"),
-                                           {{QStringLiteral("courseId"), 31}, {QStringLiteral("courseTitle"), QStringLiteral("پایتون")}});
+    StudentApp::studentNavigatorKey().push(
+        QStringLiteral("CourseDetailPage"),
+        {{QStringLiteral("courseId"), 31}, {QStringLiteral("courseTitle"), QStringLiteral("پایتون")}});
     QTRY_VERIFY(find("learningFileTile"));
     StudentApp::studentNavigatorKey().pop();
     QMetaObject::invokeMethod(bar, "menu");
@@ -185,8 +188,9 @@ void QmlShellTest::tabsKeepTheirPages()
 void QmlShellTest::courseDetailShowsProgressOnEveryLoad()
 {
     portal.faults().delayMs = 300;
-    StudentApp::studentNavigatorKey().push(QStringLiteral("CourseDetailPage"),
-                                           {{QStringLiteral("courseId"), 31}, {QStringLiteral("courseTitle"), QStringLiteral("پایتون")}});
+    StudentApp::studentNavigatorKey().push(
+        QStringLiteral("CourseDetailPage"),
+        {{QStringLiteral("courseId"), 31}, {QStringLiteral("courseTitle"), QStringLiteral("پایتون")}});
     // Opening: the progress indicator, and no body (no empty teacher line, no empty-files text).
     QTRY_VERIFY(find("courseDetailProgress"));
     QVERIFY(!find("courseDetailList"));

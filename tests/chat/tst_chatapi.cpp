@@ -10,8 +10,7 @@ using Reply = RecordingServer::Reply;
 
 namespace {
 // The message of the ChatFailure a task ends with, "ok" when it succeeds, or "other: …".
-template <typename T>
-QString outcomeOf(QCoro::Task<T> task)
+template <typename T> QString outcomeOf(QCoro::Task<T> task)
 {
     try {
         runTask(std::move(task));
@@ -63,27 +62,42 @@ void ChatApiTest::refusedAnswers_data()
     QTest::addColumn<QString>("message");
     const QByteArray json = "application/json; charset=utf-8";
     const QByteArray text = "text/plain";
-    QTest::newRow("403 with message") << false << 403 << json << QByteArray(R"({"message":"فقط اعضای کلاس"})") << "فقط اعضای کلاس";
-    QTest::newRow("403 html") << false << 403 << QByteArray("text/html") << QByteArray("<h1>Forbidden</h1>") << ChatApi::forbiddenMessage;
+    QTest::newRow("403 with message")
+        << false << 403 << json << QByteArray(R"({"message":"فقط اعضای کلاس"})") << "فقط اعضای کلاس";
+    QTest::newRow("403 html") << false << 403 << QByteArray("text/html") << QByteArray("<h1>Forbidden</h1>")
+                              << ChatApi::forbiddenMessage;
     QTest::newRow("403 empty") << false << 403 << json << QByteArray() << ChatApi::forbiddenMessage;
-    QTest::newRow("413 text") << false << 413 << text << QByteArray("Request Entity Too Large") << ChatApi::tooLargeMessage;
-    QTest::newRow("413 title only") << false << 413 << json << QByteArray(R"({"title":"Payload Too Large"})") << "Payload Too Large";
+    QTest::newRow("413 text") << false << 413 << text << QByteArray("Request Entity Too Large")
+                              << ChatApi::tooLargeMessage;
+    QTest::newRow("413 title only") << false << 413 << json << QByteArray(R"({"title":"Payload Too Large"})")
+                                    << "Payload Too Large";
     QTest::newRow("500 empty object") << false << 500 << json << QByteArray("{}") << ChatApi::requestMessage;
-    QTest::newRow("500 null message falls to title") << false << 500 << json << QByteArray(R"({"message":null,"title":"t"})") << "t";
-    QTest::newRow("500 empty message falls to title") << false << 500 << json << QByteArray(R"({"message":"","title":"t"})") << "t";
-    QTest::newRow("500 blank message and title") << false << 500 << json << QByteArray(R"({"message":"  ","title":""})") << ChatApi::requestMessage;
-    QTest::newRow("500 number message") << false << 500 << json << QByteArray(R"({"message":12.0})") << "12.0";
+    QTest::newRow("500 null message falls to title")
+        << false << 500 << json << QByteArray(R"({"message":null,"title":"t"})") << "t";
+    QTest::newRow("500 empty message falls to title")
+        << false << 500 << json << QByteArray(R"({"message":"","title":"t"})") << "t";
+    QTest::newRow("500 blank message and title")
+        << false << 500 << json << QByteArray(R"({"message":"  ","title":""})") << ChatApi::requestMessage;
+    QTest::newRow("500 number message")
+        << false << 500 << json << QByteArray(R"({"message":12.0})") << "12.0";
     QTest::newRow("500 plain text") << false << 500 << text << QByteArray("oops") << ChatApi::fetchMessage;
     QTest::newRow("500 array") << false << 500 << json << QByteArray("[1,2]") << ChatApi::fetchMessage;
-    QTest::newRow("400 JSON not declared") << false << 400 << text << QByteArray(R"({"message":"m"})") << ChatApi::fetchMessage;
-    QTest::newRow("502 broken JSON") << false << 502 << json << QByteArray("{\"message\":") << ChatApi::fetchMessage;
+    QTest::newRow("400 JSON not declared")
+        << false << 400 << text << QByteArray(R"({"message":"m"})") << ChatApi::fetchMessage;
+    QTest::newRow("502 broken JSON") << false << 502 << json << QByteArray("{\"message\":")
+                                     << ChatApi::fetchMessage;
     QTest::newRow("302 is refused") << false << 302 << text << QByteArray() << ChatApi::fetchMessage;
-    QTest::newRow("download 404 JSON bytes") << true << 404 << text << QByteArray(R"({"message":"فایل پیدا نشد"})") << "فایل پیدا نشد";
-    QTest::newRow("download 404 not JSON") << true << 404 << text << QByteArray("not found") << ChatApi::fetchMessage;
-    QTest::newRow("download 404 bad UTF-8") << true << 404 << json << QByteArray("{\"message\":\"\xff\xfe\"}") << ChatApi::fetchMessage;
+    QTest::newRow("download 404 JSON bytes")
+        << true << 404 << text << QByteArray(R"({"message":"فایل پیدا نشد"})") << "فایل پیدا نشد";
+    QTest::newRow("download 404 not JSON")
+        << true << 404 << text << QByteArray("not found") << ChatApi::fetchMessage;
+    QTest::newRow("download 404 bad UTF-8")
+        << true << 404 << json << QByteArray("{\"message\":\"\xff\xfe\"}") << ChatApi::fetchMessage;
     QTest::newRow("download 403 empty") << true << 403 << text << QByteArray() << ChatApi::forbiddenMessage;
-    QTest::newRow("401 with message") << false << 401 << json << QByteArray(R"({"message":"x"})") << ChatApi::sessionMessage;
-    QTest::newRow("download 401") << true << 401 << json << QByteArray(R"({"message":"x"})") << ChatApi::sessionMessage;
+    QTest::newRow("401 with message")
+        << false << 401 << json << QByteArray(R"({"message":"x"})") << ChatApi::sessionMessage;
+    QTest::newRow("download 401") << true << 401 << json << QByteArray(R"({"message":"x"})")
+                                  << ChatApi::sessionMessage;
 }
 
 void ChatApiTest::refusedAnswers()
@@ -201,7 +215,8 @@ void ChatApiTest::requestShapes()
     env.server.setHandler([](const RecordingServer::Request &) { return Reply::json(200, "{}"); });
     ChatApi api;
     runTask(api.messages(QStringLiteral("/api/chat/direct/teacher/201/messages?beforeId=40")));
-    runTask(api.send(QStringLiteral("/api/chat/classes/5/messages"), QStringLiteral("سلام \"استاد\"\nخوبید؟")));
+    runTask(
+        api.send(QStringLiteral("/api/chat/classes/5/messages"), QStringLiteral("سلام \"استاد\"\nخوبید؟")));
     runTask(api.markRead(5));
     const auto sent = env.server.requests();
     QCOMPARE(sent.size(), 3);
@@ -243,7 +258,9 @@ void ChatApiTest::uploadForm()
         content[0] = '\0';
         QList<QPair<qint64, qint64>> reports;
         runTask(api.upload(QStringLiteral("/api/chat/classes/5/messages"), content, c.name,
-                           [&reports](qint64 sent, qint64 total) { reports.append({sent, total}); }));
+                           [&reports](qint64 sent, qint64 total) {
+                               reports.append({sent, total});
+                           }));
         const auto request = env.server.requests().constFirst();
         QCOMPARE(request.path, QByteArray("/api/chat/classes/5/messages/attachment"));
         const QByteArray type = request.header("content-type");
@@ -252,8 +269,8 @@ void ChatApiTest::uploadForm()
         const QByteArray body = request.body;
         QVERIFY(body.startsWith("--" + boundary + "\r\n"));
         QVERIFY(body.endsWith("\r\n--" + boundary + "--\r\n"));
-        const QByteArray head = "Content-Disposition: form-data; name=\"file\"; filename=\"" + c.quotedName
-                                + "\"\r\nContent-Type: " + c.partType + "\r\n\r\n";
+        const QByteArray head = "Content-Disposition: form-data; name=\"file\"; filename=\"" + c.quotedName +
+                                "\"\r\nContent-Type: " + c.partType + "\r\n\r\n";
         QVERIFY2(body.contains(head), qPrintable(c.name));
         const qsizetype at = body.indexOf(head) + head.size();
         QCOMPARE(body.mid(at, content.size()), content);
@@ -274,15 +291,19 @@ void ChatApiTest::transportFailures()
     QLoggingCategory::setFilterRules(QStringLiteral("zefamo.chat.info=true"));
     {
         // A server that takes the request and says nothing (the limits are 20/90/90 s in use).
-        LimitsFor limits({std::chrono::milliseconds(20'000), std::chrono::milliseconds(250), std::chrono::milliseconds(250)});
+        LimitsFor limits({std::chrono::milliseconds(20'000), std::chrono::milliseconds(250),
+                          std::chrono::milliseconds(250)});
         env.server.route("GET", "/api/chat/classes/5/messages", Reply::never());
         ChatApi api;
-        QCOMPARE(outcomeOf(api.messages(QStringLiteral("/api/chat/classes/5/messages"))), ChatApi::networkMessage);
+        QCOMPARE(outcomeOf(api.messages(QStringLiteral("/api/chat/classes/5/messages"))),
+                 ChatApi::networkMessage);
         // The connection is reset in the middle of the body.
         Reply cut;
-        cut.raw = "HTTP/1.1 200 OK\r\nContent-Type: application/json\r\nContent-Length: 500\r\n\r\n{\"items\":[";
+        cut.raw =
+            "HTTP/1.1 200 OK\r\nContent-Type: application/json\r\nContent-Length: 500\r\n\r\n{\"items\":[";
         env.server.route("GET", "/api/chat/classes/6/messages", cut);
-        QCOMPARE(outcomeOf(api.messages(QStringLiteral("/api/chat/classes/6/messages"))), ChatApi::networkMessage);
+        QCOMPARE(outcomeOf(api.messages(QStringLiteral("/api/chat/classes/6/messages"))),
+                 ChatApi::networkMessage);
     }
     // Nobody listens.
     const QString origin = env.server.origin();
@@ -333,7 +354,8 @@ void ChatApiTest::disposeAbortsOnALaterTurn()
     // A closed client sends nothing more.
     ChatApi closed;
     closed.dispose();
-    QCOMPARE(outcomeOf(closed.messages(QStringLiteral("/api/chat/classes/5/messages"))), ChatApi::networkMessage);
+    QCOMPARE(outcomeOf(closed.messages(QStringLiteral("/api/chat/classes/5/messages"))),
+             ChatApi::networkMessage);
     QCOMPARE(env.server.requestCount(), 1);
 }
 

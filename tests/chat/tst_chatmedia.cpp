@@ -16,15 +16,15 @@
 #include "server/ApiClient.h"
 #include "server/Session.h"
 
+#include <QAudioDevice>
 #include <QCoroTimer>
 #include <QDir>
 #include <QFile>
-#include <QAudioDevice>
 #include <QMediaDevices>
-#include <QtEndian>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QWindow>
+#include <QtEndian>
 #include <QtTest>
 
 using namespace zefamo;
@@ -103,7 +103,6 @@ private:
     bool m_recording = false;
 };
 
-
 QStringList voiceFiles()
 {
     return QDir(PrivateFiles::folder()).entryList({QStringLiteral("voice-*.wav")}, QDir::Files);
@@ -140,7 +139,8 @@ private slots:
     {
         ToastHost::instance().closeAll();
         script = StandInRecorder::Script();
-        AudioRecorder::setFactory([this](QObject *parent) { return std::make_unique<StandInRecorder>(parent, &script); });
+        AudioRecorder::setFactory(
+            [this](QObject *parent) { return std::make_unique<StandInRecorder>(parent, &script); });
     }
     void cleanup() { AudioRecorder::setFactory({}); }
 
@@ -164,10 +164,11 @@ private:
 
 void ChatMediaTest::kilobytesAndTimes()
 {
-    const QList<QPair<qint64, QString>> sizes = {{0, "0"}, {1, "1"}, {1024, "1"}, {1025, "2"}, {20 * 1024 * 1024, "20480"}};
+    const QList<QPair<qint64, QString>> sizes = {
+        {0, "0"}, {1, "1"}, {1024, "1"}, {1025, "2"}, {20 * 1024 * 1024, "20480"}};
     for (const auto &[bytes, text] : sizes)
         QCOMPARE(AttachmentTile::kilobytes(bytes), text);
-    const QList<QPair<qint64, QString>> times = {{0, "0:00"},      {5000, "0:05"},     {59'900, "0:59"},
+    const QList<QPair<qint64, QString>> times = {{0, "0:00"},      {5000, "0:05"},    {59'900, "0:59"},
                                                  {61'000, "1:01"}, {125'000, "2:05"}, {75 * 60'000, "75:00"}};
     for (const auto &[ms, text] : times)
         QCOMPARE(AttachmentTile::time(ms), text);
@@ -193,12 +194,16 @@ void ChatMediaTest::pickedFiles_data()
     QTest::addColumn<qint64>("size");
     QTest::addColumn<QString>("toast");
     QTest::addColumn<QString>("contentType");
-    QTest::newRow("exactly 20 MiB") << "big.pdf" << qint64(20971520) << "" << "application/octet-stream";
+    QTest::newRow("exactly 20 MiB") << "big.pdf" << qint64(20971520) << ""
+                                    << "application/octet-stream";
     QTest::newRow("one byte more") << "big.pdf" << qint64(20971521) << ChatApi::tooLargeMessage << "";
-    QTest::newRow("4 GB, never read") << "huge.zip" << qint64(4) * 1024 * 1024 * 1024 << ChatApi::tooLargeMessage << "";
+    QTest::newRow("4 GB, never read")
+        << "huge.zip" << qint64(4) * 1024 * 1024 * 1024 << ChatApi::tooLargeMessage << "";
     QTest::newRow("empty") << "empty.txt" << qint64(0) << ChatConversationPage::emptyFileMessage << "";
-    QTest::newRow("a picked wav") << "song.wav" << qint64(3000) << "" << "audio/wav";
-    QTest::newRow("upper-case WAV is a file") << "SONG.WAV" << qint64(3000) << "" << "application/octet-stream";
+    QTest::newRow("a picked wav") << "song.wav" << qint64(3000) << ""
+                                  << "audio/wav";
+    QTest::newRow("upper-case WAV is a file") << "SONG.WAV" << qint64(3000) << ""
+                                              << "application/octet-stream";
 }
 
 void ChatMediaTest::pickedFiles()
@@ -358,7 +363,10 @@ void ChatMediaTest::recordingLimitAndLifecycle()
     // the window reports it (Windows and X11 never call the application hidden).
     QWindow window;
     Presence::instance().watch(&window);
-    const auto unwatch = qScopeGuard([] { Presence::instance().watch(nullptr); Presence::instance().setWindowShown(true); });
+    const auto unwatch = qScopeGuard([] {
+        Presence::instance().watch(nullptr);
+        Presence::instance().setWindowShown(true);
+    });
     window.show();
     QTRY_VERIFY(Presence::instance().windowShown());
     page->clearPending();
@@ -408,7 +416,8 @@ void ChatMediaTest::fileRowOpensTwoCopiesFromOneDownload()
     env.signIn();
     RecordingLauncher launcher;
     // The test clock makes the same copy names on every run; an earlier run may have left some.
-    for (const QString &old : QDir(PrivateFiles::folder()).entryList({QStringLiteral("chat-*-جزوه.pdf")}, QDir::Files))
+    for (const QString &old :
+         QDir(PrivateFiles::folder()).entryList({QStringLiteral("chat-*-جزوه.pdf")}, QDir::Files))
         QFile::remove(PrivateFiles::folder() + u'/' + old);
     Reply pdf = Reply::json(200, "%PDF-1.4 sample");
     pdf.contentType = "application/pdf";
@@ -465,7 +474,8 @@ void ChatMediaTest::realMicrophoneRecordsTheSine()
 {
     AudioRecorder::setFactory({});
     if (QMediaDevices::defaultAudioInput().isNull())
-        QFAIL("no microphone: run the tests inside scripts/packages.sh's zefamo_with_keyring (PulseAudio with a sine source)");
+        QFAIL(
+            "no microphone: run the tests inside scripts/packages.sh's zefamo_with_keyring (PulseAudio with a sine source)");
     auto recorder = AudioRecorder::create();
     const QString path = MediaPlatformNative::recordingPath();
     QVERIFY(runTask(recorder->requestPermission()));

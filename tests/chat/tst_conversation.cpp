@@ -144,26 +144,38 @@ void ConversationTest::mergeOrdersAndReplaces_data()
     QTest::addColumn<bool>("newest");
     QTest::addColumn<QString>("ids");
     QTest::addColumn<QString>("textOf3");
-    QTest::newRow("answer out of order") << QByteArray("[]") << QByteArray(R"([{"messageId":3,"text":"c"},{"messageId":1},{"messageId":2}])")
-                                         << true << "1,2,3" << "c";
-    QTest::newRow("later duplicate in a page wins") << QByteArray("[]")
-                                                    << QByteArray(R"([{"messageId":3,"text":"a"},{"messageId":3,"text":"b"}])")
-                                                    << true << "3" << "b";
-    QTest::newRow("fetched replaces held") << QByteArray(R"([{"messageId":3,"text":"old"}])")
-                                           << QByteArray(R"([{"messageId":3,"text":"new"},{"messageId":4}])") << true << "3,4" << "new";
-    QTest::newRow("held wins over an older page") << QByteArray(R"([{"messageId":3,"text":"held"}])")
-                                                  << QByteArray(R"([{"messageId":1},{"messageId":3,"text":"page"}])") << false
-                                                  << "1,3" << "held";
-    QTest::newRow("12.0 and 12 are one message") << QByteArray(R"([{"messageId":12}])")
-                                                 << QByteArray(R"([{"messageId":12.0},{"messageId":3,"text":"x"}])") << true << "3,12"
-                                                 << "x";
-    QTest::newRow("gaps fill between held") << QByteArray(R"([{"messageId":1},{"messageId":5},{"messageId":9}])")
-                                            << QByteArray(R"([{"messageId":3,"text":"t"},{"messageId":7},{"messageId":10}])") << true
-                                            << "1,3,5,7,9,10" << "t";
+    QTest::newRow("answer out of order")
+        << QByteArray("[]") << QByteArray(R"([{"messageId":3,"text":"c"},{"messageId":1},{"messageId":2}])")
+        << true << "1,2,3"
+        << "c";
+    QTest::newRow("later duplicate in a page wins")
+        << QByteArray("[]") << QByteArray(R"([{"messageId":3,"text":"a"},{"messageId":3,"text":"b"}])")
+        << true << "3"
+        << "b";
+    QTest::newRow("fetched replaces held")
+        << QByteArray(R"([{"messageId":3,"text":"old"}])")
+        << QByteArray(R"([{"messageId":3,"text":"new"},{"messageId":4}])") << true << "3,4"
+        << "new";
+    QTest::newRow("held wins over an older page")
+        << QByteArray(R"([{"messageId":3,"text":"held"}])")
+        << QByteArray(R"([{"messageId":1},{"messageId":3,"text":"page"}])") << false << "1,3"
+        << "held";
+    QTest::newRow("12.0 and 12 are one message")
+        << QByteArray(R"([{"messageId":12}])")
+        << QByteArray(R"([{"messageId":12.0},{"messageId":3,"text":"x"}])") << true << "3,12"
+        << "x";
+    QTest::newRow("gaps fill between held")
+        << QByteArray(R"([{"messageId":1},{"messageId":5},{"messageId":9}])")
+        << QByteArray(R"([{"messageId":3,"text":"t"},{"messageId":7},{"messageId":10}])") << true
+        << "1,3,5,7,9,10"
+        << "t";
     QTest::newRow("messages without a number id are left out")
-        << QByteArray("[]") << QByteArray(R"([{"messageId":"7"},{"text":"no id"},{"messageId":3,"text":"k"},5,null])") << true << "3"
+        << QByteArray("[]")
+        << QByteArray(R"([{"messageId":"7"},{"text":"no id"},{"messageId":3,"text":"k"},5,null])") << true
+        << "3"
         << "k";
-    QTest::newRow("not a list") << QByteArray(R"([{"messageId":3,"text":"h"}])") << QByteArray(R"({"messageId":4})") << true << "3"
+    QTest::newRow("not a list") << QByteArray(R"([{"messageId":3,"text":"h"}])")
+                                << QByteArray(R"({"messageId":4})") << true << "3"
                                 << "h";
 }
 
@@ -208,7 +220,8 @@ void ConversationTest::mergeChangesRowsInPlace()
     QCOMPARE(inserted[0][2].toInt(), 201);
     QCOMPARE(changed.size(), 1);
     QCOMPARE(changed[0][0].toModelIndex().row(), 12);
-    QCOMPARE(model.entry(model.rows()[12]).value(QStringLiteral("text")).toString(), QStringLiteral("ویرایش شد"));
+    QCOMPARE(model.entry(model.rows()[12]).value(QStringLiteral("text")).toString(),
+             QStringLiteral("ویرایش شد"));
 
     // An older page goes in above, at once.
     model.mergeOlder(idsPage(50, 100));
@@ -580,7 +593,9 @@ void ConversationTest::uploadProgressTexts()
     QFETCH(double, progress);
     QFETCH(QString, text);
     if (progress < 1.0)
-        QCOMPARE(QStringLiteral("در حال ارسال فایل ") + ChatConversationPage::percentText(progress) + QStringLiteral("٪"), text);
+        QCOMPARE(QStringLiteral("در حال ارسال فایل ") + ChatConversationPage::percentText(progress) +
+                     QStringLiteral("٪"),
+                 text);
     // Through a real upload: the texts follow the reports, and the last one is "registering".
     if (progress != 1.0)
         return;
@@ -681,16 +696,29 @@ void ConversationTest::classRows_data()
     QTest::addColumn<QString>("subtitle");
     QTest::addColumn<QString>("unread");
     QTest::addColumn<bool>("openable");
-    QTest::newRow("full") << QByteArray(R"({"classId":5,"className":"پایتون","lastMessage":"سلام","unreadCount":3})")
-                          << "پایتون" << "پایتون" << "سلام" << "3" << true;
-    QTest::newRow("zero unread") << QByteArray(R"({"classId":5,"className":"x","unreadCount":0})") << "x" << "x"
-                                 << "هنوز پیامی ثبت نشده" << "" << true;
-    QTest::newRow("null unread and no name") << QByteArray(R"({"classId":5,"unreadCount":null})") << "کلاس" << "گفت‌وگو"
-                                             << "هنوز پیامی ثبت نشده" << "" << true;
-    QTest::newRow("unread as text") << QByteArray(R"({"classId":5,"className":"x","unreadCount":"4"})") << "x" << "x"
-                                    << "هنوز پیامی ثبت نشده" << "" << true;
-    QTest::newRow("no class id") << QByteArray(R"({"className":"بی‌شناسه","lastMessage":"m"})") << "بی‌شناسه" << "بی‌شناسه"
-                                 << "m" << "" << false;
+    QTest::newRow("full") << QByteArray(
+                                 R"({"classId":5,"className":"پایتون","lastMessage":"سلام","unreadCount":3})")
+                          << "پایتون"
+                          << "پایتون"
+                          << "سلام"
+                          << "3" << true;
+    QTest::newRow("zero unread") << QByteArray(R"({"classId":5,"className":"x","unreadCount":0})") << "x"
+                                 << "x"
+                                 << "هنوز پیامی ثبت نشده"
+                                 << "" << true;
+    QTest::newRow("null unread and no name") << QByteArray(R"({"classId":5,"unreadCount":null})") << "کلاس"
+                                             << "گفت‌وگو"
+                                             << "هنوز پیامی ثبت نشده"
+                                             << "" << true;
+    QTest::newRow("unread as text") << QByteArray(R"({"classId":5,"className":"x","unreadCount":"4"})") << "x"
+                                    << "x"
+                                    << "هنوز پیامی ثبت نشده"
+                                    << "" << true;
+    QTest::newRow("no class id") << QByteArray(R"({"className":"بی‌شناسه","lastMessage":"m"})")
+                                 << "بی‌شناسه"
+                                 << "بی‌شناسه"
+                                 << "m"
+                                 << "" << false;
 }
 
 void ConversationTest::classRows()
@@ -716,13 +744,21 @@ void ConversationTest::recipientRows_data()
     QTest::addColumn<QString>("conversationTitle");
     QTest::addColumn<QString>("subtitle");
     QTest::addColumn<qint64>("id");
-    QTest::newRow("full") << QByteArray(R"({"recipientType":"teacher","recipientId":201,"name":"مریم","role":"استاد"})")
-                          << "مریم" << "مریم" << "استاد" << qint64(201);
-    QTest::newRow("no name, no role") << QByteArray(R"({"recipientType":"staff","recipientId":1})") << "کاربر" << "گفتگو" << ""
-                                      << qint64(1);
-    QTest::newRow("id 12.0") << QByteArray(R"({"recipientType":"teacher","recipientId":12.0,"name":"n"})") << "n" << "n" << ""
-                             << qint64(12);
-    QTest::newRow("no id") << QByteArray(R"({"recipientType":"teacher","name":"n"})") << "n" << "n" << "" << qint64(-1);
+    QTest::newRow("full")
+        << QByteArray(R"({"recipientType":"teacher","recipientId":201,"name":"مریم","role":"استاد"})")
+        << "مریم"
+        << "مریم"
+        << "استاد" << qint64(201);
+    QTest::newRow("no name, no role") << QByteArray(R"({"recipientType":"staff","recipientId":1})") << "کاربر"
+                                      << "گفتگو"
+                                      << "" << qint64(1);
+    QTest::newRow("id 12.0") << QByteArray(R"({"recipientType":"teacher","recipientId":12.0,"name":"n"})")
+                             << "n"
+                             << "n"
+                             << "" << qint64(12);
+    QTest::newRow("no id") << QByteArray(R"({"recipientType":"teacher","name":"n"})") << "n"
+                           << "n"
+                           << "" << qint64(-1);
 }
 
 void ConversationTest::recipientRows()
@@ -745,7 +781,8 @@ void ConversationTest::returningFromAConversationReloads()
 {
     TestEnv env;
     env.signIn();
-    env.server.route("GET", "/api/chat/classes", Reply::json(200, R"({"items":[{"classId":5,"className":"پایتون","unreadCount":2}]})"));
+    env.server.route("GET", "/api/chat/classes",
+                     Reply::json(200, R"({"items":[{"classId":5,"className":"پایتون","unreadCount":2}]})"));
     ChatsPage page;
     QSignalSpy unread(&page, &ChatsPage::unreadChanged);
     page.start();

@@ -44,25 +44,36 @@ private slots:
     {
         QTest::addColumn<QString>("input");
         QTest::addColumn<QString>("name");
-        QTest::newRow("plain") << "report.pdf" << "report.pdf";
-        QTest::newRow("persian with its joiner") << QStringLiteral("جزوهٔ فصل\u200Cها.pdf")
-                                                 << QStringLiteral("جزوهٔ فصل\u200Cها.pdf");
+        QTest::newRow("plain") << "report.pdf"
+                               << "report.pdf";
+        QTest::newRow("persian with its joiner")
+            << QStringLiteral("جزوهٔ فصل\u200Cها.pdf") << QStringLiteral("جزوهٔ فصل\u200Cها.pdf");
         // "photo<RLO>gpj.exe" shows as "photoexe.jpg"; without the override it reads as it is.
-        QTest::newRow("right-to-left override") << QStringLiteral("photo") + RLO + QStringLiteral("gpj.exe")
-                                                << "photogpj.exe";
-        QTest::newRow("isolates and marks") << QStringLiteral("a\u2066b\u2067c\u2068d\u2069e\u200Ef\u200Fg\u061Ch.txt")
-                                            << "abcdefgh.txt";
-        QTest::newRow("control characters") << QStringLiteral("line\nbreak\ttab\x01\x7F\u0085.pdf") << "linebreaktab.pdf";
-        QTest::newRow("trailing dots and spaces") << "setup.exe. . ." << "setup.exe";
-        QTest::newRow("leading spaces") << "   notes.txt" << "notes.txt";
-        QTest::newRow("device name") << "CON" << "_CON";
-        QTest::newRow("device name with extension") << "nul.txt" << "_nul.txt";
-        QTest::newRow("device name, any case, two dots") << "Com1.tar.gz" << "_Com1.tar.gz";
-        QTest::newRow("device with superscript digit") << QStringLiteral("LPT\u00B9.txt") << QStringLiteral("_LPT\u00B9.txt");
-        QTest::newRow("not a device") << "console.txt" << "console.txt";
-        QTest::newRow("only dots") << "..." << "file";
+        QTest::newRow("right-to-left override")
+            << QStringLiteral("photo") + RLO + QStringLiteral("gpj.exe") << "photogpj.exe";
+        QTest::newRow("isolates and marks")
+            << QStringLiteral("a\u2066b\u2067c\u2068d\u2069e\u200Ef\u200Fg\u061Ch.txt") << "abcdefgh.txt";
+        QTest::newRow("control characters")
+            << QStringLiteral("line\nbreak\ttab\x01\x7F\u0085.pdf") << "linebreaktab.pdf";
+        QTest::newRow("trailing dots and spaces") << "setup.exe. . ."
+                                                  << "setup.exe";
+        QTest::newRow("leading spaces") << "   notes.txt"
+                                        << "notes.txt";
+        QTest::newRow("device name") << "CON"
+                                     << "_CON";
+        QTest::newRow("device name with extension") << "nul.txt"
+                                                    << "_nul.txt";
+        QTest::newRow("device name, any case, two dots") << "Com1.tar.gz"
+                                                         << "_Com1.tar.gz";
+        QTest::newRow("device with superscript digit")
+            << QStringLiteral("LPT\u00B9.txt") << QStringLiteral("_LPT\u00B9.txt");
+        QTest::newRow("not a device") << "console.txt"
+                                      << "console.txt";
+        QTest::newRow("only dots") << "..."
+                                   << "file";
         QTest::newRow("only marks") << QString(RLO) << "file";
-        QTest::newRow("hidden file") << ".bashrc" << ".bashrc";
+        QTest::newRow("hidden file") << ".bashrc"
+                                     << ".bashrc";
         // At most 120 characters and 200 bytes of UTF-8 (a Persian letter takes two).
         QTest::newRow("long latin name keeps its extension")
             << QString(300, u'b') + QStringLiteral(".pdf") << QString(116, u'b') + QStringLiteral(".pdf");
@@ -76,8 +87,8 @@ private slots:
             << QStringLiteral("a.") + QString(200, u'x') << QStringLiteral("a.") + QString(118, u'x');
         // The whole road of a received name: folders dropped, characters Windows refuses replaced,
         // then cleaned.
-        QTest::newRow("all together") << QStringLiteral("../x/") + RLO + QStringLiteral("aux?.txt .")
-                                      << "aux_.txt";
+        QTest::newRow("all together")
+            << QStringLiteral("../x/") + RLO + QStringLiteral("aux?.txt .") << "aux_.txt";
     }
     void namesAreCleanedBeforeUse()
     {
@@ -92,9 +103,10 @@ private slots:
     {
         QTest::addColumn<QString>("name");
         QTest::addColumn<bool>("runs");
-        for (const char *name : {"run.bat", "RUN.CMD", "setup.exe", "x.msi", "s.ps1", "v.vbs", "w.js", "link.lnk",
-                                 "site.url", "k.reg", "p.cpl", "j.jar", "h.hta", "d.iso", "start.desktop", "go.sh",
-                                 "tool.AppImage", "pkg.deb", "x.scr", "x.pif", "x.com", "x.wsf", "x.chm", "x.py"})
+        for (const char *name :
+             {"run.bat",       "RUN.CMD", "setup.exe", "x.msi", "s.ps1", "v.vbs", "w.js",          "link.lnk",
+              "site.url",      "k.reg",   "p.cpl",     "j.jar", "h.hta", "d.iso", "start.desktop", "go.sh",
+              "tool.AppImage", "pkg.deb", "x.scr",     "x.pif", "x.com", "x.wsf", "x.chm",         "x.py"})
             QTest::addRow("%s", name) << QString::fromLatin1(name) << true;
         for (const char *name : {"notes.pdf", "a.docx", "b.xlsx", "c.png", "d.mp3", "e.zip", "f.txt", "g.wav",
                                  "bat", "exe", "readme", "archive.tar.gz"})
@@ -102,7 +114,8 @@ private slots:
         // What the system will see once marks and trailing dots are gone.
         QTest::newRow("trailing dot") << "setup.exe." << true;
         QTest::newRow("trailing space") << "setup.bat " << true;
-        QTest::newRow("override hides .exe") << QStringLiteral("invoice") + RLO + QStringLiteral("fdp.exe") << true;
+        QTest::newRow("override hides .exe")
+            << QStringLiteral("invoice") + RLO + QStringLiteral("fdp.exe") << true;
         QTest::newRow("double extension") << "report.pdf.exe" << true;
         QTest::newRow("executable extension first") << "report.exe.pdf" << false;
     }
@@ -121,11 +134,13 @@ private slots:
         QTest::addColumn<bool>("runs");
         QTest::newRow("a pdf") << QByteArray("%PDF-1.4\n%\xe2\xe3\n1 0 obj\n") << false << false;
         QTest::newRow("plain text") << QByteArray("سلام، این یک یادداشت است.\n") << false << false;
-        QTest::newRow("a program (ELF)") << QByteArray("\x7f" "ELF\x02\x01\x01\0\0\0\0\0\0\0\0\0\x02\0\x3e\0", 20)
+        QTest::newRow("a program (ELF)") << QByteArray("\x7f"
+                                                       "ELF\x02\x01\x01\0\0\0\0\0\0\0\0\0\x02\0\x3e\0",
+                                                       20)
                                          << false << true;
         QTest::newRow("a shell script") << QByteArray("#!/bin/sh\nrm -rf ~\n") << false << true;
-        QTest::newRow("a desktop entry") << QByteArray("[Desktop Entry]\nType=Application\nExec=sh -c x\n") << false
-                                         << true;
+        QTest::newRow("a desktop entry")
+            << QByteArray("[Desktop Entry]\nType=Application\nExec=sh -c x\n") << false << true;
         QTest::newRow("marked executable") << QByteArray("%PDF-1.4\n") << true << true;
     }
     void filesThatRunCodeWhateverTheirName()
@@ -160,14 +175,19 @@ private slots:
     {
         TestEnv env;
         RecordingLauncher launcher;
-        const OpenedCopy bat = runTask(MediaPlatformNative::openMedia("@echo off\r\ndel *.*", QStringLiteral("run.bat")));
+        const OpenedCopy bat =
+            runTask(MediaPlatformNative::openMedia("@echo off\r\ndel *.*", QStringLiteral("run.bat")));
         QVERIFY(bat.held);
         QVERIFY(QFile::exists(bat.path));
-        const OpenedCopy disguised = runTask(MediaPlatformNative::openMedia(
-            QByteArray("\x7f" "ELF\x02\x01\x01\0\0\0\0\0\0\0\0\0\x02\0\x3e\0", 20), QStringLiteral("lecture.pdf")));
+        const OpenedCopy disguised =
+            runTask(MediaPlatformNative::openMedia(QByteArray("\x7f"
+                                                              "ELF\x02\x01\x01\0\0\0\0\0\0\0\0\0\x02\0\x3e\0",
+                                                              20),
+                                                   QStringLiteral("lecture.pdf")));
         QVERIFY(disguised.held);
         QVERIFY(launcher.opened.isEmpty());
-        const OpenedCopy pdf = runTask(MediaPlatformNative::openMedia("%PDF-1.4\n", QStringLiteral("lecture.pdf")));
+        const OpenedCopy pdf =
+            runTask(MediaPlatformNative::openMedia("%PDF-1.4\n", QStringLiteral("lecture.pdf")));
         QVERIFY(!pdf.held);
         QCOMPARE(launcher.opened, QList<QUrl>{QUrl::fromLocalFile(pdf.path)});
     }
@@ -176,21 +196,24 @@ private slots:
     {
         TestEnv env;
         RecordingLauncher launcher;
-        const OpenedCopy pdf = runTask(MediaPlatformNative::openMedia("%PDF-1.4\n", QStringLiteral("lecture.pdf")));
+        const OpenedCopy pdf =
+            runTask(MediaPlatformNative::openMedia("%PDF-1.4\n", QStringLiteral("lecture.pdf")));
         const QString folder = PrivateFiles::folder();
         QVERIFY(pdf.path.startsWith(folder + u'/'));
         QVERIFY(!pdf.path.startsWith(QDir::tempPath() + QStringLiteral("/chat-")));
-        const QFileDevice::Permissions others = QFileDevice::ReadGroup | QFileDevice::WriteGroup | QFileDevice::ExeGroup
-                                                | QFileDevice::ReadOther | QFileDevice::WriteOther | QFileDevice::ExeOther;
+        const QFileDevice::Permissions others = QFileDevice::ReadGroup | QFileDevice::WriteGroup |
+                                                QFileDevice::ExeGroup | QFileDevice::ReadOther |
+                                                QFileDevice::WriteOther | QFileDevice::ExeOther;
         QVERIFY(QFile::permissions(folder) & QFileDevice::ExeOwner);
         QCOMPARE(QFile::permissions(folder) & others, QFileDevice::Permissions());
         QCOMPARE(QFile::permissions(pdf.path) & others, QFileDevice::Permissions());
         QVERIFY(MediaPlatformNative::recordingPath().startsWith(folder + QStringLiteral("/voice-")));
         // A folder that others could enter is closed again.
-        QVERIFY(QFile::setPermissions(folder, QFile::permissions(folder) | QFileDevice::ReadOther
-                                                  | QFileDevice::ExeOther));
+        QVERIFY(QFile::setPermissions(folder, QFile::permissions(folder) | QFileDevice::ReadOther |
+                                                  QFileDevice::ExeOther));
         QCOMPARE(PrivateFiles::folder(), folder);
-        QCOMPARE(QFile::permissions(folder) & (QFileDevice::ReadOther | QFileDevice::ExeOther), QFileDevice::Permissions());
+        QCOMPARE(QFile::permissions(folder) & (QFileDevice::ReadOther | QFileDevice::ExeOther),
+                 QFileDevice::Permissions());
     }
 
     // Where the copies go when no test chooses: the user's own cache folder, not the shared
@@ -205,7 +228,8 @@ private slots:
         QCOMPARE(PrivateFiles::folder(), cache + QStringLiteral("/copies"));
         QVERIFY(!PrivateFiles::folder().startsWith(QDir::tempPath() + u'/'));
         QVERIFY(MediaPlatformNative::recordingPath().startsWith(cache + QStringLiteral("/copies/voice-")));
-        QVERIFY(MediaPlatformNative::temporaryCopyPath(QStringLiteral("a.pdf")).startsWith(cache + QStringLiteral("/copies/chat-")));
+        QVERIFY(MediaPlatformNative::temporaryCopyPath(QStringLiteral("a.pdf"))
+                    .startsWith(cache + QStringLiteral("/copies/chat-")));
         QDir(cache).removeRecursively();
     }
 
@@ -214,7 +238,8 @@ private slots:
         TestEnv env;
         env.signIn();
         RecordingLauncher launcher;
-        const OpenedCopy pdf = runTask(MediaPlatformNative::openMedia("%PDF-1.4\n", QStringLiteral("lecture.pdf")));
+        const OpenedCopy pdf =
+            runTask(MediaPlatformNative::openMedia("%PDF-1.4\n", QStringLiteral("lecture.pdf")));
         QVERIFY(QFile::exists(pdf.path));
         runTask(Session::clear());
         QVERIFY(!QFile::exists(pdf.path));
@@ -241,7 +266,8 @@ private slots:
         TestEnv env;
         RecordingLauncher launcher;
         QTemporaryDir target;
-        const OpenedCopy held = runTask(MediaPlatformNative::openMedia("@echo off", QStringLiteral("run.bat")));
+        const OpenedCopy held =
+            runTask(MediaPlatformNative::openMedia("@echo off", QStringLiteral("run.bat")));
         QVERIFY(held.held);
         HeldFile file;
         QSignalSpy asked(&file, &HeldFile::confirmationNeeded);
@@ -261,7 +287,8 @@ private slots:
         QFile saved(target.filePath(QStringLiteral("run (2).bat")));
         QVERIFY(saved.open(QIODevice::ReadOnly));
         QCOMPARE(saved.readAll(), QByteArray("@echo off"));
-        QVERIFY(!(saved.permissions() & (QFileDevice::ExeOwner | QFileDevice::ExeGroup | QFileDevice::ExeOther)));
+        QVERIFY(
+            !(saved.permissions() & (QFileDevice::ExeOwner | QFileDevice::ExeGroup | QFileDevice::ExeOther)));
         QVERIFY(existing.open(QIODevice::ReadOnly));
         QCOMPARE(existing.readAll(), QByteArray("mine"));
         QVERIFY(launcher.opened.isEmpty());
@@ -271,7 +298,8 @@ private slots:
     {
         TestEnv env;
         RecordingLauncher launcher;
-        const OpenedCopy held = runTask(MediaPlatformNative::openMedia("@echo off", QStringLiteral("run.bat")));
+        const OpenedCopy held =
+            runTask(MediaPlatformNative::openMedia("@echo off", QStringLiteral("run.bat")));
         HeldFile file;
         file.hold(held.path, QStringLiteral("run.bat"));
         file.save(QUrl::fromLocalFile(env.dir.filePath(QStringLiteral("missing"))));
@@ -296,7 +324,8 @@ private slots:
         QTest::newRow("65 lists") << lists(65) << false;
         QTest::newRow("65 objects") << objects << false;
         QTest::newRow("200 000 lists") << lists(200'000) << false;
-        QTest::newRow("brackets inside a string") << QByteArray("{\"m\":\"" + QByteArray(500, '[') + "\"}") << true;
+        QTest::newRow("brackets inside a string")
+            << QByteArray("{\"m\":\"" + QByteArray(500, '[') + "\"}") << true;
         QTest::newRow("escaped quote inside a string")
             << QByteArray("{\"m\":\"\\\"" + QByteArray(500, '{') + "\"}") << true;
         QByteArray mixed;
@@ -325,7 +354,8 @@ private slots:
         QTest::newRow("fraction") << QByteArray("12.5") << qint64(-1) << qint64(12);
         QTest::newRow("negative") << QByteArray("-3") << qint64(-1) << qint64(0);
         QTest::newRow("1e19") << QByteArray("1e19") << qint64(-1) << (qint64(1) << 53);
-        QTest::newRow("unsigned beyond int64") << QByteArray("18446744073709551615") << qint64(-1) << (qint64(1) << 53);
+        QTest::newRow("unsigned beyond int64")
+            << QByteArray("18446744073709551615") << qint64(-1) << (qint64(1) << 53);
         QTest::newRow("1e300") << QByteArray("1e300") << qint64(-1) << (qint64(1) << 53);
         QTest::newRow("text") << QByteArray("\"12\"") << qint64(-1) << qint64(0);
         QTest::newRow("null") << QByteArray("null") << qint64(-1) << qint64(0);
@@ -343,19 +373,23 @@ private slots:
     // Through the rows the student sees: an odd number gives a sane row.
     void rowsStaySaneOnOddNumbers()
     {
-        const QVariantMap huge = ChatsPage::rowOf(parseJson(R"({"classId":1e19,"unreadCount":1e19,"className":"x"})"));
+        const QVariantMap huge =
+            ChatsPage::rowOf(parseJson(R"({"classId":1e19,"unreadCount":1e19,"className":"x"})"));
         QVERIFY(!huge.value(QStringLiteral("openable")).toBool());
         QCOMPARE(huge.value(QStringLiteral("unread")).toString(), QStringLiteral("9007199254740992"));
         const QVariantMap negative = ChatsPage::rowOf(parseJson(R"({"classId":-4,"unreadCount":-2})"));
         QVERIFY(!negative.value(QStringLiteral("openable")).toBool());
         QCOMPARE(negative.value(QStringLiteral("unread")).toString(), QString());
-        const QVariantMap fraction = DirectChatsPage::rowOf(parseJson(R"({"recipientId":3.5,"recipientType":"Teacher"})"));
+        const QVariantMap fraction =
+            DirectChatsPage::rowOf(parseJson(R"({"recipientId":3.5,"recipientType":"Teacher"})"));
         QVERIFY(!fraction.value(QStringLiteral("openable")).toBool());
-        const QVariantMap whole = DirectChatsPage::rowOf(parseJson(R"({"recipientId":3.0,"recipientType":"Teacher"})"));
+        const QVariantMap whole =
+            DirectChatsPage::rowOf(parseJson(R"({"recipientId":3.0,"recipientType":"Teacher"})"));
         QCOMPARE(whole.value(QStringLiteral("recipientId")).toLongLong(), 3);
         QCOMPARE(ClassSessionsPage::number(parseJson("1e19")), QStringLiteral("۱e+۱۹"));
         QCOMPARE(ClassSessionsPage::number(parseJson("17.5")), QStringLiteral("۱۷.۵۰"));
-        QCOMPARE(ClassSessionsPage::number(parseJson("18446744073709551615")), QStringLiteral("۱۸۴۴۶۷۴۴۰۷۳۷۰۹۵۵۱۶۱۵"));
+        QCOMPARE(ClassSessionsPage::number(parseJson("18446744073709551615")),
+                 QStringLiteral("۱۸۴۴۶۷۴۴۰۷۳۷۰۹۵۵۱۶۱۵"));
     }
 };
 

@@ -23,13 +23,19 @@ private slots:
     {
         QTest::addColumn<QString>("input");
         QTest::addColumn<QString>("name");
-        QTest::newRow("mixed slashes and unsafe characters") << "a/b\\c:d?.pdf" << "c_d_.pdf";
-        QTest::newRow("plain") << "report.pdf" << "report.pdf";
+        QTest::newRow("mixed slashes and unsafe characters") << "a/b\\c:d?.pdf"
+                                                             << "c_d_.pdf";
+        QTest::newRow("plain") << "report.pdf"
+                               << "report.pdf";
         // Nothing left of the name: a copy is still called something.
-        QTest::newRow("ends with a slash") << "folder/" << "file";
-        QTest::newRow("all seven") << "<>:\"|?*.txt" << "_______.txt";
-        QTest::newRow("climbing out") << "../../etc/passwd" << "passwd";
-        QTest::newRow("persian") << "جزوه/فصل ۲.pdf" << "فصل ۲.pdf";
+        QTest::newRow("ends with a slash") << "folder/"
+                                           << "file";
+        QTest::newRow("all seven") << "<>:\"|?*.txt"
+                                   << "_______.txt";
+        QTest::newRow("climbing out") << "../../etc/passwd"
+                                      << "passwd";
+        QTest::newRow("persian") << "جزوه/فصل ۲.pdf"
+                                 << "فصل ۲.pdf";
     }
     void safeNames()
     {
@@ -42,9 +48,11 @@ private slots:
     {
         FakeClock clock;
         RecordingLauncher launcher;
-        const QString first = runTask(MediaPlatformNative::openMedia("%PDF-1.4 one", QStringLiteral("x/jozve.pdf"))).path;
+        const QString first =
+            runTask(MediaPlatformNative::openMedia("%PDF-1.4 one", QStringLiteral("x/jozve.pdf"))).path;
         clock.advance(std::chrono::microseconds(1));
-        const QString second = runTask(MediaPlatformNative::openMedia("%PDF-1.4 one", QStringLiteral("x/jozve.pdf"))).path;
+        const QString second =
+            runTask(MediaPlatformNative::openMedia("%PDF-1.4 one", QStringLiteral("x/jozve.pdf"))).path;
         QVERIFY(first != second);
         const qint64 micros = clock.now().time_since_epoch().count() - 1;
         QCOMPARE(first, PrivateFiles::folder() + QStringLiteral("/chat-%1-jozve.pdf").arg(micros));
@@ -92,7 +100,10 @@ private slots:
             runTask(MediaPlatformNative::openMedia("data", QStringLiteral("a.unknownext")));
             QFAIL("expected a failure");
         } catch (const PlainFailure &f) {
-            QCOMPARE(f.text(), QStringLiteral("Exception: برنامه‌ای برای بازکردن این نوع فایل پیدا نشد."));
+            QCOMPARE(
+                f.text(),
+                QStringLiteral(
+                    "Exception: برنامه‌ای برای بازکردن این نوع فایل پیدا نشد."));
         }
         QVERIFY(QFile::exists(expected));
         QFile::remove(expected);
@@ -104,7 +115,8 @@ private slots:
         FakeClock clock;
         RecordingLauncher launcher;
         const QString first = runTask(MediaPlatformNative::openMedia("one", QStringLiteral("جزوه.pdf"))).path;
-        const QString second = runTask(MediaPlatformNative::openMedia("two", QStringLiteral("جزوه.pdf"))).path;
+        const QString second =
+            runTask(MediaPlatformNative::openMedia("two", QStringLiteral("جزوه.pdf"))).path;
         QVERIFY(first != second);
         QVERIFY(second.endsWith(QStringLiteral("-جزوه.pdf")));
         QCOMPARE(launcher.opened.size(), 2);

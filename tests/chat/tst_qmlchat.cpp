@@ -96,14 +96,18 @@ private:
         QVERIFY(QTest::qWaitForWindowActive(window));
         QTRY_VERIFY(find("studentShell"));
         StudentApp::studentNavigatorKey().push(
-            QStringLiteral("ChatRoom"), {{QStringLiteral("classId"), 501}, {QStringLiteral("className"), QStringLiteral("پایتون")}});
+            QStringLiteral("ChatRoom"),
+            {{QStringLiteral("classId"), 501}, {QStringLiteral("className"), QStringLiteral("پایتون")}});
         QTRY_VERIFY(find("messageList"));
         page = find("conversationPage");
         logic = page->property("logic").value<ChatConversationPage *>();
         QTRY_VERIFY(!logic->refreshing() && logic->messages()->count() > 0);
         QTest::qWait(400);
     }
-    QQuickItem *find(const char *name) { return findQuickItem(window->contentItem(), QString::fromLatin1(name), true); }
+    QQuickItem *find(const char *name)
+    {
+        return findQuickItem(window->contentItem(), QString::fromLatin1(name), true);
+    }
     void key(Qt::Key k, Qt::KeyboardModifiers mods = Qt::NoModifier) { QTest::keyClick(window, k, mods); }
     // Waits for the page transitions to end.
     void settle()

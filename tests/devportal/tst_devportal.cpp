@@ -69,12 +69,14 @@ private:
         std::optional<QByteArray> payload;
         if (!body.is_null())
             payload = QByteArray::fromStdString(body.dump());
-        return runTask(zefamo::httpExchange(request, verb, payload, HttpLimits{.head = std::chrono::seconds(10)}));
+        return runTask(
+            zefamo::httpExchange(request, verb, payload, HttpLimits{.head = std::chrono::seconds(10)}));
     }
     static json parsed(const HttpResponse &r) { return json::parse(r.body.toStdString(), nullptr, false); }
     QByteArray signIn(const char *user = "sara", const char *password = "zefa1234")
     {
-        const HttpResponse r = call("POST", QStringLiteral("/api/auth/login"), json{{"userName", user}, {"password", password}});
+        const HttpResponse r =
+            call("POST", QStringLiteral("/api/auth/login"), json{{"userName", user}, {"password", password}});
         if (r.status != 200)
             return {};
         return QByteArray::fromStdString(parsed(r)["token"].get<std::string>());
@@ -88,6 +90,7 @@ void DemoPortalTest::everyProtectedEndpointWantsAToken_data()
 {
     QTest::addColumn<QByteArray>("verb");
     QTest::addColumn<QString>("path");
+    // clang-format off
     const QList<QPair<QByteArray, QString>> endpoints = {
         {"GET", "/api/portal/dashboard"},           {"GET", "/api/portal/courses"},
         {"GET", "/api/portal/courses/31"},          {"POST", "/api/portal/courses/select"},
@@ -102,6 +105,7 @@ void DemoPortalTest::everyProtectedEndpointWantsAToken_data()
         {"GET", "/api/chat/classes/501/members"},   {"GET", "/api/chat/recipients"},
         {"GET", "/api/chat/direct/teacher/201/messages"}, {"GET", "/api/chat/attachments/1/download"},
     };
+    // clang-format on
     for (const auto &e : endpoints)
         QTest::newRow(qPrintable(e.first + ' ' + e.second.toLatin1())) << e.first << e.second;
 }
@@ -118,7 +122,8 @@ void DemoPortalTest::everyProtectedEndpointWantsAToken()
 
 void DemoPortalTest::signInRefusesWrongPasswords()
 {
-    const HttpResponse wrong = call("POST", QStringLiteral("/api/auth/login"), json{{"userName", "sara"}, {"password", "x"}});
+    const HttpResponse wrong =
+        call("POST", QStringLiteral("/api/auth/login"), json{{"userName", "sara"}, {"password", "x"}});
     QCOMPARE(wrong.status, 401);
     QVERIFY(parsed(wrong)["message"].is_string());
     const HttpResponse teacher = call("POST", QStringLiteral("/api/auth/login"),
@@ -134,7 +139,8 @@ void DemoPortalTest::dashboardClassesAndCourseSelection()
     QVERIFY(dashboard["upcomingClasses"].size() >= 2);
     for (const char *key : {"name", "teacherName", "statusTitle", "startDate", "endDate", "mark", "classId"})
         QVERIFY2(dashboard["upcomingClasses"][0].contains(key), key);
-    const json history = parsed(call("GET", QStringLiteral("/api/portal/classes?history=true"), nullptr, token));
+    const json history =
+        parsed(call("GET", QStringLiteral("/api/portal/classes?history=true"), nullptr, token));
     QVERIFY(!history["items"].empty());
     for (const json &c : history["items"])
         QCOMPARE(c["statusTitle"], json("Finish"));
@@ -148,20 +154,26 @@ void DemoPortalTest::dashboardClassesAndCourseSelection()
         return false;
     };
     QVERIFY(!selectedOf(33));
-    QCOMPARE(call("POST", QStringLiteral("/api/portal/courses/select"), json{{"instituteBranchCourseId", 33}}, token).status, 200);
+    QCOMPARE(call("POST", QStringLiteral("/api/portal/courses/select"), json{{"instituteBranchCourseId", 33}},
+                  token)
+                 .status,
+             200);
     QVERIFY(selectedOf(33));
     const json details = parsed(call("GET", QStringLiteral("/api/portal/courses/33"), nullptr, token));
     QCOMPARE(details["title"], json("ریاضیات گسسته"));
     QCOMPARE(call("DELETE", QStringLiteral("/api/portal/courses/33/select"), nullptr, token).status, 200);
     QVERIFY(!selectedOf(33));
     // Another student's choices are their own.
-    QVERIFY(!parsed(call("GET", QStringLiteral("/api/portal/courses"), nullptr, signIn("reza")))["items"][0]["selected"].get<bool>());
+    QVERIFY(!parsed(call("GET", QStringLiteral("/api/portal/courses"), nullptr,
+                         signIn("reza")))["items"][0]["selected"]
+                 .get<bool>());
 }
 
 void DemoPortalTest::sessionsDetailAndDownloads()
 {
     const QByteArray token = signIn();
-    const json schedule = parsed(call("GET", QStringLiteral("/api/learning/classes/501/sessions"), nullptr, token));
+    const json schedule =
+        parsed(call("GET", QStringLiteral("/api/learning/classes/501/sessions"), nullptr, token));
     QVERIFY(schedule["items"].size() > 5);
     const std::string today = QDate::currentDate().toString(Qt::ISODate).toStdString() + "T00:00:00";
     QCOMPARE(schedule["defaultSessionDate"], json(today));
@@ -172,21 +184,25 @@ void DemoPortalTest::sessionsDetailAndDownloads()
     }
     QVERIFY(past && future);
     const std::string first = schedule["items"][0]["sessionDate"].get<std::string>().substr(0, 10);
-    const json detail = parsed(call("GET", QStringLiteral("/api/learning/classes/501/sessions/") + QString::fromStdString(first),
-                                    nullptr, token));
+    const json detail = parsed(
+        call("GET", QStringLiteral("/api/learning/classes/501/sessions/") + QString::fromStdString(first),
+             nullptr, token));
     QVERIFY(!detail["tasks"].empty());
     QVERIFY(detail["tasks"][1]["isHomework"].get<bool>());
     QVERIFY(detail["tasks"][1]["grades"][0]["score"].is_number());
     QVERIFY(detail["attendance"].is_array());
 
-    const HttpResponse pdf = call("GET", QStringLiteral("/api/portal/classes/501/files/1/download"), nullptr, token);
+    const HttpResponse pdf =
+        call("GET", QStringLiteral("/api/portal/classes/501/files/1/download"), nullptr, token);
     QCOMPARE(pdf.status, 200);
     QVERIFY(pdf.body.startsWith("%PDF-"));
-    const HttpResponse png = call("GET", QStringLiteral("/api/portal/classes/501/files/2/download"), nullptr, token);
+    const HttpResponse png =
+        call("GET", QStringLiteral("/api/portal/classes/501/files/2/download"), nullptr, token);
     QVERIFY(png.body.startsWith("\x89PNG"));
     const std::string taskFile = detail["tasks"][0]["file"].get<std::string>();
     QCOMPARE(call("GET", QString::fromStdString(taskFile), nullptr, token).status, 200);
-    QCOMPARE(call("GET", QStringLiteral("/api/portal/classes/501/files/9/download"), nullptr, token).status, 404);
+    QCOMPARE(call("GET", QStringLiteral("/api/portal/classes/501/files/9/download"), nullptr, token).status,
+             404);
 }
 
 void DemoPortalTest::chatSendPageUploadAndRead()
@@ -197,20 +213,25 @@ void DemoPortalTest::chatSendPageUploadAndRead()
     QVERIFY(rows[0]["unreadCount"].get<int>() > 0);
 
     // Paging back through more than 200 messages.
-    json page = parsed(call("GET", QStringLiteral("/api/chat/classes/501/messages"), nullptr, token))["items"];
+    json page =
+        parsed(call("GET", QStringLiteral("/api/chat/classes/501/messages"), nullptr, token))["items"];
     int total = int(page.size());
     while (!page.empty()) {
         const qint64 smallest = page[0]["messageId"].get<qint64>();
-        page = parsed(call("GET", QStringLiteral("/api/chat/classes/501/messages?beforeId=%1").arg(smallest), nullptr,
-                           token))["items"];
+        page = parsed(call("GET", QStringLiteral("/api/chat/classes/501/messages?beforeId=%1").arg(smallest),
+                           nullptr, token))["items"];
         for (const json &m : page)
             QVERIFY(m["messageId"].get<qint64>() < smallest);
         total += int(page.size());
     }
     QVERIFY(total > 200);
 
-    QCOMPARE(call("POST", QStringLiteral("/api/chat/classes/501/messages"), json{{"text", "سلام از آزمون"}}, token).status, 200);
-    json latest = parsed(call("GET", QStringLiteral("/api/chat/classes/501/messages"), nullptr, token))["items"].back();
+    QCOMPARE(
+        call("POST", QStringLiteral("/api/chat/classes/501/messages"), json{{"text", "سلام از آزمون"}}, token)
+            .status,
+        200);
+    json latest =
+        parsed(call("GET", QStringLiteral("/api/chat/classes/501/messages"), nullptr, token))["items"].back();
     QCOMPARE(latest["text"], json("سلام از آزمون"));
     QVERIFY(latest["isMine"].get<bool>());
 
@@ -219,11 +240,13 @@ void DemoPortalTest::chatSendPageUploadAndRead()
     auto upload = [&](const QByteArray &content) -> int {
         auto *form = new QHttpMultiPart(QHttpMultiPart::FormDataType);
         QHttpPart part;
-        part.setHeader(QNetworkRequest::ContentDispositionHeader, R"(form-data; name="file"; filename="notes.txt")");
+        part.setHeader(QNetworkRequest::ContentDispositionHeader,
+                       R"(form-data; name="file"; filename="notes.txt")");
         part.setHeader(QNetworkRequest::ContentTypeHeader, "text/plain");
         part.setBody(content);
         form->append(part);
-        QNetworkRequest request(QUrl(QStringLiteral("http://127.0.0.1:%1/api/chat/classes/501/messages/attachment").arg(port)));
+        QNetworkRequest request(
+            QUrl(QStringLiteral("http://127.0.0.1:%1/api/chat/classes/501/messages/attachment").arg(port)));
         request.setRawHeader("Authorization", "Bearer " + token);
         QNetworkReply *reply = nam.post(request, form);
         form->setParent(reply);
@@ -235,10 +258,12 @@ void DemoPortalTest::chatSendPageUploadAndRead()
         return status;
     };
     QCOMPARE(upload("first line\nsecond line\n"), 200);
-    latest = parsed(call("GET", QStringLiteral("/api/chat/classes/501/messages"), nullptr, token))["items"].back();
+    latest =
+        parsed(call("GET", QStringLiteral("/api/chat/classes/501/messages"), nullptr, token))["items"].back();
     QCOMPARE(latest["attachment"]["fileName"], json("notes.txt"));
-    const HttpResponse content = call("GET", QString::fromStdString(latest["attachment"]["downloadPath"].get<std::string>()),
-                                      nullptr, token);
+    const HttpResponse content =
+        call("GET", QString::fromStdString(latest["attachment"]["downloadPath"].get<std::string>()), nullptr,
+             token);
     QCOMPARE(content.body, QByteArray("first line\nsecond line\n"));
     QCOMPARE(upload(QByteArray(21 * 1024 * 1024, 'x')), 413);
 
@@ -247,10 +272,13 @@ void DemoPortalTest::chatSendPageUploadAndRead()
     QCOMPARE(rows[0]["unreadCount"], json(0));
 
     // A direct conversation with a teacher of the student's class, and none with a stranger.
-    const json recipients = parsed(call("GET", QStringLiteral("/api/chat/recipients"), nullptr, token))["items"];
+    const json recipients =
+        parsed(call("GET", QStringLiteral("/api/chat/recipients"), nullptr, token))["items"];
     QVERIFY(!recipients.empty());
-    QCOMPARE(call("GET", QStringLiteral("/api/chat/direct/teacher/201/messages"), nullptr, token).status, 200);
-    QCOMPARE(call("GET", QStringLiteral("/api/chat/direct/teacher/999/messages"), nullptr, token).status, 403);
+    QCOMPARE(call("GET", QStringLiteral("/api/chat/direct/teacher/201/messages"), nullptr, token).status,
+             200);
+    QCOMPARE(call("GET", QStringLiteral("/api/chat/direct/teacher/999/messages"), nullptr, token).status,
+             403);
 }
 
 void DemoPortalTest::notificationsStayRead()
@@ -274,7 +302,9 @@ void DemoPortalTest::passwordRecoveryWithThePrintedCode()
 {
     const QString base = QStringLiteral("/api/auth/password-recovery/");
     const json account{{"accountType", "student"}, {"userName", "sara"}, {"mobile", "09121234567"}};
-    QCOMPARE(call("POST", base + "send-code", json{{"accountType", "student"}, {"userName", "sara"}, {"mobile", "09120000000"}}).status,
+    QCOMPARE(call("POST", base + "send-code",
+                  json{{"accountType", "student"}, {"userName", "sara"}, {"mobile", "09120000000"}})
+                 .status,
              404);
     const HttpResponse sent = call("POST", base + "send-code", account);
     QCOMPARE(sent.status, 200);
@@ -308,33 +338,44 @@ void DemoPortalTest::passwordRecoveryWithThePrintedCode()
     // The change-password endpoint checks the current password.
     const QByteArray token = signIn("sara", "new-pass-2026");
     QCOMPARE(call("POST", QStringLiteral("/api/auth/change-password"),
-                  json{{"currentPassword", "wrong"}, {"newPassword", "another-1"}}, token).status, 400);
-    const HttpResponse changed = call("POST", QStringLiteral("/api/auth/change-password"),
-                                      json{{"currentPassword", "new-pass-2026"}, {"newPassword", "another-1"}}, token);
+                  json{{"currentPassword", "wrong"}, {"newPassword", "another-1"}}, token)
+                 .status,
+             400);
+    const HttpResponse changed =
+        call("POST", QStringLiteral("/api/auth/change-password"),
+             json{{"currentPassword", "new-pass-2026"}, {"newPassword", "another-1"}}, token);
     QCOMPARE(changed.status, 200);
     QVERIFY(parsed(changed)["message"].is_string());
 }
 
 void DemoPortalTest::updateCheckAnswersByBuild()
 {
-    const json old = parsed(call("GET", QStringLiteral("/api/app-updates/check?app=student&platform=windows&channel=website&buildNumber=2")));
+    const json old = parsed(call(
+        "GET",
+        QStringLiteral("/api/app-updates/check?app=student&platform=windows&channel=website&buildNumber=2")));
     QCOMPARE(old["hasUpdate"], json(true));
     QCOMPARE(old["latestBuildNumber"], json(5));
     QCOMPARE(old["minSupportedBuildNumber"], json(3));
     QCOMPARE(old["app"], json("student"));
-    const json current = parsed(call("GET", QStringLiteral("/api/app-updates/check?app=student&platform=windows&channel=website&buildNumber=5")));
+    const json current = parsed(call(
+        "GET",
+        QStringLiteral("/api/app-updates/check?app=student&platform=windows&channel=website&buildNumber=5")));
     QCOMPARE(current["hasUpdate"], json(false));
 }
 
 void DemoPortalTest::faultSwitches()
 {
     const QByteArray token = signIn();
-    QCOMPARE(call("POST", QStringLiteral("/__admin/faults"), json{{"fail", {{"/api/portal/dashboard", 503}}}}).status, 200);
+    QCOMPARE(call("POST", QStringLiteral("/__admin/faults"), json{{"fail", {{"/api/portal/dashboard", 503}}}})
+                 .status,
+             200);
     QCOMPARE(call("GET", QStringLiteral("/api/portal/dashboard"), nullptr, token).status, 503);
     QCOMPARE(call("GET", QStringLiteral("/api/portal/courses"), nullptr, token).status, 200);
 
-    QCOMPARE(call("POST", QStringLiteral("/__admin/faults"), json{{"drop", {"/api/portal/courses"}}}).status, 200);
-    QVERIFY_THROWS_EXCEPTION(zefamo::TransportFailure, call("GET", QStringLiteral("/api/portal/courses"), nullptr, token));
+    QCOMPARE(call("POST", QStringLiteral("/__admin/faults"), json{{"drop", {"/api/portal/courses"}}}).status,
+             200);
+    QVERIFY_THROWS_EXCEPTION(zefamo::TransportFailure,
+                             call("GET", QStringLiteral("/api/portal/courses"), nullptr, token));
     QCOMPARE(call("GET", QStringLiteral("/api/portal/dashboard"), nullptr, token).status, 200);
 
     QCOMPARE(call("POST", QStringLiteral("/__admin/faults"), json{{"delayMs", 300}}).status, 200);
@@ -352,26 +393,33 @@ void DemoPortalTest::bigFileIsListedAndSentWhole()
 {
     // Without the option a class lists its three files; with it, a fourth of the asked size.
     QByteArray token = signIn();
-    QCOMPARE(parsed(call("GET", QStringLiteral("/api/portal/classes/501/files"), nullptr, token))["items"].size(), 3u);
-    QCOMPARE(call("GET", QStringLiteral("/api/portal/classes/501/files/90/download"), nullptr, token).status, 404);
+    QCOMPARE(
+        parsed(call("GET", QStringLiteral("/api/portal/classes/501/files"), nullptr, token))["items"].size(),
+        3u);
+    QCOMPARE(call("GET", QStringLiteral("/api/portal/classes/501/files/90/download"), nullptr, token).status,
+             404);
 
     DemoSettings settings{5, 3, 300, 60};
     settings.bigFileMb = 3;
     portal = std::make_unique<DemoPortal>(settings);
     port = portal->listen(0);
     token = signIn();
-    const json files = parsed(call("GET", QStringLiteral("/api/portal/classes/501/files"), nullptr, token))["items"];
+    const json files =
+        parsed(call("GET", QStringLiteral("/api/portal/classes/501/files"), nullptr, token))["items"];
     QCOMPARE(files.size(), 4u);
     const std::string path = files[0]["file"].get<std::string>();
     QCOMPARE(path, std::string("/api/portal/classes/501/files/90/download"));
     QCOMPARE(files[0]["fileName"], json("big-file.bin"));
     // Pending classes have no files, large or not.
-    QCOMPARE(parsed(call("GET", QStringLiteral("/api/portal/classes/503/files"), nullptr, token))["items"].size(), 0u);
+    QCOMPARE(
+        parsed(call("GET", QStringLiteral("/api/portal/classes/503/files"), nullptr, token))["items"].size(),
+        0u);
 
     // 3 MiB plus nothing: whole blocks of the pattern, told in the head, on a connection that stays
     // usable for the next request.
     QNetworkAccessManager network;
-    QNetworkRequest request(QUrl(QStringLiteral("http://127.0.0.1:%1").arg(port) + QString::fromStdString(path)));
+    QNetworkRequest request(
+        QUrl(QStringLiteral("http://127.0.0.1:%1").arg(port) + QString::fromStdString(path)));
     request.setRawHeader("Authorization", "Bearer " + token);
     QNetworkReply *reply = network.get(request);
     QTRY_VERIFY_WITH_TIMEOUT(reply->isFinished(), 20000);
@@ -405,8 +453,8 @@ void DemoPortalTest::runnableFilesKeepTheirNames()
 
     // The batch script heads the files of each class that has files; a pending class has none.
     for (const qint64 classId : {501, 502}) {
-        const json files =
-            parsed(call("GET", QStringLiteral("/api/portal/classes/%1/files").arg(classId), nullptr, token))["items"];
+        const json files = parsed(call("GET", QStringLiteral("/api/portal/classes/%1/files").arg(classId),
+                                       nullptr, token))["items"];
         const QString route = QStringLiteral("/api/portal/classes/%1/files/91/download").arg(classId);
         const json *script = withFileName(files, DemoHostile::scriptFileName);
         QCOMPARE(script != nullptr, hostile);
@@ -425,14 +473,19 @@ void DemoPortalTest::runnableFilesKeepTheirNames()
         for (const json &other : files) {
             const json name = other.contains("fileName") ? other["fileName"] : json();
             if (&other != script)
-                QVERIFY(name != json("jozve-1.pdf") && name != json("diagram.png") && name != json("tamrin.txt"));
+                QVERIFY(name != json("jozve-1.pdf") && name != json("diagram.png") &&
+                        name != json("tamrin.txt"));
         }
     }
-    QCOMPARE(parsed(call("GET", QStringLiteral("/api/portal/classes/503/files"), nullptr, token))["items"].size(), 0u);
-    QCOMPARE(call("GET", QStringLiteral("/api/portal/classes/503/files/91/download"), nullptr, token).status, 404);
+    QCOMPARE(
+        parsed(call("GET", QStringLiteral("/api/portal/classes/503/files"), nullptr, token))["items"].size(),
+        0u);
+    QCOMPARE(call("GET", QStringLiteral("/api/portal/classes/503/files/91/download"), nullptr, token).status,
+             404);
 
     // The program disguised as a picture is the newest message of the first class conversation.
-    const json messages = parsed(call("GET", QStringLiteral("/api/chat/classes/501/messages"), nullptr, token))["items"];
+    const json messages =
+        parsed(call("GET", QStringLiteral("/api/chat/classes/501/messages"), nullptr, token))["items"];
     json attachments = json::array();
     for (const json &m : messages) {
         if (m.contains("attachment") && m["attachment"].is_object())
@@ -445,7 +498,8 @@ void DemoPortalTest::runnableFilesKeepTheirNames()
     QCOMPARE(messages.back()["attachment"], *disguised);
     QCOMPARE((*disguised)["contentType"], json("image/jpeg"));
     const std::string path = (*disguised)["downloadPath"].get<std::string>();
-    QCOMPARE(path, "/api/chat/attachments/" + std::to_string((*disguised)["attachmentId"].get<qint64>()) + "/download");
+    QCOMPARE(path, "/api/chat/attachments/" + std::to_string((*disguised)["attachmentId"].get<qint64>()) +
+                       "/download");
     const HttpResponse program = call("GET", QString::fromStdString(path), nullptr, token);
     QCOMPARE(program.status, 200);
     QVERIFY(program.body.startsWith("MZ"));
@@ -477,7 +531,9 @@ void DemoPortalTest::nestedAnswerSwitch()
     };
     QVERIFY(isList());
 
-    QCOMPARE(call("POST", QStringLiteral("/__admin/nested"), json{{"path", target}, {"depth", 200000}}).status, 200);
+    QCOMPARE(
+        call("POST", QStringLiteral("/__admin/nested"), json{{"path", target}, {"depth", 200000}}).status,
+        200);
     QVERIFY(isNested(call("GET", chats, nullptr, token), 200000));
     // Whoever asks, whatever the query.
     QVERIFY(isNested(call("GET", chats + QStringLiteral("?x=1")), 200000));
@@ -488,9 +544,11 @@ void DemoPortalTest::nestedAnswerSwitch()
     QCOMPARE(state["nested"][target], (json{{"depth", 200000}, {"served", 2}}));
     QCOMPARE(portal->requests(chats), 3);
 
-    QCOMPARE(call("POST", QStringLiteral("/__admin/nested"), json{{"path", target}, {"depth", 0}}).status, 200);
+    QCOMPARE(call("POST", QStringLiteral("/__admin/nested"), json{{"path", target}, {"depth", 0}}).status,
+             200);
     QVERIFY(isList());
-    QCOMPARE(call("POST", QStringLiteral("/__admin/nested"), json{{"path", target}, {"depth", 3}}).status, 200);
+    QCOMPARE(call("POST", QStringLiteral("/__admin/nested"), json{{"path", target}, {"depth", 3}}).status,
+             200);
     QVERIFY(isNested(call("GET", chats, nullptr, token), 3));
     QCOMPARE(call("DELETE", QStringLiteral("/__admin/nested")).status, 200);
     QVERIFY(isList());

@@ -43,19 +43,20 @@ public:
     int calls = 0;
 };
 
-
 QVariantMap installed(const QVariant &build, const QString &package = QStringLiteral("ir.zefa.student"))
 {
     return {{QStringLiteral("packageName"), package}, {QStringLiteral("buildNumber"), build}};
 }
 
-QByteArray answer(const QByteArray &latest = "45", const QByteArray &minimum = "41", const char *hasUpdate = "true",
-                  const char *channel = "website", const char *downloadUrl = "https://zefa.ir/student/download")
+QByteArray answer(const QByteArray &latest = "45", const QByteArray &minimum = "41",
+                  const char *hasUpdate = "true", const char *channel = "website",
+                  const char *downloadUrl = "https://zefa.ir/student/download")
 {
-    return QByteArray(R"({"app":"student","platform":"windows","channel":")") + channel + R"(","hasUpdate":)" + hasUpdate
-         + R"(,"latestBuildNumber":)" + latest + R"(,"minSupportedBuildNumber":)" + minimum
-         + R"(,"latestVersion":"1.45.0","title":"  نسخهٔ تازه  ","message":"رفع اشکال","downloadUrl":")" + downloadUrl
-         + "\"}";
+    return QByteArray(R"({"app":"student","platform":"windows","channel":")") + channel +
+           R"(","hasUpdate":)" + hasUpdate + R"(,"latestBuildNumber":)" + latest +
+           R"(,"minSupportedBuildNumber":)" + minimum +
+           R"(,"latestVersion":"1.45.0","title":"  نسخهٔ تازه  ","message":"رفع اشکال","downloadUrl":")" +
+           downloadUrl + "\"}";
 }
 
 const QByteArray kCheckPath = "/api/app-updates/check";
@@ -78,9 +79,11 @@ class UpdateGateTest : public QObject
     // Keyed by the portal's origin too (a hash of it).
     static QString cacheKey()
     {
-        return QStringLiteral("app_update_v1_ir.zefa.student_windows_website_")
-               + QString::fromLatin1(
-                   QCryptographicHash::hash(Session::origin().toUtf8(), QCryptographicHash::Sha256).toHex().left(16));
+        return QStringLiteral("app_update_v1_ir.zefa.student_windows_website_") +
+               QString::fromLatin1(
+                   QCryptographicHash::hash(Session::origin().toUtf8(), QCryptographicHash::Sha256)
+                       .toHex()
+                       .left(16));
     }
 
     // The whole application in a phone-sized window, shown.
@@ -143,12 +146,24 @@ private slots:
         Metadata metadata;
         metadata.info = installed(40);
         switch (kind) {
-        case 0: metadata.never = true; break;
-        case 1: metadata.delayMs = 600; break;
-        case 2: metadata.info = installed(40, QStringLiteral("ir.zefa.teacher")); break;
-        case 3: metadata.info = installed(0); break;
-        case 4: metadata.info = installed(QStringLiteral("forty")); break;
-        default: metadata.info.reset(); break;
+        case 0:
+            metadata.never = true;
+            break;
+        case 1:
+            metadata.delayMs = 600;
+            break;
+        case 2:
+            metadata.info = installed(40, QStringLiteral("ir.zefa.teacher"));
+            break;
+        case 3:
+            metadata.info = installed(0);
+            break;
+        case 4:
+            metadata.info = installed(QStringLiteral("forty"));
+            break;
+        default:
+            metadata.info.reset();
+            break;
         }
         auto gate = started(metadata);
         QVERIFY(!gate->initializing());
@@ -172,7 +187,9 @@ private slots:
         QCOMPARE(env.server.requestCount(), 1);
         const auto request = env.server.requests().constFirst();
         QCOMPARE(request.method, QByteArray("GET"));
-        QCOMPARE(request.path, QByteArray("/api/app-updates/check?app=student&platform=windows&channel=website&buildNumber=42"));
+        QCOMPARE(
+            request.path,
+            QByteArray("/api/app-updates/check?app=student&platform=windows&channel=website&buildNumber=42"));
         QVERIFY(request.header("authorization").isEmpty());
         QVERIFY(request.body.isEmpty());
         QCOMPARE(gate->buildNumber(), 42);
@@ -193,7 +210,8 @@ private slots:
         QTest::newRow("hasUpdate false") << 40 << answer("45", "41", "false") << false << false << true;
         QTest::newRow("hasUpdate as text") << 40 << answer("45", "41", R"("true")") << false << false << true;
         QTest::newRow("45.0 counts as 0") << 40 << answer("45.0", "41") << false << false << true;
-        QTest::newRow("another channel") << 40 << answer("45", "41", "true", "bazaar") << false << false << false;
+        QTest::newRow("another channel")
+            << 40 << answer("45", "41", "true", "bazaar") << false << false << false;
         QTest::newRow("not an object") << 40 << QByteArray("[1]") << false << false << false;
     }
     void answers()
@@ -218,9 +236,12 @@ private slots:
             QCOMPARE(gate->title(), QStringLiteral("نسخهٔ تازه"));
             QCOMPARE(gate->versionLine(), QStringLiteral("نسخهٔ 1.45.0"));
             QCOMPARE(gate->downloadText(), QStringLiteral("دریافت از سایت زِفا"));
-            QCOMPARE(gate->instruction(), required
-                                              ? QStringLiteral("برای ادامهٔ استفاده، برنامه را از سایت زِفا به‌روزرسانی کنید.")
-                                              : QStringLiteral("نسخهٔ تازهٔ برنامه را از سایت زِفا دریافت کنید."));
+            QCOMPARE(
+                gate->instruction(),
+                required
+                    ? QStringLiteral(
+                          "برای ادامهٔ استفاده، برنامه را از سایت زِفا به‌روزرسانی کنید.")
+                    : QStringLiteral("نسخهٔ تازهٔ برنامه را از سایت زِفا دریافت کنید."));
         }
     }
 
@@ -232,7 +253,7 @@ private slots:
         metadata.info = installed(42);
         {
             auto gate = started(metadata);
-        QVERIFY(!gate->initializing());
+            QVERIFY(!gate->initializing());
             QVERIFY(gate->visible());
             gate->later();
             QVERIFY(!gate->visible());
@@ -241,13 +262,13 @@ private slots:
         // Later starts: still away while 45 is the latest.
         {
             auto gate = started(metadata);
-        QVERIFY(!gate->initializing());
+            QVERIFY(!gate->initializing());
             QVERIFY(!gate->visible());
         }
         env.server.route("GET", kCheckPath, Reply::json(200, answer("46")));
         {
             auto gate = started(metadata);
-        QVERIFY(!gate->initializing());
+            QVERIFY(!gate->initializing());
             QVERIFY(gate->visible());
         }
         // Signing out keeps both keys.
@@ -328,11 +349,12 @@ private slots:
         QTest::addColumn<bool>("launcherWorks");
         QTest::addColumn<QString>("error");
         QTest::newRow("https opens") << QByteArray("https://zefa.ir/student/download") << true << QString();
-        QTest::newRow("http refused") << QByteArray("http://zefa.ir/student/download") << true
-                                      << AppUpdateGate::noAddressMessage;
-        QTest::newRow("no host") << QByteArray("https:///download") << true << AppUpdateGate::noAddressMessage;
-        QTest::newRow("launcher fails") << QByteArray("https://zefa.ir/student/download") << false
-                                        << AppUpdateGate::openFailedMessage;
+        QTest::newRow("http refused")
+            << QByteArray("http://zefa.ir/student/download") << true << AppUpdateGate::noAddressMessage;
+        QTest::newRow("no host") << QByteArray("https:///download") << true
+                                 << AppUpdateGate::noAddressMessage;
+        QTest::newRow("launcher fails")
+            << QByteArray("https://zefa.ir/student/download") << false << AppUpdateGate::openFailedMessage;
     }
     void download()
     {
@@ -340,7 +362,8 @@ private slots:
         QFETCH(bool, launcherWorks);
         QFETCH(QString, error);
         TestEnv env;
-        env.server.route("GET", kCheckPath, Reply::json(200, answer("45", "41", "true", "website", address.constData())));
+        env.server.route("GET", kCheckPath,
+                         Reply::json(200, answer("45", "41", "true", "website", address.constData())));
         RecordingLauncher launcher;
         launcher.answer = launcherWorks;
         Metadata metadata;
@@ -365,7 +388,8 @@ private slots:
         QTest::newRow("myket") << QStringLiteral("myket") << QStringLiteral("مایکت")
                                << QStringLiteral("https://myket.ir/app/ir.zefa.student");
         QTest::newRow("website") << QStringLiteral("website") << QStringLiteral("سایت زِفا") << QString();
-        QTest::newRow("anything else is the website") << QStringLiteral("apk") << QStringLiteral("سایت زِفا") << QString();
+        QTest::newRow("anything else is the website")
+            << QStringLiteral("apk") << QStringLiteral("سایت زِفا") << QString();
     }
     void storeChannels()
     {
@@ -420,7 +444,8 @@ private slots:
 
         // Every name the accessibility tree offers.
         QStringList names;
-        std::function<void(QAccessibleInterface *, int)> collect = [&](QAccessibleInterface *node, int depth) {
+        std::function<void(QAccessibleInterface *, int)> collect = [&](QAccessibleInterface *node,
+                                                                       int depth) {
             if (!node || depth > 80)
                 return;
             if (!node->state().invisible)
@@ -449,7 +474,8 @@ private slots:
         for (const char *name : {"userNameField", "submitButton", "forgotButton"}) {
             QQuickItem *below = findQuickItem(window->contentItem(), QString::fromLatin1(name));
             QVERIFY2(below, name);
-            const QPoint centre = below->mapToScene(QPointF(below->width() / 2, below->height() / 2)).toPoint();
+            const QPoint centre =
+                below->mapToScene(QPointF(below->width() / 2, below->height() / 2)).toPoint();
             QVERIFY2(window->contentItem()->contains(centre), name);
             QTest::mouseClick(window, Qt::LeftButton, Qt::NoModifier, centre);
             QTest::qWait(50);

@@ -209,6 +209,17 @@ class Client:
             "QT_LOGGING_RULES": "zefamo.*=true;qt.network.*=true",
         })
         env.pop("DESKTOP_SESSION", None)
+        if env.get("ASAN_OPTIONS"):
+            # The sanitizer build. The whole application unwinding every allocation slowly does not
+            # even show its window in minutes: it keeps the fast unwinder, whose stacks stop at the
+            # first frame of a library built without frame pointers. With such stacks the caches of
+            # Qt and of the GL driver (Mesa's, unloaded before the report, so its blocks name no
+            # module) match no suppression by function; the executable's leaks are therefore not
+            # checked here (the suite's QML tests check ours, with whole stacks). Every other report
+            # still fails the walk, and so does any exit but status 0.
+            options = [o for o in env["ASAN_OPTIONS"].split(":")
+                       if not o.startswith(("fast_unwind_on_malloc=", "detect_leaks="))]
+            env["ASAN_OPTIONS"] = ":".join(options + ["fast_unwind_on_malloc=1", "detect_leaks=0"])
         # The file dialog opens in the client's working folder, which holds one file to send.
         self.documents = os.path.join(self.work, "documents")
         os.makedirs(self.documents, exist_ok=True)

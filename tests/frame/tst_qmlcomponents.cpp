@@ -13,7 +13,6 @@ using zefamo::findQuickItem;
 #include <QSignalSpy>
 #include <QtTest>
 
-
 // The shared components on their own, in a window, offscreen.
 class QmlComponentsTest : public QObject
 {
@@ -45,7 +44,8 @@ private:
     QQuickItem *show(const QByteArray &qml, int width = 420, int height = 600)
     {
         QQmlComponent component(&engine);
-        component.setData("import QtQuick\nimport QtQuick.Controls\nimport Zefamo.Ui\n" + qml, QUrl(QStringLiteral("qrc:/test.qml")));
+        component.setData("import QtQuick\nimport QtQuick.Controls\nimport Zefamo.Ui\n" + qml,
+                          QUrl(QStringLiteral("qrc:/test.qml")));
         if (component.isError())
             qFatal("%s", qPrintable(component.errorString()));
         window = std::make_unique<QQuickWindow>();
@@ -60,7 +60,10 @@ private:
             qWarning("window not exposed");
         return item;
     }
-    QQuickItem *find(const char *name) { return findQuickItem(window->contentItem(), QString::fromLatin1(name)); }
+    QQuickItem *find(const char *name)
+    {
+        return findQuickItem(window->contentItem(), QString::fromLatin1(name));
+    }
 
     QQmlEngine engine;
     std::unique_ptr<QQuickWindow> window;
@@ -95,8 +98,9 @@ void QmlComponentsTest::titleStaysCentredWithoutAction()
     QSignalSpy back(bar, SIGNAL(back()));
     QQuickItem *backButton = find("backButton");
     QVERIFY(backButton->mapToItem(bar, QPointF(0, 0)).x() < 1.0); // at the left edge
-    QTest::mouseClick(window.get(), Qt::LeftButton, {},
-                      backButton->mapToScene(QPointF(backButton->width() / 2, backButton->height() / 2)).toPoint());
+    QTest::mouseClick(
+        window.get(), Qt::LeftButton, {},
+        backButton->mapToScene(QPointF(backButton->width() / 2, backButton->height() / 2)).toPoint());
     QCOMPARE(back.count(), 1);
 }
 
@@ -112,7 +116,8 @@ void QmlComponentsTest::missingLogoShowsTheCap()
 {
     show(R"(LogoAppBar { logoSource: "qrc:/no/such/logo.png" })");
     QTRY_VERIFY(find("logoFallback") && find("logoFallback")->isVisible());
-    QmlWatch::problems().removeIf([](const QString &m) { return m.contains(QLatin1String("no/such/logo.png")); });
+    QmlWatch::problems().removeIf(
+        [](const QString &m) { return m.contains(QLatin1String("no/such/logo.png")); });
 }
 
 void QmlComponentsTest::tabBarSelectsEvenTheCurrentTab()
@@ -127,12 +132,14 @@ void QmlComponentsTest::tabBarSelectsEvenTheCurrentTab()
             icons: ["school","bookmark_border","auto_stories","history"]
             currentIndex: 1
         }
-    })", 420, 100);
+    })",
+         420, 100);
     QSignalSpy selected(find("bar"), SIGNAL(select(int)));
     for (int i : {1, 3}) {
         QQuickItem *cell = find(qPrintable(QStringLiteral("tab%1").arg(i)));
         QVERIFY(cell);
-        QTest::mouseClick(window.get(), Qt::LeftButton, {}, cell->mapToScene(QPointF(cell->width() / 2, cell->height() / 2)).toPoint());
+        QTest::mouseClick(window.get(), Qt::LeftButton, {},
+                          cell->mapToScene(QPointF(cell->width() / 2, cell->height() / 2)).toPoint());
     }
     QCOMPARE(selected.count(), 2);
     QCOMPARE(selected.at(0).at(0).toInt(), 1);

@@ -69,7 +69,8 @@ private slots:
         QVERIFY(!card["hasBranch"].toBool());
         QVERIFY(!card["hasSchedule"].toBool());
         const QStringList scores = card["scores"].toStringList();
-        QCOMPARE(scores, (QStringList{"کل: —", "پایانی: —", "کوییز: —", "نمرهٔ پایانی تکالیف: —", "فعالیت: —"}));
+        QCOMPARE(scores,
+                 (QStringList{"کل: —", "پایانی: —", "کوییز: —", "نمرهٔ پایانی تکالیف: —", "فعالیت: —"}));
     }
 
     void classRecordFields_data()
@@ -77,19 +78,22 @@ private slots:
         QTest::addColumn<QByteArray>("record");
         QTest::addColumn<QString>("field");
         QTest::addColumn<QVariant>("expected");
-        QTest::newRow("empty teacher stays empty") << QByteArray(R"({"teacherName":""})") << "teacher" << QVariant(QString());
+        QTest::newRow("empty teacher stays empty")
+            << QByteArray(R"({"teacherName":""})") << "teacher" << QVariant(QString());
         QTest::newRow("null teacher falls back") << QByteArray(R"({"teacherName":null})") << "teacher"
                                                  << QVariant(QStringLiteral("استاد ثبت نشده"));
-        QTest::newRow("empty branch left out") << QByteArray(R"({"branchName":""})") << "hasBranch" << QVariant(false);
-        QTest::newRow("blank branch counts as present") << QByteArray(R"({"branchName":"  "})") << "hasBranch"
-                                                        << QVariant(true);
+        QTest::newRow("empty branch left out")
+            << QByteArray(R"({"branchName":""})") << "hasBranch" << QVariant(false);
+        QTest::newRow("blank branch counts as present")
+            << QByteArray(R"({"branchName":"  "})") << "hasBranch" << QVariant(true);
         QTest::newRow("schedule shown as sent") << QByteArray(R"({"schedule":"شنبه 16:00"})") << "schedule"
                                                 << QVariant(QStringLiteral("شنبه 16:00"));
         QTest::newRow("one missing date") << QByteArray(R"({"startDate":"2024-01-05"})") << "dates"
                                           << QVariant(QStringLiteral("۱۴۰۲/۱۰/۱۵ تا ثبت نشده"));
         QTest::newRow("status through the table") << QByteArray(R"({"statusTitle":"Finish"})") << "status"
                                                   << QVariant(QStringLiteral("پایان‌یافته"));
-        QTest::newRow("numeric name as text") << QByteArray(R"({"name":101})") << "name" << QVariant(QStringLiteral("101"));
+        QTest::newRow("numeric name as text")
+            << QByteArray(R"({"name":101})") << "name" << QVariant(QStringLiteral("101"));
     }
     void classRecordFields()
     {
@@ -102,8 +106,10 @@ private slots:
 
     void markZeroAndEmpty()
     {
-        QCOMPARE(ClassCard::present(parse(R"({"mark":0})"))["scores"].toStringList().first(), QStringLiteral("کل: 0"));
-        QCOMPARE(ClassCard::present(parse(R"({"mark":""})"))["scores"].toStringList().first(), QStringLiteral("کل: —"));
+        QCOMPARE(ClassCard::present(parse(R"({"mark":0})"))["scores"].toStringList().first(),
+                 QStringLiteral("کل: 0"));
+        QCOMPARE(ClassCard::present(parse(R"({"mark":""})"))["scores"].toStringList().first(),
+                 QStringLiteral("کل: —"));
     }
 
     void courseSelection_data()
@@ -120,7 +126,8 @@ private slots:
         QFETCH(QByteArray, course);
         QFETCH(bool, selected);
         QCOMPARE(CoursePreview::isSelected(Json::parse(course.toStdString())), selected);
-        QCOMPARE(CoursePreview::present(Json::parse(course.toStdString()))["title"].toString(), QStringLiteral("دوره"));
+        QCOMPARE(CoursePreview::present(Json::parse(course.toStdString()))["title"].toString(),
+                 QStringLiteral("دوره"));
     }
 
     void wideWindows_data()
@@ -132,8 +139,8 @@ private slots:
         QTest::newRow("899.5") << qreal(899.5) << false << qreal(899.5);
         QTest::newRow("1200") << qreal(1200) << true << qreal(1160);
         QTest::newRow("2000") << qreal(2000) << true << qreal(1440);
-        QTest::newRow("not a number") << std::numeric_limits<qreal>::quiet_NaN() << false
-                                      << std::numeric_limits<qreal>::quiet_NaN();
+        QTest::newRow("not a number")
+            << std::numeric_limits<qreal>::quiet_NaN() << false << std::numeric_limits<qreal>::quiet_NaN();
     }
     void wideWindows()
     {

@@ -60,7 +60,8 @@ void DateHelperTest::parseDate_data()
     QTest::newRow("jalali arabic-indic digits") << "١٤٠٢/٠٥/٠٧" << mordad7;
     QTest::newRow("jalali padded with blanks") << "  1402/05/07\n" << mordad7;
     QTest::newRow("lowest jalali year") << "1200/01/01" << localMidnight(1821, 3, 21);
-    QTest::newRow("highest jalali year") << "1600/12/29" << QDateTime(QDate(2222, 3, 20), QTime(0, 0), Qt::LocalTime);
+    QTest::newRow("highest jalali year")
+        << "1600/12/29" << QDateTime(QDate(2222, 3, 20), QTime(0, 0), Qt::LocalTime);
     QTest::newRow("1199 is gregorian") << "1199/01/01" << localMidnight(1199, 1, 1);
     QTest::newRow("1601 is gregorian") << "1601/01/01" << localMidnight(1601, 1, 1);
     QTest::newRow("31 Mehr rejected") << "1402/07/31" << QDateTime();
@@ -72,17 +73,21 @@ void DateHelperTest::parseDate_data()
     QTest::newRow("gregorian day 0 rolls back") << "2024/03/00" << localMidnight(2024, 2, 29);
     QTest::newRow("gregorian month 0 rolls back") << "2024/00/15" << localMidnight(2023, 12, 15);
     QTest::newRow("gregorian with blanks") << "  2024-01-05  " << localMidnight(2024, 1, 5);
-    QTest::newRow("iso local") << "2024-01-05T10:30:00" << QDateTime(QDate(2024, 1, 5), QTime(10, 30), Qt::LocalTime);
-    QTest::newRow("iso blank separator, minutes only") << "2024-01-05 10:30"
-                                                       << QDateTime(QDate(2024, 1, 5), QTime(10, 30), Qt::LocalTime);
-    QTest::newRow("iso basic form") << "20240105T103000" << QDateTime(QDate(2024, 1, 5), QTime(10, 30), Qt::LocalTime);
+    QTest::newRow("iso local") << "2024-01-05T10:30:00"
+                               << QDateTime(QDate(2024, 1, 5), QTime(10, 30), Qt::LocalTime);
+    QTest::newRow("iso blank separator, minutes only")
+        << "2024-01-05 10:30" << QDateTime(QDate(2024, 1, 5), QTime(10, 30), Qt::LocalTime);
+    QTest::newRow("iso basic form") << "20240105T103000"
+                                    << QDateTime(QDate(2024, 1, 5), QTime(10, 30), Qt::LocalTime);
     QTest::newRow("iso date without hyphens") << "20240105" << localMidnight(2024, 1, 5);
     QTest::newRow("iso fraction") << "2024-01-05T10:30:15.250"
                                   << QDateTime(QDate(2024, 1, 5), QTime(10, 30, 15, 250), Qt::LocalTime);
     QTest::newRow("iso utc") << "2024-01-05T20:30:00Z" << localOf("2024-01-05T20:30:00Z");
-    QTest::newRow("iso utc long fraction") << "2024-01-05T20:30:00.1234567Z" << localOf("2024-01-05T20:30:00.123Z");
+    QTest::newRow("iso utc long fraction")
+        << "2024-01-05T20:30:00.1234567Z" << localOf("2024-01-05T20:30:00.123Z");
     QTest::newRow("iso offset") << "2024-01-05T20:30:00+03:30" << localOf("2024-01-05T17:00:00Z");
-    QTest::newRow("iso compact negative offset") << "2024-01-05T20:30:00-0500" << localOf("2024-01-06T01:30:00Z");
+    QTest::newRow("iso compact negative offset")
+        << "2024-01-05T20:30:00-0500" << localOf("2024-01-06T01:30:00Z");
     QTest::newRow("iso persian digits") << "۲۰۲۴-۰۱-۰۵T۲۰:۳۰:۰۰Z" << localOf("2024-01-05T20:30:00Z");
     QTest::newRow("iso hour only") << "2024-01-05T20Z" << localOf("2024-01-05T20:00:00Z");
     QTest::newRow("dangling T") << "2024-01-05T" << QDateTime();
@@ -113,17 +118,28 @@ void DateHelperTest::toPersianDate_data()
 {
     QTest::addColumn<QString>("text");
     QTest::addColumn<QString>("shown");
-    QTest::newRow("jalali") << "1402/5/7" << "۱۴۰۲/۰۵/۰۷";
-    QTest::newRow("jalali persian digits") << "۱۴۰۲/۰۵/۰۷" << "۱۴۰۲/۰۵/۰۷";
-    QTest::newRow("jalali arabic-indic") << "١٤٠٢/٠٥/٠٧" << "۱۴۰۲/۰۵/۰۷";
-    QTest::newRow("gregorian") << "2024-01-05" << "۱۴۰۲/۱۰/۱۵";
-    QTest::newRow("local date-time late in the day") << "2024-03-19T23:59:59" << "۱۴۰۲/۱۲/۲۹";
-    QTest::newRow("nowruz 1403") << "2024-03-20" << "۱۴۰۳/۰۱/۰۱";
-    QTest::newRow("30 Esfand 1403") << "2025-03-20" << "۱۴۰۳/۱۲/۳۰";
-    QTest::newRow("year not padded") << "0999-01-01" << "۳۷۷/۱۰/۱۱";
-    QTest::newRow("rejected jalali unchanged") << "1402/07/31" << "1402/07/31";
-    QTest::newRow("rejected persian digits unchanged") << "۱۴۰۲/۱۳/۰۱" << "۱۴۰۲/۱۳/۰۱";
-    QTest::newRow("text unchanged") << "نامشخص" << "نامشخص";
+    QTest::newRow("jalali") << "1402/5/7"
+                            << "۱۴۰۲/۰۵/۰۷";
+    QTest::newRow("jalali persian digits") << "۱۴۰۲/۰۵/۰۷"
+                                           << "۱۴۰۲/۰۵/۰۷";
+    QTest::newRow("jalali arabic-indic") << "١٤٠٢/٠٥/٠٧"
+                                         << "۱۴۰۲/۰۵/۰۷";
+    QTest::newRow("gregorian") << "2024-01-05"
+                               << "۱۴۰۲/۱۰/۱۵";
+    QTest::newRow("local date-time late in the day") << "2024-03-19T23:59:59"
+                                                     << "۱۴۰۲/۱۲/۲۹";
+    QTest::newRow("nowruz 1403") << "2024-03-20"
+                                 << "۱۴۰۳/۰۱/۰۱";
+    QTest::newRow("30 Esfand 1403") << "2025-03-20"
+                                    << "۱۴۰۳/۱۲/۳۰";
+    QTest::newRow("year not padded") << "0999-01-01"
+                                     << "۳۷۷/۱۰/۱۱";
+    QTest::newRow("rejected jalali unchanged") << "1402/07/31"
+                                               << "1402/07/31";
+    QTest::newRow("rejected persian digits unchanged") << "۱۴۰۲/۱۳/۰۱"
+                                                       << "۱۴۰۲/۱۳/۰۱";
+    QTest::newRow("text unchanged") << "نامشخص"
+                                    << "نامشخص";
 }
 
 void DateHelperTest::toPersianDate()
@@ -191,18 +207,30 @@ void DateHelperTest::toPersianTime_data()
 {
     QTest::addColumn<QString>("text");
     QTest::addColumn<QString>("shown");
-    QTest::newRow("single-digit hour") << "9:05" << "۰۹:۰۵";
-    QTest::newRow("persian digits") << "۹:۰۵" << "۰۹:۰۵";
-    QTest::newRow("arabic-indic digits") << "١٠:٤٥" << "۱۰:۴۵";
-    QTest::newRow("seconds dropped") << "14:20:59" << "۱۴:۲۰";
-    QTest::newRow("inside a label") << "شروع کلاس 8:00 صبح" << "۰۸:۰۰";
-    QTest::newRow("first match wins") << "از 10:15 تا 11:45" << "۱۰:۱۵";
-    QTest::newRow("three digits before colon") << "123:45" << "۲۳:۴۵";
-    QTest::newRow("iso date-time as written") << "2024-01-05T10:30:00Z" << "۱۰:۳۰";
-    QTest::newRow("one minute digit is no time") << "10:3" << "10:3";
-    QTest::newRow("no clock") << "بدون ساعت" << "بدون ساعت";
-    QTest::newRow("no clock keeps persian digits") << "۱۲۳" << "۱۲۳";
-    QTest::newRow("empty") << "" << "";
+    QTest::newRow("single-digit hour") << "9:05"
+                                       << "۰۹:۰۵";
+    QTest::newRow("persian digits") << "۹:۰۵"
+                                    << "۰۹:۰۵";
+    QTest::newRow("arabic-indic digits") << "١٠:٤٥"
+                                         << "۱۰:۴۵";
+    QTest::newRow("seconds dropped") << "14:20:59"
+                                     << "۱۴:۲۰";
+    QTest::newRow("inside a label") << "شروع کلاس 8:00 صبح"
+                                    << "۰۸:۰۰";
+    QTest::newRow("first match wins") << "از 10:15 تا 11:45"
+                                      << "۱۰:۱۵";
+    QTest::newRow("three digits before colon") << "123:45"
+                                               << "۲۳:۴۵";
+    QTest::newRow("iso date-time as written") << "2024-01-05T10:30:00Z"
+                                              << "۱۰:۳۰";
+    QTest::newRow("one minute digit is no time") << "10:3"
+                                                 << "10:3";
+    QTest::newRow("no clock") << "بدون ساعت"
+                              << "بدون ساعت";
+    QTest::newRow("no clock keeps persian digits") << "۱۲۳"
+                                                   << "۱۲۳";
+    QTest::newRow("empty") << ""
+                           << "";
 }
 
 void DateHelperTest::toPersianTime()
@@ -248,14 +276,15 @@ void DateHelperTest::shownDateIsTheParsedLocalDate()
     const QDateTime start(QDate(1977, 1, 1), QTime(0, 0), Qt::UTC);
     for (qint64 step = 0; step < 6000; ++step) {
         const QDateTime at = start.addSecs(step * (3 * 3600 + 17 * 60));
-        for (const QString &text : {at.toString(Qt::ISODate), at.toString(QStringLiteral("yyyy-MM-ddTHH:mm:ss"))}) {
+        for (const QString &text :
+             {at.toString(Qt::ISODate), at.toString(QStringLiteral("yyyy-MM-ddTHH:mm:ss"))}) {
             const auto parsed = DateHelper::parseDate(text);
             QVERIFY(parsed);
             const QDate local = parsed->date();
             const QString expected = DateHelper::toPersianDate(local.toString(QStringLiteral("yyyy-MM-dd")));
             if (DateHelper::toPersianDate(text) != expected)
-                QFAIL(qPrintable(text + QStringLiteral(" shows ") + DateHelper::toPersianDate(text)
-                                 + QStringLiteral(" but parses to ") + parsed->toString(Qt::ISODate)));
+                QFAIL(qPrintable(text + QStringLiteral(" shows ") + DateHelper::toPersianDate(text) +
+                                 QStringLiteral(" but parses to ") + parsed->toString(Qt::ISODate)));
         }
     }
 }

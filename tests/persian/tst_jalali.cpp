@@ -40,7 +40,8 @@ private slots:
                 for (int d = 1; d <= length; ++d) {
                     const auto days = Jalali::toDays(y, m, d);
                     if (!days || *days != expected)
-                        QFAIL(qPrintable(QStringLiteral("%1/%2/%3 is not the next day").arg(y).arg(m).arg(d)));
+                        QFAIL(
+                            qPrintable(QStringLiteral("%1/%2/%3 is not the next day").arg(y).arg(m).arg(d)));
                     const auto back = Jalali::fromDays(expected);
                     if (!back || *back != (JalaliDate{y, m, d}))
                         QFAIL(qPrintable(QStringLiteral("%1/%2/%3 does not come back").arg(y).arg(m).arg(d)));
@@ -112,8 +113,8 @@ private slots:
             if (rule.isLeapYear(y) != (kLeapYears.count(y) == 1))
                 differing << y;
         }
-        QCOMPARE(differing, (QList<int>{1209, 1210, 1242, 1243, 1275, 1276, 1436, 1437, 1469, 1470, 1502, 1503,
-                                        1535, 1536, 1564, 1565, 1568, 1569, 1597, 1598}));
+        QCOMPARE(differing, (QList<int>{1209, 1210, 1242, 1243, 1275, 1276, 1436, 1437, 1469, 1470,
+                                        1502, 1503, 1535, 1536, 1564, 1565, 1568, 1569, 1597, 1598}));
     }
 };
 

@@ -39,7 +39,8 @@ private slots:
         for (const QVariant &e : entries)
             labels << e.toMap()["label"].toString();
         QCOMPARE(labels, (QStringList{"غایب", "15 دقیقه تأخیر", "نامشخص دقیقه تأخیر", "حاضر", "حاضر"}));
-        QCOMPARE(entries[0].toMap()["subtitle"].toString(), QStringLiteral("۱۴۰۲/۱۰/۱۵ • استاد: مریم\nبدون اطلاع"));
+        QCOMPARE(entries[0].toMap()["subtitle"].toString(),
+                 QStringLiteral("۱۴۰۲/۱۰/۱۵ • استاد: مریم\nبدون اطلاع"));
         QCOMPARE(entries[1].toMap()["title"].toString(), QStringLiteral("کلاس"));
         QCOMPARE(entries[2].toMap()["subtitle"].toString(), QStringLiteral("ثبت نشده • استاد: —"));
     }

@@ -13,8 +13,8 @@ QByteArray schedule(const QByteArray &defaultDate = "null", const QByteArray &ex
 {
     return R"({"items":[{"sessionDate":"2024-05-15T00:00:00","times":[]},{"sessionDate":"2024-05-01T00:00:00"},
                         {"sessionDate":"2024-05-08T00:00:00","dayName":" چهارشنبه "}],
-              "classStartDate":"2024-05-01","classEndDate":"2024-06-30","defaultSessionDate":)"
-           + defaultDate + extra + "}";
+              "classStartDate":"2024-05-01","classEndDate":"2024-06-30","defaultSessionDate":)" +
+           defaultDate + extra + "}";
 }
 
 // Sets the controlled clock to local noon (or `hour`) of a day.
@@ -49,7 +49,8 @@ private slots:
         setToday(env.clock, today);
         env.signIn();
         env.server.setHandler([](const RecordingServer::Request &r) {
-            return r.path.endsWith("/sessions") ? Reply::json(200, schedule("\"2030-01-01\"")) : Reply::json(200, "{}");
+            return r.path.endsWith("/sessions") ? Reply::json(200, schedule("\"2030-01-01\""))
+                                                : Reply::json(200, "{}");
         });
         ClassSessionsPage page;
         page.setClassId(5);
@@ -57,7 +58,8 @@ private slots:
         QTRY_VERIFY(!page.detailLoading() && page.hasDetail());
         QCOMPARE(page.selectedDate(), std::optional<QString>(selected));
         QCOMPARE(page.todaySession(), std::optional<QString>(selected));
-        QCOMPARE(env.server.requests().constLast().path, QByteArray("/api/learning/classes/5/sessions/") + selected.toLatin1());
+        QCOMPARE(env.server.requests().constLast().path,
+                 QByteArray("/api/learning/classes/5/sessions/") + selected.toLatin1());
     }
 
     void sessionEarlierTodayStillCounts()
@@ -67,7 +69,9 @@ private slots:
         env.signIn();
         env.server.setHandler([](const RecordingServer::Request &r) {
             return r.path.endsWith("/sessions")
-                       ? Reply::json(200, R"({"items":[{"sessionDate":"2024-05-09T08:00:00"},{"sessionDate":"2024-05-08T08:00:00"}]})")
+                       ? Reply::json(
+                             200,
+                             R"({"items":[{"sessionDate":"2024-05-09T08:00:00"},{"sessionDate":"2024-05-08T08:00:00"}]})")
                        : Reply::json(200, "{}");
         });
         ClassSessionsPage page;
@@ -80,9 +84,12 @@ private slots:
     {
         QTest::addColumn<QString>("initial");
         QTest::addColumn<QString>("selected");
-        QTest::newRow("in the schedule") << "2024-05-01" << "2024-05-01";
-        QTest::newRow("a date-time in the schedule") << "2024-05-01T09:00:00Z" << "2024-05-01";
-        QTest::newRow("not in the schedule") << "2024-05-02" << "2024-05-08";
+        QTest::newRow("in the schedule") << "2024-05-01"
+                                         << "2024-05-01";
+        QTest::newRow("a date-time in the schedule") << "2024-05-01T09:00:00Z"
+                                                     << "2024-05-01";
+        QTest::newRow("not in the schedule") << "2024-05-02"
+                                             << "2024-05-08";
     }
     void initialDateWins()
     {
@@ -92,7 +99,8 @@ private slots:
         setToday(env.clock, QDate(2024, 5, 1));
         env.signIn();
         env.server.setHandler([](const RecordingServer::Request &r) {
-            return r.path.endsWith("/sessions") ? Reply::json(200, schedule("\"2024-05-08T00:00:00\"")) : Reply::json(200, "{}");
+            return r.path.endsWith("/sessions") ? Reply::json(200, schedule("\"2024-05-08T00:00:00\""))
+                                                : Reply::json(200, "{}");
         });
         ClassSessionsPage page;
         page.setInitialDate(initial);
@@ -137,9 +145,11 @@ private slots:
     {
         QTest::addColumn<QByteArray>("answer");
         QTest::addColumn<QString>("text");
-        QTest::newRow("with a message") << QByteArray(R"({"items":[],"scheduleMessage":"  به‌زودی  "})") << "به‌زودی";
-        QTest::newRow("without one") << QByteArray(R"({"items":[],"scheduleMessage":"  "})")
-                                     << "هنوز جلسه‌ای برای این کلاس مشخص نشده است.";
+        QTest::newRow("with a message")
+            << QByteArray(R"({"items":[],"scheduleMessage":"  به‌زودی  "})") << "به‌زودی";
+        QTest::newRow("without one")
+            << QByteArray(R"({"items":[],"scheduleMessage":"  "})")
+            << "هنوز جلسه‌ای برای این کلاس مشخص نشده است.";
     }
     void emptySchedule()
     {
@@ -205,7 +215,8 @@ private slots:
         QCOMPARE(tasks[0].toMap()["scoreLine"].toString(), QStringLiteral("نمرهٔ این تکلیف: ۱۸ از ۲۰"));
         QCOMPARE(tasks[0].toMap()["feedback"].toString(), QStringLiteral("نظر استاد: خوب"));
         QCOMPARE(tasks[1].toMap()["scoreLine"].toString(), QStringLiteral("نمرهٔ این تکلیف: ۱۷.۵۰ از ۲۰"));
-        QCOMPARE(tasks[2].toMap()["scoreLine"].toString(), QStringLiteral("نمرهٔ این تکلیف هنوز ثبت نشده است."));
+        QCOMPARE(tasks[2].toMap()["scoreLine"].toString(),
+                 QStringLiteral("نمرهٔ این تکلیف هنوز ثبت نشده است."));
         QCOMPARE(tasks[3].toMap()["kind"].toString(), QStringLiteral("محتوای آموزشی"));
         QVERIFY(!tasks[3].toMap().contains(QStringLiteral("scoreLine")));
         QVERIFY(tasks[3].toMap()["hasFile"].toBool());
@@ -231,7 +242,8 @@ private slots:
     {
         TestEnv env;
         env.signIn();
-        env.server.route("GET", "/api/learning/classes/0/sessions", Reply::json(403, R"({"message":"عضو این کلاس نیستید"})"));
+        env.server.route("GET", "/api/learning/classes/0/sessions",
+                         Reply::json(403, R"({"message":"عضو این کلاس نیستید"})"));
         ClassSessionsPage page;
         page.start();
         QTRY_VERIFY(!page.listLoading());

@@ -5,19 +5,19 @@
 #include "app/PrivateFiles.h"
 #include "chat/HeldFile.h"
 #include "chat/MediaPlatformNative.h"
-#include "server/JsonText.h"
+#include "frame/ShowToastError.h"
 #include "frame/ToastHost.h"
 #include "portal/ClassDetailPage.h"
 #include "portal/CourseDetailPage.h"
 #include "portal/LearningFileTile.h"
-#include "frame/ShowToastError.h"
+#include "server/JsonText.h"
 #include "server/Session.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QTemporaryDir>
 #include <QSignalSpy>
+#include <QTemporaryDir>
 #include <QtTest>
 #include <csignal>
 #include <sys/resource.h>
@@ -115,14 +115,16 @@ void LearningFilesTest::refusedPathSendsNothing()
     tile.open();
     QTRY_VERIFY(!tile.busy());
     QCOMPARE(env.server.requestCount(), 0);
-    QCOMPARE(ToastHost::instance().text(), QStringLiteral("آدرس فایل معتبر نیست؛ نسخه جدید سرور باید نصب شود."));
+    QCOMPARE(ToastHost::instance().text(),
+             QStringLiteral("آدرس فایل معتبر نیست؛ نسخه جدید سرور باید نصب شود."));
 
     LearningFileTile missing;
     missing.setRecordJson(record(R"({"title":"x"})"));
     ShowToastError::resetMemory();
     missing.open();
     QTRY_VERIFY(!missing.busy());
-    QCOMPARE(ToastHost::instance().text(), QStringLiteral("آدرس فایل معتبر نیست؛ نسخه جدید سرور باید نصب شود."));
+    QCOMPARE(ToastHost::instance().text(),
+             QStringLiteral("آدرس فایل معتبر نیست؛ نسخه جدید سرور باید نصب شود."));
 }
 
 void LearningFilesTest::downloadOpensTheFile()
@@ -152,10 +154,12 @@ void LearningFilesTest::serverFailuresBecomeToasts_data()
     QTest::addColumn<int>("status");
     QTest::addColumn<QByteArray>("body");
     QTest::addColumn<QString>("toast");
-    QTest::newRow("404 with message") << 404 << QByteArray(R"({"message":"فایل حذف شده است"})") << "فایل حذف شده است";
+    QTest::newRow("404 with message")
+        << 404 << QByteArray(R"({"message":"فایل حذف شده است"})") << "فایل حذف شده است";
     QTest::newRow("500 html") << 500 << QByteArray("<html>oops</html>") << "دریافت فایل ممکن نشد.";
     QTest::newRow("204 is not 200") << 204 << QByteArray() << "دریافت فایل ممکن نشد.";
-    QTest::newRow("403 object without message") << 403 << QByteArray(R"({"title":"no"})") << "دریافت فایل ممکن نشد.";
+    QTest::newRow("403 object without message")
+        << 403 << QByteArray(R"({"title":"no"})") << "دریافت فایل ممکن نشد.";
     QTest::newRow("404 blank message") << 404 << QByteArray(R"({"message":" "})") << "دریافت فایل ممکن نشد.";
 }
 
@@ -214,7 +218,10 @@ class TemporaryFolder
 public:
     TemporaryFolder() { PrivateFiles::setFolderForTests(m_dir.path()); }
     ~TemporaryFolder() { PrivateFiles::setFolderForTests({}); }
-    QStringList entries() const { return QDir(path()).entryList(QDir::Files | QDir::Hidden | QDir::NoDotAndDotDot); }
+    QStringList entries() const
+    {
+        return QDir(path()).entryList(QDir::Files | QDir::Hidden | QDir::NoDotAndDotDot);
+    }
     QString path() const { return PrivateFiles::folder(); }
     // The sizes of the files in the folder this process holds open, named or not: a file written
     // without a name yet shows only here.
@@ -248,8 +255,8 @@ void LearningFilesTest::largeFileIsWrittenAsItArrives()
         body[i] = char('a' + (i / 4096) % 26);
     const qsizetype half = body.size() / 2;
     Reply slow;
-    slow.raw = "HTTP/1.1 200 OK\r\nContent-Type: application/pdf\r\nContent-Length: " + QByteArray::number(body.size())
-               + "\r\n\r\n" + body.left(half);
+    slow.raw = "HTTP/1.1 200 OK\r\nContent-Type: application/pdf\r\nContent-Length: " +
+               QByteArray::number(body.size()) + "\r\n\r\n" + body.left(half);
     slow.keepOpen = true;
     slow.rest = body.mid(half);
     slow.restDelayMs = 1500;
@@ -296,13 +303,14 @@ void LearningFilesTest::brokenOrClosedDownloadLeavesNoCopy()
     TemporaryFolder folder;
     CopyRemovingLauncher launcher;
     Reply broken;
-    broken.raw = "HTTP/1.1 200 OK\r\nContent-Type: application/pdf\r\nContent-Length: 4000000\r\n\r\n"
-                 + QByteArray(1024 * 1024, 'x');
+    broken.raw = "HTTP/1.1 200 OK\r\nContent-Type: application/pdf\r\nContent-Length: 4000000\r\n\r\n" +
+                 QByteArray(1024 * 1024, 'x');
     broken.keepOpen = !reset;
     broken.reset = reset;
     env.server.route("GET", "/api/portal/classes/12/files/7/download", broken);
     auto tile = std::make_unique<LearningFileTile>();
-    tile->setRecordJson(record(R"({"file":"/api/portal/classes/12/files/7/download","fileName":"کتاب.pdf"})"));
+    tile->setRecordJson(
+        record(R"({"file":"/api/portal/classes/12/files/7/download","fileName":"کتاب.pdf"})"));
     tile->open();
     if (closeRow) {
         QTRY_COMPARE(folder.openFiles(), QList<qint64>{1024 * 1024});
@@ -324,8 +332,9 @@ void LearningFilesTest::serverCookiesAreNeitherKeptNorSent()
     CopyRemovingLauncher launcher;
     const QByteArray body = "file body";
     Reply withCookie;
-    withCookie.raw = "HTTP/1.1 200 OK\r\nContent-Type: text/plain\r\nSet-Cookie: sid=abc; Path=/\r\nConnection: close\r\nContent-Length: "
-                     + QByteArray::number(body.size()) + "\r\n\r\n" + body;
+    withCookie.raw =
+        "HTTP/1.1 200 OK\r\nContent-Type: text/plain\r\nSet-Cookie: sid=abc; Path=/\r\nConnection: close\r\nContent-Length: " +
+        QByteArray::number(body.size()) + "\r\n\r\n" + body;
     env.server.route("GET", "/api/portal/courses/3/files/1/download", withCookie);
     LearningFileTile tile;
     tile.setRecordJson(record(R"({"file":"/api/portal/courses/3/files/1/download","fileName":"a.txt"})"));
@@ -394,8 +403,10 @@ void LearningFilesTest::fileThatCouldRunCodeIsHeldNotOpened_data()
     QTest::newRow("batch file") << QStringLiteral("تمرین.bat") << QByteArray("@echo off\r\n") << true;
     QTest::newRow("disguised by an override")
         << QStringLiteral("جزوه\u202Efdp.exe") << QByteArray("MZ\x90\0\x03", 5) << true;
-    QTest::newRow("desktop entry") << QStringLiteral("start.desktop") << QByteArray("[Desktop Entry]\n") << true;
-    QTest::newRow("a script called pdf") << QStringLiteral("جزوه.pdf") << QByteArray("#!/bin/sh\nrm -rf ~\n") << false;
+    QTest::newRow("desktop entry") << QStringLiteral("start.desktop") << QByteArray("[Desktop Entry]\n")
+                                   << true;
+    QTest::newRow("a script called pdf")
+        << QStringLiteral("جزوه.pdf") << QByteArray("#!/bin/sh\nrm -rf ~\n") << false;
 }
 
 void LearningFilesTest::fileThatCouldRunCodeIsHeldNotOpened()
@@ -411,8 +422,10 @@ void LearningFilesTest::fileThatCouldRunCodeIsHeldNotOpened()
     file.contentType = "application/octet-stream";
     env.server.route("GET", "/api/portal/classes/12/files/7/download", file);
     LearningFileTile tile;
-    tile.setRecordJson(QString::fromStdString(
-        Json{{"title", "تمرین"}, {"file", "/api/portal/classes/12/files/7/download"}, {"fileName", toStd(fileName)}}.dump()));
+    tile.setRecordJson(QString::fromStdString(Json{
+        {"title", "تمرین"},
+        {"file", "/api/portal/classes/12/files/7/download"},
+        {"fileName", toStd(fileName)}}.dump()));
     QCOMPARE(tile.runsCode(), namedAsCode);
     if (namedAsCode) {
         // The real name, with its type and no reordering mark, beside the warning.
@@ -518,8 +531,10 @@ void LearningFilesTest::classDetailLoadsFiles()
     page.start();
     QTRY_COMPARE(page.state(), Load::Failed);
     QCOMPARE(page.errorText(), QStringLiteral("خطای سرور (500)"));
-    env.server.route("GET", "/api/portal/classes/501/files",
-                     Reply::json(200, R"({"items":[{"title":"الف","file":"/api/portal/classes/501/files/1/download"},3]})"));
+    env.server.route(
+        "GET", "/api/portal/classes/501/files",
+        Reply::json(200,
+                    R"({"items":[{"title":"الف","file":"/api/portal/classes/501/files/1/download"},3]})"));
     page.retry();
     QTRY_COMPARE(page.state(), Load::Ready);
     QCOMPARE(page.files().size(), 1);
@@ -537,7 +552,8 @@ void LearningFilesTest::classDetailWithoutName()
 {
     TestEnv env;
     env.signIn();
-    StudentApp::studentNavigatorKey().setKnownRoutes({QStringLiteral("StudentShell"), QStringLiteral("ClassSessionsPage")});
+    StudentApp::studentNavigatorKey().setKnownRoutes(
+        {QStringLiteral("StudentShell"), QStringLiteral("ClassSessionsPage")});
     ClassDetailPage page;
     page.setRecordJson(record(R"({"classId":7})"));
     QCOMPARE(page.title(), QStringLiteral("جزئیات کلاس"));
@@ -550,7 +566,8 @@ void LearningFilesTest::courseDetailFallsBackToThePassedTitle()
 {
     TestEnv env;
     env.signIn();
-    env.server.route("GET", "/api/portal/courses/31", Reply::json(200, R"({"teacherName":null,"files":null})"));
+    env.server.route("GET", "/api/portal/courses/31",
+                     Reply::json(200, R"({"teacherName":null,"files":null})"));
     CourseDetailPage page;
     page.setCourseId(31);
     page.setCourseTitle(QStringLiteral("پایتون"));
@@ -560,8 +577,9 @@ void LearningFilesTest::courseDetailFallsBackToThePassedTitle()
     QCOMPARE(page.teacherLine(), QStringLiteral("استاد: —"));
     QVERIFY(page.files().isEmpty());
     QCOMPARE(env.server.requests().constFirst().path, QByteArray("/api/portal/courses/31"));
-    env.server.route("GET", "/api/portal/courses/31",
-                     Reply::json(200, R"({"title":"پایتون مقدماتی","teacherName":"مریم","files":[{"title":"ج"}]})"));
+    env.server.route(
+        "GET", "/api/portal/courses/31",
+        Reply::json(200, R"({"title":"پایتون مقدماتی","teacherName":"مریم","files":[{"title":"ج"}]})"));
     page.reload();
     QTRY_COMPARE(page.state(), Load::Ready);
     QCOMPARE(page.title(), QStringLiteral("پایتون مقدماتی"));

@@ -42,8 +42,11 @@ private slots:
     {
         TestEnv env;
         env.signIn();
-        env.server.route("GET", "/api/notifications",
-                         Reply::json(200, R"({"items":[{"appNotificationId":7,"isRead":false},{"appNotificationId":8,"isRead":true}]})"));
+        env.server.route(
+            "GET", "/api/notifications",
+            Reply::json(
+                200,
+                R"({"items":[{"appNotificationId":7,"isRead":false},{"appNotificationId":8,"isRead":true}]})"));
         env.server.route("POST", "/api/notifications/7/read", Reply::json(200, ""));
         StudentNotificationsPage page;
         page.start();
@@ -63,7 +66,8 @@ private slots:
     {
         TestEnv env;
         env.signIn();
-        env.server.route("GET", "/api/notifications", Reply::json(200, R"({"items":[{"appNotificationId":9}]})"));
+        env.server.route("GET", "/api/notifications",
+                         Reply::json(200, R"({"items":[{"appNotificationId":9}]})"));
         env.server.route("POST", "/api/notifications/9/read", Reply::json(500, ""));
         StudentNotificationsPage page;
         page.start();

@@ -78,7 +78,8 @@ void PortalPagesTest::dashboardWithoutClassesStillLoadsCourses()
     TestEnv env;
     env.signIn();
     env.server.route("GET", "/api/portal/dashboard", Reply::json(200, R"({"studentName":"x"})"));
-    env.server.route("GET", "/api/portal/courses", Reply::json(200, R"({"items":[{"title":"الف","selected":true}]})"));
+    env.server.route("GET", "/api/portal/courses",
+                     Reply::json(200, R"({"items":[{"title":"الف","selected":true}]})"));
     HomePage page;
     page.start();
     QTRY_COMPARE(page.state(), Load::Ready);
@@ -101,7 +102,8 @@ void PortalPagesTest::dashboardFailureLeavesCoursesUnrequested()
     QTest::qWait(50);
     QCOMPARE(countRequests(env.server, "GET /api/portal/courses"), 0);
     // Retry: both loads.
-    env.server.route("GET", "/api/portal/dashboard", Reply::json(200, R"({"upcomingClasses":[{"name":"ک"}]})"));
+    env.server.route("GET", "/api/portal/dashboard",
+                     Reply::json(200, R"({"upcomingClasses":[{"name":"ک"}]})"));
     env.server.route("GET", "/api/portal/courses", Reply::json(200, R"({"items":[]})"));
     page.reload();
     QTRY_COMPARE(page.state(), Load::Ready);
@@ -236,7 +238,9 @@ void PortalPagesTest::historyLoadsOnceAndRetriesOnlyAfterFailure()
     page.retry();
     QTRY_COMPARE(page.state(), Load::Ready);
     QVERIFY(page.classes().isEmpty());
-    QCOMPARE(page.emptyText(), QStringLiteral("تاریخچه کلاس یا دوره‌ای برای نمایش وجود ندارد."));
+    QCOMPARE(page.emptyText(),
+             QStringLiteral(
+                 "تاریخچه کلاس یا دوره‌ای برای نمایش وجود ندارد."));
     page.retry();
     QTest::qWait(50);
     QCOMPARE(env.server.requestCount(), 2);
@@ -247,8 +251,9 @@ void PortalPagesTest::doubleSelectSendsOneRequest()
 {
     TestEnv env;
     env.signIn();
-    env.server.route("GET", "/api/portal/courses",
-                     Reply::json(200, R"({"items":[{"instituteBranchCourseId":31,"title":"پایتون","selected":false}]})"));
+    env.server.route(
+        "GET", "/api/portal/courses",
+        Reply::json(200, R"({"items":[{"instituteBranchCourseId":31,"title":"پایتون","selected":false}]})"));
     env.server.route("POST", "/api/portal/courses/select", delayed("{}", 150));
     StudentCoursesPage page;
     page.start();
@@ -267,15 +272,17 @@ void PortalPagesTest::removalAsksFirst()
 {
     TestEnv env;
     env.signIn();
-    env.server.route("GET", "/api/portal/courses",
-                     Reply::json(200, R"({"items":[{"instituteBranchCourseId":32,"title":"وب","selected":true}]})"));
+    env.server.route(
+        "GET", "/api/portal/courses",
+        Reply::json(200, R"({"items":[{"instituteBranchCourseId":32,"title":"وب","selected":true}]})"));
     env.server.route("DELETE", "/api/portal/courses/32/select", Reply::json(200, "{}"));
     StudentCoursesPage page;
     page.setMyCourses(true);
     QSignalSpy asked(&page, &StudentCoursesPage::removalQuestion);
     page.start();
     QTRY_COMPARE(page.state(), Load::Ready);
-    QCOMPARE(page.courses().first().toMap()["actionText"].toString(), QStringLiteral("حذف از دوره‌های من"));
+    QCOMPARE(page.courses().first().toMap()["actionText"].toString(),
+             QStringLiteral("حذف از دوره‌های من"));
 
     page.toggle(32);
     QCOMPARE(asked.count(), 1);
@@ -299,8 +306,9 @@ void PortalPagesTest::changeReloadsEveryOpenCatalogue()
             selected = true;
             return Reply::json(200, "{}");
         }
-        return Reply::json(200, QByteArray(R"({"items":[{"instituteBranchCourseId":33,"title":"گسسته","selected":)")
-                                    + (selected ? "true" : "false") + "}]}");
+        return Reply::json(
+            200, QByteArray(R"({"items":[{"instituteBranchCourseId":33,"title":"گسسته","selected":)") +
+                     (selected ? "true" : "false") + "}]}");
     });
     StudentCoursesPage mine;
     mine.setMyCourses(true);
@@ -309,19 +317,25 @@ void PortalPagesTest::changeReloadsEveryOpenCatalogue()
     catalogue.start();
     QTRY_VERIFY(mine.state() == Load::Ready && catalogue.state() == Load::Ready);
     QVERIFY(mine.courses().isEmpty());
-    QCOMPARE(mine.emptyText(), QStringLiteral("هنوز دوره‌ای انتخاب نکرده‌اید؛ از دوره‌های جدید انتخاب کنید."));
+    QCOMPARE(
+        mine.emptyText(),
+        QStringLiteral(
+            "هنوز دوره‌ای انتخاب نکرده‌اید؛ از دوره‌های جدید انتخاب کنید."));
     catalogue.toggle(33);
     QTRY_COMPARE(mine.courses().size(), 1);
-    QTRY_COMPARE(catalogue.courses().first().toMap()["actionText"].toString(), QStringLiteral("حذف از دوره‌های من"));
+    QTRY_COMPARE(catalogue.courses().first().toMap()["actionText"].toString(),
+                 QStringLiteral("حذف از دوره‌های من"));
 }
 
 void PortalPagesTest::failedChangeIsAToast()
 {
     TestEnv env;
     env.signIn();
-    env.server.route("GET", "/api/portal/courses",
-                     Reply::json(200, R"({"items":[{"instituteBranchCourseId":34,"title":"زبان","selected":false}]})"));
-    env.server.route("POST", "/api/portal/courses/select", Reply::json(409, R"({"message":"ظرفیت تکمیل است"})"));
+    env.server.route(
+        "GET", "/api/portal/courses",
+        Reply::json(200, R"({"items":[{"instituteBranchCourseId":34,"title":"زبان","selected":false}]})"));
+    env.server.route("POST", "/api/portal/courses/select",
+                     Reply::json(409, R"({"message":"ظرفیت تکمیل است"})"));
     StudentCoursesPage page;
     page.start();
     QTRY_COMPARE(page.state(), Load::Ready);
@@ -423,8 +437,10 @@ void PortalPagesTest::shellTabs()
 {
     StudentShell shell;
     QCOMPARE(shell.currentIndex(), 0);
-    QCOMPARE(shell.railLabels(), (QStringList{"خانه", "کلاس و دوره‌های من", "انتخاب دوره", "تاریخچه"}));
-    QCOMPARE(shell.barLabels(), (QStringList{"کلاس‌ها", "دوره‌های من", "دوره‌های جدید", "تاریخچه من"}));
+    QCOMPARE(shell.railLabels(),
+             (QStringList{"خانه", "کلاس و دوره‌های من", "انتخاب دوره", "تاریخچه"}));
+    QCOMPARE(shell.barLabels(), (QStringList{"کلاس‌ها", "دوره‌های من",
+                                             "دوره‌های جدید", "تاریخچه من"}));
     shell.seeAllCourses();
     QCOMPARE(shell.currentIndex(), 2);
     shell.select(7);
@@ -432,7 +448,8 @@ void PortalPagesTest::shellTabs()
     QStringList titles;
     for (const QVariant &row : shell.menuRows())
         titles << row.toMap()["title"].toString();
-    QCOMPARE(titles, (QStringList{"گفت‌وگوها", "پیام خصوصی", "پروفایل", "حضور و غیاب من", "اعلان‌ها"}));
+    QCOMPARE(titles, (QStringList{"گفت‌وگوها", "پیام خصوصی", "پروفایل", "حضور و غیاب من",
+                                  "اعلان‌ها"}));
 }
 
 QTEST_GUILESS_MAIN(PortalPagesTest)

@@ -83,20 +83,29 @@ void ApiClientTest::errorStatusesBecomeMessages_data()
     QTest::newRow("502 blank") << 502 << QByteArray("   \n ") << "خطای سرور (502)";
     QTest::newRow("400 plain text cut at 800") << 400 << plain2000 << QString(800, u'x');
     QTest::newRow("400 cut never halves a character")
-        << 400 << QByteArray(799, 'x') + QByteArray("\xf0\x9f\x98\x80") + QByteArray(100, 'y') << QString(799, u'x');
-    QTest::newRow("400 object without known fields keeps whole body") << 400 << longJson << QString::fromUtf8(longJson);
-    QTest::newRow("400 message first") << 400 << QByteArray(R"({"error":"e","message":"m","title":"t"})") << "m";
-    QTest::newRow("400 null message falls to detail") << 400 << QByteArray(R"({"message":null,"detail":"d"})") << "d";
-    QTest::newRow("400 empty message falls to detail") << 400 << QByteArray(R"({"message":"","detail":"d"})") << "d";
-    QTest::newRow("500 blank fields") << 500 << QByteArray(R"({"message":" ","error":""})") << R"({"message":" ","error":""})";
+        << 400 << QByteArray(799, 'x') + QByteArray("\xf0\x9f\x98\x80") + QByteArray(100, 'y')
+        << QString(799, u'x');
+    QTest::newRow("400 object without known fields keeps whole body")
+        << 400 << longJson << QString::fromUtf8(longJson);
+    QTest::newRow("400 message first")
+        << 400 << QByteArray(R"({"error":"e","message":"m","title":"t"})") << "m";
+    QTest::newRow("400 null message falls to detail")
+        << 400 << QByteArray(R"({"message":null,"detail":"d"})") << "d";
+    QTest::newRow("400 empty message falls to detail")
+        << 400 << QByteArray(R"({"message":"","detail":"d"})") << "d";
+    QTest::newRow("500 blank fields")
+        << 500 << QByteArray(R"({"message":" ","error":""})") << R"({"message":" ","error":""})";
     QTest::newRow("422 numeric message as text") << 422 << QByteArray(R"({"message":45.0})") << "45.0";
     QTest::newRow("400 array body is text") << 400 << QByteArray(R"( ["a"] )") << "[\"a\"]";
     QTest::newRow("403 empty") << 403 << QByteArray() << "شما اجازه انجام این عملیات را ندارید.";
-    QTest::newRow("403 server text") << 403 << QByteArray(R"({"message":"دسترسی ندارید"})") << "دسترسی ندارید";
+    QTest::newRow("403 server text") << 403 << QByteArray(R"({"message":"دسترسی ندارید"})")
+                                     << "دسترسی ندارید";
     QTest::newRow("304 redirect-like") << 304 << QByteArray() << "خطای سرور (304)";
-    QTest::newRow("302 with body still generic") << 302 << QByteArray(R"({"message":"moved"})") << "خطای سرور (302)";
+    QTest::newRow("302 with body still generic")
+        << 302 << QByteArray(R"({"message":"moved"})") << "خطای سرور (302)";
     QTest::newRow("500 with a 5 MB page") << 500 << QByteArray(5 * 1024 * 1024, 'z') << QString(800, u'z');
-    QTest::newRow("400 JSON with a wrong-typed message") << 400 << QByteArray(R"({"message":{"a":1}})") << R"({"a":1})";
+    QTest::newRow("400 JSON with a wrong-typed message")
+        << 400 << QByteArray(R"({"message":{"a":1}})") << R"({"a":1})";
 }
 
 void ApiClientTest::errorStatusesBecomeMessages()
@@ -123,7 +132,8 @@ void ApiClientTest::requestCarriesTokenJsonAndBody()
     env.server.route("POST", "/api/auth/change-password", Reply::json(200, R"({"message":"ok"})"));
     env.server.route("POST", "/api/notifications/7/read", Reply::json(200, ""));
 
-    const Json answer = runTask(ApiClient().changePassword(QStringLiteral("قدیمی"), QStringLiteral("new pass")));
+    const Json answer =
+        runTask(ApiClient().changePassword(QStringLiteral("قدیمی"), QStringLiteral("new pass")));
     QCOMPARE(jsonTextOr(answer["message"]), QStringLiteral("ok"));
     runTask(ApiClient().markNotificationRead(7));
 
@@ -146,18 +156,24 @@ void ApiClientTest::successBodiesDecode_data()
     QTest::newRow("empty") << QByteArray() << QByteArray("{}");
     QTest::newRow("array") << QByteArray("[1,2]") << QByteArray("{}");
     QTest::newRow("string") << QByteArray("\"hi\"") << QByteArray("{}");
-    QTest::newRow("not json") << QByteArray("<html>ok</html>") << QByteArray(R"({"message":"<html>ok</html>"})");
-    QTest::newRow("object keeps float") << QByteArray(R"({"score":45.0,"n":45})") << QByteArray(R"({"n":45,"score":45.0})");
+    QTest::newRow("not json") << QByteArray("<html>ok</html>")
+                              << QByteArray(R"({"message":"<html>ok</html>"})");
+    QTest::newRow("object keeps float")
+        << QByteArray(R"({"score":45.0,"n":45})") << QByteArray(R"({"n":45,"score":45.0})");
     // Nesting past 64 levels is a malformed answer (an empty expectation): refused, never read.
-    QTest::newRow("deeply nested array") << (QByteArray(100000, '[') + QByteArray(100000, ']')) << QByteArray();
+    QTest::newRow("deeply nested array")
+        << (QByteArray(100000, '[') + QByteArray(100000, ']')) << QByteArray();
     QTest::newRow("unbalanced nesting") << QByteArray(100000, '[') << QByteArray();
     QTest::newRow("object 64 deep") << QByteArray("{\"a\":" + QByteArray(63, '[') + QByteArray(63, ']') + "}")
-                                    << QByteArray("{\"a\":" + QByteArray(63, '[') + QByteArray(63, ']') + "}");
+                                    << QByteArray("{\"a\":" + QByteArray(63, '[') + QByteArray(63, ']') +
+                                                  "}");
     QTest::newRow("object 65 deep") << QByteArray("{\"a\":" + QByteArray(64, '[') + QByteArray(64, ']') + "}")
                                     << QByteArray();
-    QTest::newRow("invalid utf-8 text") << QByteArray("\xff\xfe oops") << QByteArray("{\"message\":\"\xef\xbf\xbd\xef\xbf\xbd oops\"}");
+    QTest::newRow("invalid utf-8 text")
+        << QByteArray("\xff\xfe oops") << QByteArray("{\"message\":\"\xef\xbf\xbd\xef\xbf\xbd oops\"}");
     QTest::newRow("invalid utf-8 inside JSON is read as text first")
-        << QByteArray("{\"message\":\"\xff\",\"n\":1}") << QByteArray("{\"message\":\"\xef\xbf\xbd\",\"n\":1}");
+        << QByteArray("{\"message\":\"\xff\",\"n\":1}")
+        << QByteArray("{\"message\":\"\xef\xbf\xbd\",\"n\":1}");
 }
 
 void ApiClientTest::successBodiesDecode()
@@ -260,7 +276,8 @@ void ApiClientTest::slowBodyIsNotCutByHeadLimit()
     Reply slow;
     slow.raw = "HTTP/1.1 200 OK\r\nContent-Type: application/json\r\nContent-Length: 8\r\n\r\n";
     slow.keepOpen = true;
-    slow.rest = R"({"a":1})" "\n";
+    slow.rest = R"({"a":1})"
+                "\n";
     slow.restDelayMs = 800;
     env.server.route("GET", "/api/portal/dashboard", slow);
     Json answer;
@@ -306,7 +323,8 @@ void ApiClientTest::refusedConnectionIsTransportFailure()
 void ApiClientTest::loginDecodesAnswersAndFailures()
 {
     TestEnv env;
-    env.server.route("POST", "/api/auth/login", Reply::json(200, R"({"token":"t","user":{"role":"Student"}})"));
+    env.server.route("POST", "/api/auth/login",
+                     Reply::json(200, R"({"token":"t","user":{"role":"Student"}})"));
     const Json answer = runTask(ApiClient().login(QStringLiteral("sara"), QStringLiteral(" p w ")));
     QCOMPARE(jsonTextOr(answer["token"]), QStringLiteral("t"));
     const auto request = env.server.requests().constLast();
@@ -384,7 +402,8 @@ void ApiClientTest::endpointsUseTheirPaths()
 {
     TestEnv env;
     env.signIn();
-    env.server.setHandler([](const RecordingServer::Request &) { return Reply::json(200, R"({"items":[]})"); });
+    env.server.setHandler(
+        [](const RecordingServer::Request &) { return Reply::json(200, R"({"items":[]})"); });
     ApiClient api;
     runTask(api.dashboard());
     runTask(api.courses());
@@ -399,10 +418,11 @@ void ApiClientTest::endpointsUseTheirPaths()
     QStringList seen;
     for (const auto &r : env.server.requests())
         seen << QString::fromLatin1(r.method + ' ' + r.path);
-    QCOMPARE(seen, (QStringList{"GET /api/portal/dashboard", "GET /api/portal/courses", "GET /api/portal/courses/31",
-                                "DELETE /api/portal/courses/31/select", "GET /api/portal/classes?history=false",
-                                "GET /api/portal/classes?history=true", "GET /api/portal/classes/5/files",
-                                "GET /api/attendance/me", "GET /api/notifications", "GET /api/chat/classes"}));
+    QCOMPARE(seen, (QStringList{
+                       "GET /api/portal/dashboard", "GET /api/portal/courses", "GET /api/portal/courses/31",
+                       "DELETE /api/portal/courses/31/select", "GET /api/portal/classes?history=false",
+                       "GET /api/portal/classes?history=true", "GET /api/portal/classes/5/files",
+                       "GET /api/attendance/me", "GET /api/notifications", "GET /api/chat/classes"}));
 }
 
 void ApiClientTest::logLinesNeverCarryTokenOrBody()
@@ -434,11 +454,12 @@ void ApiClientTest::httpsWithTestCertificate()
 void ApiClientTest::serverCookiesAreNeitherKeptNorSent()
 {
     TestEnv env;
-    const QByteArray answer = R"({"token":"t","user":{"role":"Student","studentId":1,"instituteBranchId":2}})";
+    const QByteArray answer =
+        R"({"token":"t","user":{"role":"Student","studentId":1,"instituteBranchId":2}})";
     Reply withCookie;
     withCookie.raw = "HTTP/1.1 200 OK\r\nContent-Type: application/json\r\nSet-Cookie: sid=abc; Path=/\r\n"
-                     "Set-Cookie: other=1; Path=/api\r\nConnection: close\r\nContent-Length: "
-                     + QByteArray::number(answer.size()) + "\r\n\r\n" + answer;
+                     "Set-Cookie: other=1; Path=/api\r\nConnection: close\r\nContent-Length: " +
+                     QByteArray::number(answer.size()) + "\r\n\r\n" + answer;
     env.server.route("POST", "/api/auth/login", withCookie);
     env.server.route("GET", "/api/portal/dashboard", Reply::json(200, "{}"));
     runTask(ApiClient().login(QStringLiteral("sara"), QStringLiteral("pw")));
@@ -474,16 +495,18 @@ void ApiClientTest::bodiesAreBounded_data()
     QTest::newRow("announced over the limit, nothing more comes")
         << QByteArray(ok + "Content-Length: 2000000000\r\n\r\n[") << "BodyTooLarge" << 0;
     QTest::newRow("unannounced, over the limit")
-        << QByteArray(ok + "Connection: close\r\n\r\n" + QByteArray(2 * 1024 * 1024, ' ')) << "BodyTooLarge" << 0;
-    QTest::newRow("at the limit") << QByteArray(ok + "Connection: close\r\n\r\n" + QByteArray(1024 * 1024, ' '))
+        << QByteArray(ok + "Connection: close\r\n\r\n" + QByteArray(2 * 1024 * 1024, ' ')) << "BodyTooLarge"
+        << 0;
+    QTest::newRow("at the limit") << QByteArray(ok + "Connection: close\r\n\r\n" +
+                                                QByteArray(1024 * 1024, ' '))
                                   << QString() << 1024 * 1024;
     QTest::newRow("error page: its start only")
-        << QByteArray("HTTP/1.1 500 Oops\r\nContent-Type: text/html\r\nContent-Length: 5000000\r\n\r\n"
-                      + QByteArray(5'000'000, 'x'))
+        << QByteArray("HTTP/1.1 500 Oops\r\nContent-Type: text/html\r\nContent-Length: 5000000\r\n\r\n" +
+                      QByteArray(5'000'000, 'x'))
         << QString() << int(HttpLimits::kMessageBodyLimit);
     QTest::newRow("error page that never ends: its start only")
-        << QByteArray("HTTP/1.1 502 Oops\r\nContent-Type: text/html\r\n\r\n" + QByteArray(200'000, 'x')) << QString()
-        << int(HttpLimits::kMessageBodyLimit);
+        << QByteArray("HTTP/1.1 502 Oops\r\nContent-Type: text/html\r\n\r\n" + QByteArray(200'000, 'x'))
+        << QString() << int(HttpLimits::kMessageBodyLimit);
 }
 
 void ApiClientTest::bodiesAreBounded()
@@ -502,8 +525,9 @@ void ApiClientTest::bodiesAreBounded()
     limits.maxBody = 1024 * 1024;
     limits.whole = std::chrono::seconds(20);
     try {
-        const HttpResponse response = runTask(
-            httpExchange(QNetworkRequest(QUrl(env.server.origin() + QStringLiteral("/api/x"))), "GET", std::nullopt, limits));
+        const HttpResponse response =
+            runTask(httpExchange(QNetworkRequest(QUrl(env.server.origin() + QStringLiteral("/api/x"))), "GET",
+                                 std::nullopt, limits));
         QVERIFY2(failureKind.isEmpty(), "an answer over its limit is refused");
         QCOMPARE(response.body.size(), bodySize);
     } catch (const TransportFailure &failure) {

@@ -2,11 +2,11 @@
 // can produce, met by each client through the screen a student uses. Each row checks the exact
 // message shown, and that what the student typed or picked is still there afterwards.
 
-#include "TestEnv.h"
 #include "RecordingLauncher.h"
+#include "TestEnv.h"
 
-#include "account/LoginScreen.h"
 #include "account/ChangePasswordPage.h"
+#include "account/LoginScreen.h"
 #include "account/PasswordRecoveryPage.h"
 #include "app/AppConfig.h"
 #include "app/Navigator.h"
@@ -28,8 +28,17 @@ using namespace zefamo;
 using namespace std::chrono_literals;
 using Reply = RecordingServer::Reply;
 
-enum class Client { Portal, Learning, Chat, Update, Recovery, File };
-enum class Fault {
+enum class Client
+{
+    Portal,
+    Learning,
+    Chat,
+    Update,
+    Recovery,
+    File
+};
+enum class Fault
+{
     Refused,
     Silent,
     StalledBody,
@@ -87,7 +96,8 @@ QByteArray hugePage()
 
 Reply replyFor(Fault fault)
 {
-    const QByteArray head = "HTTP/1.1 200 OK\r\nContent-Type: application/json\r\nContent-Length: 4000\r\n\r\n";
+    const QByteArray head =
+        "HTTP/1.1 200 OK\r\nContent-Type: application/json\r\nContent-Length: 4000\r\n\r\n";
     Reply r;
     switch (fault) {
     case Fault::Refused:
@@ -115,7 +125,8 @@ Reply replyFor(Fault fault)
         r.contentType = "text/html";
         return r;
     case Fault::Unauthorised:
-        return Reply::json(401, QByteArray::fromStdString(Json{{"message", toStd(kUnauthorisedMessage)}}.dump()));
+        return Reply::json(401,
+                           QByteArray::fromStdString(Json{{"message", toStd(kUnauthorisedMessage)}}.dump()));
     case Fault::TooLarge:
         r = Reply::text(413, kTooLargeHtml);
         r.contentType = "text/html";
@@ -134,7 +145,8 @@ Reply replyFor(Fault fault)
         return Reply::json(200, nested());
     case Fault::HugeDeclared:
         // A length of 2 GB is announced, and a little comes, then nothing.
-        r.raw = "HTTP/1.1 200 OK\r\nContent-Type: application/json\r\nContent-Length: 2000000000\r\n\r\n{\"items\":[";
+        r.raw =
+            "HTTP/1.1 200 OK\r\nContent-Type: application/json\r\nContent-Length: 2000000000\r\n\r\n{\"items\":[";
         r.keepOpen = true;
         return r;
     case Fault::HugeUndeclared:
@@ -212,8 +224,8 @@ class FaultMatrixTest : public QObject
         [&] { QTRY_VERIFY_WITH_TIMEOUT(!page.saving(), 15000); }();
         Outcome out;
         out.message = takeToast();
-        out.inputKept = page.currentPassword() == kTypedCurrent && page.newPassword() == kTypedNew
-                        && page.repeatPassword() == kTypedNew;
+        out.inputKept = page.currentPassword() == kTypedCurrent && page.newPassword() == kTypedNew &&
+                        page.repeatPassword() == kTypedNew;
         out.sessionEnded = env.expiredHookRuns > 0;
         return out;
     }
@@ -259,7 +271,8 @@ class FaultMatrixTest : public QObject
         runTask(page.send());
         Outcome out;
         out.message = takeToast();
-        out.inputKept = page.composerText() == kTypedText && (page.attachmentPending() || out.message.isEmpty());
+        out.inputKept =
+            page.composerText() == kTypedText && (page.attachmentPending() || out.message.isEmpty());
         out.sessionEnded = env.expiredHookRuns > 0;
         return out;
     }
@@ -304,7 +317,8 @@ class FaultMatrixTest : public QObject
         env.signIn();
         RecordingLauncher launcher;
         LearningFileTile tile;
-        tile.setRecordJson(QStringLiteral(R"({"title":"جزوه","file":"/api/portal/classes/12/files/7/download","fileName":"جزوه.pdf"})"));
+        tile.setRecordJson(QStringLiteral(
+            R"({"title":"جزوه","file":"/api/portal/classes/12/files/7/download","fileName":"جزوه.pdf"})"));
         tile.open();
         [&] { QTRY_VERIFY_WITH_TIMEOUT(!tile.busy(), 15000); }();
         Outcome out;
@@ -370,25 +384,31 @@ void FaultMatrixTest::everyClientMeetsEveryFault_data()
          PasswordRecoveryPage::timeoutMessage, LearningFileTile::transferFailedMessage},
         {Fault::ResetMidBody, portalConnection, LearningApi::connectionMessage, ChatApi::networkMessage,
          PasswordRecoveryPage::connectionMessage, LearningFileTile::transferFailedMessage},
-        {Fault::ServerErrorJson, kServerMessage, kServerMessage, kServerMessage, kServerMessage, kServerMessage},
+        {Fault::ServerErrorJson, kServerMessage, kServerMessage, kServerMessage, kServerMessage,
+         kServerMessage},
         {Fault::ServerErrorHtml, html, QStringLiteral("انجام درخواست ممکن نشد."), ChatApi::fetchMessage,
          PasswordRecoveryPage::requestFailedMessage, LearningFileTile::downloadFailedMessage},
-        {Fault::ServerErrorEmpty, QStringLiteral("خطای سرور (503)"), QStringLiteral("انجام درخواست ممکن نشد."),
-         ChatApi::fetchMessage, PasswordRecoveryPage::requestFailedMessage, LearningFileTile::downloadFailedMessage},
+        {Fault::ServerErrorEmpty, QStringLiteral("خطای سرور (503)"),
+         QStringLiteral("انجام درخواست ممکن نشد."), ChatApi::fetchMessage,
+         PasswordRecoveryPage::requestFailedMessage, LearningFileTile::downloadFailedMessage},
         {Fault::ServerErrorHuge, hugeStart, QStringLiteral("انجام درخواست ممکن نشد."), ChatApi::fetchMessage,
          PasswordRecoveryPage::requestFailedMessage, LearningFileTile::downloadFailedMessage},
         {Fault::Unauthorised, ApiClient::sessionEndedMessage + QStringLiteral(": ") + kUnauthorisedMessage,
          LearningApi::sessionEndedMessage, ChatApi::sessionMessage, kUnauthorisedMessage, QString()},
         {Fault::TooLarge, QString::fromUtf8(kTooLargeHtml), QStringLiteral("انجام درخواست ممکن نشد."),
-         ChatApi::tooLargeMessage, PasswordRecoveryPage::requestFailedMessage, LearningFileTile::downloadFailedMessage},
+         ChatApi::tooLargeMessage, PasswordRecoveryPage::requestFailedMessage,
+         LearningFileTile::downloadFailedMessage},
         {Fault::TooMany, QStringLiteral("خطای سرور (429)"), QStringLiteral("انجام درخواست ممکن نشد."),
-         ChatApi::fetchMessage, PasswordRecoveryPage::requestFailedMessage, LearningFileTile::downloadFailedMessage},
+         ChatApi::fetchMessage, PasswordRecoveryPage::requestFailedMessage,
+         LearningFileTile::downloadFailedMessage},
         // A success whose body cannot be read: the portal reads it as text, the others give up.
         {Fault::BadUtf8, replaced, LearningApi::connectionMessage, ChatApi::networkMessage,
          PasswordRecoveryPage::noChallengeMessage, QString()},
-        {Fault::ArrayAnswer, ChangePasswordPage::doneMessage, QStringLiteral("دریافت جلسه‌ها ممکن نشد."), QString(),
+        {Fault::ArrayAnswer, ChangePasswordPage::doneMessage,
+         QStringLiteral("دریافت جلسه‌ها ممکن نشد."), QString(),
          PasswordRecoveryPage::noChallengeMessage, QString()},
-        {Fault::NumberAnswer, ChangePasswordPage::doneMessage, QStringLiteral("دریافت جلسه‌ها ممکن نشد."), QString(),
+        {Fault::NumberAnswer, ChangePasswordPage::doneMessage,
+         QStringLiteral("دریافت جلسه‌ها ممکن نشد."), QString(),
          PasswordRecoveryPage::noChallengeMessage, QString()},
         // An answer too deep to read is a malformed answer (a file's bytes are only bytes).
         {Fault::Nested, ApiClient::malformedMessage, LearningApi::connectionMessage, ChatApi::networkMessage,
@@ -404,10 +424,24 @@ void FaultMatrixTest::everyClientMeetsEveryFault_data()
         {Fault::Trickle, portalConnection, LearningApi::connectionMessage, ChatApi::networkMessage,
          PasswordRecoveryPage::timeoutMessage, LearningFileTile::transferFailedMessage},
     };
-    const char *const names[] = {"refused", "silent", "stalled body", "reset mid-body", "5xx JSON", "5xx HTML",
-                                 "5xx empty", "5xx 5 MB", "401", "413", "429 Retry-After", "invalid UTF-8",
-                                 "array answer", "number answer", "nested 200 000 deep", "2 GB announced",
-                                 "17 MB unannounced", "trickle"};
+    const char *const names[] = {"refused",
+                                 "silent",
+                                 "stalled body",
+                                 "reset mid-body",
+                                 "5xx JSON",
+                                 "5xx HTML",
+                                 "5xx empty",
+                                 "5xx 5 MB",
+                                 "401",
+                                 "413",
+                                 "429 Retry-After",
+                                 "invalid UTF-8",
+                                 "array answer",
+                                 "number answer",
+                                 "nested 200 000 deep",
+                                 "2 GB announced",
+                                 "17 MB unannounced",
+                                 "trickle"};
     for (const auto &row : rows) {
         const char *name = names[int(row.fault)];
         const bool unauthorised = row.fault == Fault::Unauthorised;
@@ -415,7 +449,8 @@ void FaultMatrixTest::everyClientMeetsEveryFault_data()
         QTest::addRow("learning %s", name) << Client::Learning << row.fault << row.learning << unauthorised;
         QTest::addRow("chat %s", name) << Client::Chat << row.fault << row.chat << unauthorised;
         // Every failed check of the update gate reads the same.
-        QTest::addRow("update %s", name) << Client::Update << row.fault << AppUpdateGate::checkFailedMessage << false;
+        QTest::addRow("update %s", name)
+            << Client::Update << row.fault << AppUpdateGate::checkFailedMessage << false;
         // Recovery speaks before any session exists: a 401 is one more refusal.
         QTest::addRow("recovery %s", name) << Client::Recovery << row.fault << row.recovery << false;
         QTest::addRow("file %s", name) << Client::File << row.fault << row.file << unauthorised;
@@ -486,7 +521,8 @@ void FaultMatrixTest::redirectsNeverCarryTheToken()
     // Another origin (another port of the same host) waits for whatever follows the redirect.
     RecordingServer elsewhere;
     QVERIFY(elsewhere.start());
-    elsewhere.setHandler([](const RecordingServer::Request &) { return Reply::json(200, R"({"items":[]})"); });
+    elsewhere.setHandler(
+        [](const RecordingServer::Request &) { return Reply::json(200, R"({"items":[]})"); });
     TestEnv env;
     Reply moved = Reply::json(status, "{}");
     moved.headers = "Location: " + elsewhere.origin().toUtf8() + "/collect\r\n";

@@ -34,9 +34,10 @@ private slots:
     {
         TestEnv env;
         Session::setSecureStore(nullptr);
-        env.server.route("POST", "/api/auth/login",
-                         Reply::json(200, R"({"token":"t-1","user":{"role":"Student","studentId":7,"instituteBranchId":3,)"
-                                          R"("name":"سارا","lastName":"محمدی"}})"));
+        env.server.route(
+            "POST", "/api/auth/login",
+            Reply::json(200, R"({"token":"t-1","user":{"role":"Student","studentId":7,"instituteBranchId":3,)"
+                             R"("name":"سارا","lastName":"محمدی"}})"));
         LoginScreen screen;
         screen.setUserName(QStringLiteral("sara"));
         screen.setPassword(QStringLiteral("zefa1234"));

@@ -43,17 +43,24 @@ void LearningApiTest::answersAndFailures_data()
     QTest::addColumn<QByteArray>("body");
     QTest::addColumn<QString>("outcome");
     const QByteArray json = "application/json; charset=utf-8";
-    QTest::newRow("401 with message") << 401 << json << QByteArray(R"({"message":"x"})") << "نشست شما پایان یافته است.";
-    QTest::newRow("403 empty object") << 403 << json << QByteArray("{}") << "اجازهٔ انجام این عملیات را ندارید.";
-    QTest::newRow("404 null message") << 404 << json << QByteArray(R"({"message":null})") << "اجازهٔ انجام این عملیات را ندارید.";
-    QTest::newRow("404 empty message") << 404 << json << QByteArray(R"({"message":""})") << "اجازهٔ انجام این عملیات را ندارید.";
-    QTest::newRow("400 message") << 400 << json << QByteArray(R"({"message":"تاریخ نادرست"})") << "تاریخ نادرست";
-    QTest::newRow("500 html") << 500 << QByteArray("text/html") << QByteArray("<html/>") << "انجام درخواست ممکن نشد.";
-    QTest::newRow("400 JSON text not declared as JSON") << 400 << QByteArray("text/plain") << QByteArray(R"({"message":"m"})")
-                                                        << "انجام درخواست ممکن نشد.";
+    QTest::newRow("401 with message")
+        << 401 << json << QByteArray(R"({"message":"x"})") << "نشست شما پایان یافته است.";
+    QTest::newRow("403 empty object")
+        << 403 << json << QByteArray("{}") << "اجازهٔ انجام این عملیات را ندارید.";
+    QTest::newRow("404 null message")
+        << 404 << json << QByteArray(R"({"message":null})") << "اجازهٔ انجام این عملیات را ندارید.";
+    QTest::newRow("404 empty message")
+        << 404 << json << QByteArray(R"({"message":""})") << "اجازهٔ انجام این عملیات را ندارید.";
+    QTest::newRow("400 message") << 400 << json << QByteArray(R"({"message":"تاریخ نادرست"})")
+                                 << "تاریخ نادرست";
+    QTest::newRow("500 html") << 500 << QByteArray("text/html") << QByteArray("<html/>")
+                              << "انجام درخواست ممکن نشد.";
+    QTest::newRow("400 JSON text not declared as JSON")
+        << 400 << QByteArray("text/plain") << QByteArray(R"({"message":"m"})") << "انجام درخواست ممکن نشد.";
     QTest::newRow("200 array is another failure") << 200 << json << QByteArray("[1]") << "other";
     QTest::newRow("200 empty is another failure") << 200 << json << QByteArray() << "other";
-    QTest::newRow("200 broken JSON is a transfer failure") << 200 << json << QByteArray("{\"a\":") << "ارتباط با سرور کامل نشد؛ دوباره تلاش کنید.";
+    QTest::newRow("200 broken JSON is a transfer failure")
+        << 200 << json << QByteArray("{\"a\":") << "ارتباط با سرور کامل نشد؛ دوباره تلاش کنید.";
     QTest::newRow("200 object") << 200 << json << QByteArray(R"({"items":[]})") << "ok";
 }
 
@@ -154,13 +161,15 @@ void LearningApiTest::transportFailures()
     // A server that never answers: the receive limit (shortened here; the product's is 90 s).
     LearningApi::setLimits({std::chrono::milliseconds(20'000), std::chrono::milliseconds(300)});
     env.server.route("GET", "/api/learning/classes/5/sessions", Reply::never());
-    QCOMPARE(learningFailure(LearningApi::schedule(&screen, 5)), QStringLiteral("ارتباط با سرور کامل نشد؛ دوباره تلاش کنید."));
+    QCOMPARE(learningFailure(LearningApi::schedule(&screen, 5)),
+             QStringLiteral("ارتباط با سرور کامل نشد؛ دوباره تلاش کنید."));
     LearningApi::setLimits({});
     // Nobody listening.
     const QString origin = env.server.origin();
     env.server.close();
     AppConfig::setApiBaseUrl(origin);
-    QCOMPARE(learningFailure(LearningApi::schedule(&screen, 5)), QStringLiteral("ارتباط با سرور کامل نشد؛ دوباره تلاش کنید."));
+    QCOMPARE(learningFailure(LearningApi::schedule(&screen, 5)),
+             QStringLiteral("ارتباط با سرور کامل نشد؛ دوباره تلاش کنید."));
 }
 
 QTEST_GUILESS_MAIN(LearningApiTest)

@@ -1,13 +1,13 @@
 #include "TestEnv.h"
 
 #include "app/AppConfig.h"
+#include "app/Bootstrap.h"
+#include "frame/ToastHost.h"
 #include "server/ApiClient.h"
 #include "server/AppPreferences.h"
 #include "server/Failures.h"
 #include "server/SecureStore.h"
 #include "server/Session.h"
-#include "app/Bootstrap.h"
-#include "frame/ToastHost.h"
 
 #include <QCoroTimer>
 #include <QtTest>
@@ -106,7 +106,8 @@ void SessionTest::emptyTokenIsNotValidAndDeletesNothing()
 void SessionTest::saveWritesTheFiveEntries()
 {
     TestEnv env;
-    const Json user = Json::parse(R"({"studentId": 5001.9, "instituteBranchId": 12, "name": " سارا ", "lastName": null})");
+    const Json user =
+        Json::parse(R"({"studentId": 5001.9, "instituteBranchId": 12, "name": " سارا ", "lastName": null})");
     runTask(Session::save(QStringLiteral("the-token"), user));
     QCOMPARE(env.store.values.value(Session::tokenKey), QStringLiteral("the-token"));
     QCOMPARE(env.prefs().value(Session::studentIdKey).toLongLong(), 5001);
@@ -127,7 +128,8 @@ void SessionTest::saveRefusesRecordWithoutNumericIds_data()
 {
     QTest::addColumn<QByteArray>("user");
     QTest::newRow("missing studentId") << QByteArray(R"({"instituteBranchId": 1})");
-    QTest::newRow("null studentId (a teacher)") << QByteArray(R"({"studentId": null, "instituteBranchId": 1})");
+    QTest::newRow("null studentId (a teacher)")
+        << QByteArray(R"({"studentId": null, "instituteBranchId": 1})");
     QTest::newRow("text ids") << QByteArray(R"({"studentId": "5", "instituteBranchId": "1"})");
     QTest::newRow("missing branch") << QByteArray(R"({"studentId": 5})");
 }
@@ -136,7 +138,8 @@ void SessionTest::saveRefusesRecordWithoutNumericIds()
 {
     QFETCH(QByteArray, user);
     TestEnv env;
-    QVERIFY_THROWS_EXCEPTION(Failure, runTask(Session::save(QStringLiteral("t"), Json::parse(user.toStdString()))));
+    QVERIFY_THROWS_EXCEPTION(Failure,
+                             runTask(Session::save(QStringLiteral("t"), Json::parse(user.toStdString()))));
     QVERIFY(env.store.values.isEmpty());
     QVERIFY(env.prefs().allKeys().isEmpty());
 }
@@ -145,7 +148,8 @@ void SessionTest::displayNameDefault()
 {
     TestEnv env;
     QCOMPARE(Session::displayName(), QStringLiteral("هنرجو"));
-    runTask(Session::save(QStringLiteral("t"), Json::parse(R"({"studentId":1,"instituteBranchId":2,"lastName":"کریمی"})")));
+    runTask(Session::save(QStringLiteral("t"),
+                          Json::parse(R"({"studentId":1,"instituteBranchId":2,"lastName":"کریمی"})")));
     QCOMPARE(Session::displayName(), QStringLiteral("کریمی"));
 }
 
@@ -250,7 +254,8 @@ void SessionTest::sessionBelongsToItsOrigin()
     QCOMPARE(env.store.values.value(Session::tokenKey), QStringLiteral("tok-a"));
     QVERIFY(env.prefs().contains(Session::signedInAtKey));
     // Back at its own portal (written differently), it is there.
-    AppConfig::setApiBaseUrl(home.toUpper().replace(QStringLiteral("HTTP://"), QStringLiteral("http://")) + u'/');
+    AppConfig::setApiBaseUrl(home.toUpper().replace(QStringLiteral("HTTP://"), QStringLiteral("http://")) +
+                             u'/');
     QVERIFY(runTask(Session::ensureValid()));
     QCOMPARE(runTask(Session::token()), std::optional<QString>(QStringLiteral("tok-a")));
     // A session stored before sessions named their origin is not sent anywhere.
@@ -312,7 +317,8 @@ void SessionTest::newSignInCancelsAPendingRemoval()
     env.store.failRemoves = true;
     QVERIFY_THROWS_EXCEPTION(PlainFailure, runTask(Session::clear()));
     env.store.failRemoves = false;
-    runTask(Session::save(QStringLiteral("tok-new"), Json{{"studentId", 1}, {"instituteBranchId", 2}, {"name", "سارا"}}));
+    runTask(Session::save(QStringLiteral("tok-new"),
+                          Json{{"studentId", 1}, {"instituteBranchId", 2}, {"name", "سارا"}}));
     runTask(Session::finishPendingRemoval());
     QCOMPARE(env.store.values.value(Session::tokenKey), QStringLiteral("tok-new"));
     QVERIFY(runTask(Session::ensureValid()));

@@ -7,7 +7,8 @@
 class FakeClock::Timer : public zefamo::ClockTimer
 {
 public:
-    Timer(QObject *owner, std::chrono::milliseconds interval, bool repeat, TimePoint due, std::function<void()> action)
+    Timer(QObject *owner, std::chrono::milliseconds interval, bool repeat, TimePoint due,
+          std::function<void()> action)
         : ClockTimer(owner), interval(interval), repeat(repeat), due(due), action(std::move(action))
     {
     }
@@ -23,7 +24,8 @@ public:
     bool fired = false;
 };
 
-FakeClock::FakeClock() : m_now(std::chrono::sys_days(std::chrono::year(2026) / 12 / 16) + std::chrono::hours(9))
+FakeClock::FakeClock()
+    : m_now(std::chrono::sys_days(std::chrono::year(2026) / 12 / 16) + std::chrono::hours(9))
 {
     zefamo::Clock::setCurrent(this);
 }

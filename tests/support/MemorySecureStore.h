@@ -12,9 +12,9 @@
 #include <vector>
 
 // An in-process secure store for tests that are not about the keychain itself; it counts calls and
-// can be told to fail the way the keychain does. Like the system's keychain it answers on a later turn of the event loop, so
-// every caller really suspends; a test that needs an answer within the same turn sets `immediate`
-// and says why.
+// can be told to fail the way the keychain does. Like the system's keychain it answers on a later turn of the
+// event loop, so every caller really suspends; a test that needs an answer within the same turn sets
+// `immediate` and says why.
 class MemorySecureStore : public zefamo::SecureStore
 {
 public:

@@ -10,8 +10,8 @@ QtMessageHandler g_previous = nullptr;
 void watch(QtMsgType type, const QMessageLogContext &context, const QString &message)
 {
     const QByteArray category = context.category ? QByteArray(context.category) : QByteArray();
-    if (type != QtDebugMsg && type != QtInfoMsg && !category.startsWith("zefamo.")
-        && !message.contains(QLatin1String("XDG_RUNTIME_DIR")) && !message.contains(QLatin1String("GL context")))
+    if (type != QtDebugMsg && type != QtInfoMsg && !category.startsWith("zefamo.") &&
+        !message.contains(QLatin1String("XDG_RUNTIME_DIR")) && !message.contains(QLatin1String("GL context")))
         QmlWatch::problems().append(message);
     if (g_previous)
         g_previous(type, context, message);
@@ -42,8 +42,9 @@ QStringList QmlWatch::nonPlainTexts(QQuickItem *root)
                              .arg(QString::fromLatin1(root->metaObject()->className()),
                                   root->property("text").toString().left(40))
                              .arg(format)
-                             .arg(root->parentItem() ? QString::fromLatin1(root->parentItem()->metaObject()->className())
-                                                     : QString()));
+                             .arg(root->parentItem()
+                                      ? QString::fromLatin1(root->parentItem()->metaObject()->className())
+                                      : QString()));
         }
     }
     const auto children = root->childItems();

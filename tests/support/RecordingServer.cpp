@@ -32,7 +32,9 @@ bool RecordingServer::start(bool tls)
 
 QString RecordingServer::origin() const
 {
-    return QStringLiteral("%1://127.0.0.1:%2").arg(m_tls ? QStringLiteral("https") : QStringLiteral("http")).arg(serverPort());
+    return QStringLiteral("%1://127.0.0.1:%2")
+        .arg(m_tls ? QStringLiteral("https") : QStringLiteral("http"))
+        .arg(serverPort());
 }
 
 void RecordingServer::route(const QByteArray &method, const QByteArray &path, Reply reply)
@@ -117,7 +119,8 @@ void RecordingServer::onReadable(Connection *c)
 void RecordingServer::answer(Connection *c, const Request &request)
 {
     Reply reply;
-    const QByteArray bare = request.path.left(request.path.indexOf('?') < 0 ? request.path.size() : request.path.indexOf('?'));
+    const QByteArray bare =
+        request.path.left(request.path.indexOf('?') < 0 ? request.path.size() : request.path.indexOf('?'));
     if (m_routes.contains(request.method + ' ' + bare))
         reply = m_routes.value(request.method + ' ' + bare);
     else if (m_handler)

@@ -19,7 +19,7 @@ public:
     struct Request
     {
         QByteArray method;
-        QByteArray path; // with the query
+        QByteArray path;                       // with the query
         QHash<QByteArray, QByteArray> headers; // lower-case names
         QByteArray body;
         QByteArray header(const QByteArray &name) const { return headers.value(name.toLower()); }

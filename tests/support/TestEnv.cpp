@@ -4,12 +4,12 @@
 #include "app/PrivateFiles.h"
 #include "distribution/AppMetadata.h"
 
-#include <QTimer>
 #include "frame/ShowToastError.h"
 #include "frame/ToastHost.h"
 #include "persian/IsoDateTime.h"
 #include "server/AppPreferences.h"
 #include "server/Session.h"
+#include <QTimer>
 
 namespace {
 // Unless a test says otherwise the update gate meets another application's metadata and stays

@@ -6,12 +6,12 @@
 
 #include <QCoroTask>
 #include <QEventLoop>
-#include <exception>
-#include <optional>
 #include <QSettings>
 #include <QTemporaryDir>
 #include <QTest>
+#include <exception>
 #include <memory>
+#include <optional>
 
 // Everything a client test stands on: a controlled clock, a fresh preferences file, a secure store,
 // a recording server on loopback that the client points at, and the expiry hook counting its runs.
@@ -22,7 +22,8 @@ public:
     ~TestEnv();
 
     // Stores a session signed in `age` ago.
-    void signIn(const QString &token = QStringLiteral("tok-123"), std::chrono::microseconds age = std::chrono::hours(1));
+    void signIn(const QString &token = QStringLiteral("tok-123"),
+                std::chrono::microseconds age = std::chrono::hours(1));
     QSettings &prefs();
 
     FakeClock clock;
@@ -36,8 +37,7 @@ public:
 QString takeToast();
 
 // Runs a task to its end on a nested event loop, giving its value or rethrowing its failure.
-template <typename T>
-T runTask(QCoro::Task<T> task)
+template <typename T> T runTask(QCoro::Task<T> task)
 {
     QEventLoop loop;
     bool done = false;
