@@ -32,6 +32,8 @@ public:
     int currentIndex() const { return m_currentIndex; }
     void setCurrentIndex(int index);
     int pollCount() const { return m_pollCount; }
+    // A poll is out (a tick meanwhile is skipped).
+    bool polling() const { return m_polling; }
 
     QStringList railLabels() const;
     QStringList railIcons() const;

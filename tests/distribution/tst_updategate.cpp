@@ -442,6 +442,41 @@ private slots:
         QTRY_VERIFY(findQuickItem(window->contentItem(), QStringLiteral("updateRecheck"), true));
         QTRY_VERIFY(findQuickItem(window->contentItem(), QStringLiteral("loginScreen")));
 
+        // A pointer press on the barrier reaches nothing below: not the user name field under it,
+        // not the sign-in button (which would send a request), not the recovery link. Each is
+        // pressed where the update card does not cover it.
+        const int requests = env.server.requestCount();
+        QQuickItem *card = findQuickItem(window->contentItem(), QStringLiteral("updateCard"), true);
+        QVERIFY(card);
+        const QRectF cardArea = card->mapRectToScene(QRectF(0, 0, card->width(), card->height()));
+        int pressed = 0;
+        for (const char *name : {"userNameField", "submitButton", "forgotButton"}) {
+            QQuickItem *below = findQuickItem(window->contentItem(), QString::fromLatin1(name));
+            QVERIFY2(below, name);
+            const QRectF area = below->mapRectToScene(QRectF(0, 0, below->width(), below->height()));
+            std::optional<QPoint> spot;
+            for (int i = 1; i < 8 && !spot; ++i) {
+                for (int j = 1; j < 4 && !spot; ++j) {
+                    const QPointF p(area.left() + area.width() * i / 8, area.top() + area.height() * j / 4);
+                    if (!cardArea.contains(p) && window->contentItem()->contains(p))
+                        spot = p.toPoint();
+                }
+            }
+            if (!spot)
+                continue;
+            QTest::mouseClick(window, Qt::LeftButton, Qt::NoModifier, *spot);
+            QTest::qWait(50);
+            QVERIFY2(!below->hasActiveFocus(), name);
+            ++pressed;
+        }
+        QVERIFY2(pressed > 0,
+                 "every control below lies under the card: the window is too small for this check");
+        // The sign-in button pressed with empty fields would have said so.
+        QCOMPARE(takeToast(), QString());
+        QTest::qWait(200);
+        QCOMPARE(env.server.requestCount(), requests);
+        QVERIFY(findQuickItem(window->contentItem(), QStringLiteral("updateCard"), true));
+        QVERIFY(!findQuickItem(window->contentItem(), QStringLiteral("passwordRecoveryPage"), true));
         // Every name the accessibility tree offers.
         QStringList names;
         std::function<void(QAccessibleInterface *, int)> collect = [&](QAccessibleInterface *node,
@@ -468,23 +503,6 @@ private slots:
             visited << focused->objectName();
         }
         QCOMPARE(visited, (QSet<QString>{QStringLiteral("updateDownload"), QStringLiteral("updateRecheck")}));
-        // A pointer press on the barrier reaches nothing below: not the user name field under it,
-        // not the sign-in button (which would send a request).
-        const int requests = env.server.requestCount();
-        for (const char *name : {"userNameField", "submitButton", "forgotButton"}) {
-            QQuickItem *below = findQuickItem(window->contentItem(), QString::fromLatin1(name));
-            QVERIFY2(below, name);
-            const QPoint centre =
-                below->mapToScene(QPointF(below->width() / 2, below->height() / 2)).toPoint();
-            QVERIFY2(window->contentItem()->contains(centre), name);
-            QTest::mouseClick(window, Qt::LeftButton, Qt::NoModifier, centre);
-            QTest::qWait(50);
-            QVERIFY2(!below->hasActiveFocus(), name);
-        }
-        QTest::qWait(200);
-        QCOMPARE(env.server.requestCount(), requests);
-        QVERIFY(findQuickItem(window->contentItem(), QStringLiteral("updateCard"), true));
-        QVERIFY(!findQuickItem(window->contentItem(), QStringLiteral("passwordRecoveryPage"), true));
     }
 
     // A dialog and a menu open when the gate starts to block close with it: nothing stays usable

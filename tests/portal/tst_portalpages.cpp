@@ -398,17 +398,20 @@ void PortalPagesTest::pollIgnoresFailures()
     StudentShell shell;
     shell.start();
     QTRY_COMPARE(env.server.requestCount(), 1);
+    QTRY_VERIFY(!shell.polling());
     env.clock.advance(seconds(25));
     QTRY_COMPARE(env.server.requestCount(), 2);
+    QTRY_VERIFY(!shell.polling());
     env.clock.advance(seconds(25));
     QTRY_COMPARE(env.server.requestCount(), 3);
-    QTest::qWait(100);
+    QTRY_VERIFY(!shell.polling());
     QCOMPARE(shell.pollCount(), 0);
     QVERIFY(!ToastHost::instance().shown());
 
     env.server.route("GET", "/api/chat/classes", Reply::json(200, R"({"items":[]})"));
     env.clock.advance(seconds(25));
     QTRY_COMPARE(shell.pollCount(), 1);
+    QTRY_VERIFY(!shell.polling());
 
     // No portal at all (nothing listens at that port): still silent.
     AppConfig::setApiBaseUrl(QStringLiteral("http://127.0.0.1:1"));
