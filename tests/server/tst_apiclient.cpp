@@ -68,6 +68,7 @@ private slots:
     void httpsWithTestCertificate();
     void serverCookiesAreNeitherKeptNorSent();
     void originWithTrailingSlashJoinsPathsOnce();
+    void connectionsTheServerClosedAreNotReused();
 };
 
 void ApiClientTest::errorStatusesBecomeMessages_data()
@@ -533,6 +534,24 @@ void ApiClientTest::bodiesAreBounded()
     } catch (const TransportFailure &failure) {
         QCOMPARE(failure.kind, failureKind);
     }
+}
+
+// A server that closes kept-alive connections once idle: every later request, read or write, is
+// answered on a new connection and none fails for the old one being gone.
+void ApiClientTest::connectionsTheServerClosedAreNotReused()
+{
+    TestEnv env;
+    env.signIn();
+    env.server.setCloseIdleAfter(30);
+    env.server.route("GET", "/api/portal/dashboard", Reply::json(200, R"({"classes":[]})"));
+    env.server.route("POST", "/api/portal/courses/select", Reply::json(200, "{}"));
+    for (int round = 0; round < 4; ++round) {
+        runTask(ApiClient().dashboard());
+        QTRY_COMPARE(env.server.idleClosed(), 2 * round + 1);
+        runTask(ApiClient().selectCourse(9));
+        QTRY_COMPARE(env.server.idleClosed(), 2 * round + 2);
+    }
+    QCOMPARE(env.server.requestCount(), 8);
 }
 
 QTEST_GUILESS_MAIN(ApiClientTest)

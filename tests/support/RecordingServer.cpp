@@ -12,6 +12,8 @@ struct RecordingServer::Connection
 {
     QTcpSocket *socket = nullptr;
     QByteArray buffer;
+    // Counts the requests read; an idle close checks that none came since it was planned.
+    quint64 requestsRead = 0;
 };
 
 RecordingServer::RecordingServer(QObject *parent) : QTcpServer(parent) {}
@@ -111,6 +113,7 @@ void RecordingServer::onReadable(Connection *c)
             return;
         request.body = c->buffer.mid(headEnd + 4, length);
         c->buffer.remove(0, headEnd + 4 + length);
+        ++c->requestsRead;
         m_requests.append(request);
         answer(c, request);
     }
@@ -143,6 +146,16 @@ void RecordingServer::answer(Connection *c, const Request &request)
     }
     QPointer<QTcpSocket> socket = c->socket;
     const bool closeAfter = !reply.raw.isEmpty() && !reply.keepOpen;
+    if (m_closeIdleAfterMs > 0 && reply.raw.isEmpty()) {
+        const quint64 seen = c->requestsRead;
+        const int idle = m_closeIdleAfterMs + reply.delayMs;
+        QTimer::singleShot(idle, this, [this, socket, c, seen] {
+            if (!socket || c->requestsRead != seen || !c->buffer.isEmpty())
+                return;
+            ++m_idleClosed;
+            socket->disconnectFromHost();
+        });
+    }
     const bool reset = !reply.raw.isEmpty() && reply.reset;
     const QByteArray rest = reply.rest;
     const int restDelay = reply.restDelayMs;

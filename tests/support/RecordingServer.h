@@ -81,6 +81,12 @@ public:
     // Answers every request to `path` (without query) with `reply`.
     void route(const QByteArray &method, const QByteArray &path, Reply reply);
 
+    // Closes a kept-alive connection once it has been idle this long after an answer, as servers
+    // and proxies do; a client must then open a new one. Zero (the default) keeps them open.
+    void setCloseIdleAfter(int milliseconds) { m_closeIdleAfterMs = milliseconds; }
+    // Connections the server closed for being idle.
+    int idleClosed() const { return m_idleClosed; }
+
     QList<Request> requests() const { return m_requests; }
     int requestCount() const { return int(m_requests.size()); }
     void clearRequests() { m_requests.clear(); }
@@ -103,4 +109,6 @@ private:
     QHash<QByteArray, Reply> m_routes;
     QList<Request> m_requests;
     QList<QPointer<QObject>> m_sockets;
+    int m_closeIdleAfterMs = 0;
+    int m_idleClosed = 0;
 };
