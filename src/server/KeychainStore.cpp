@@ -8,6 +8,7 @@
 
 #ifdef ZEFAMO_SECRET_SERVICE
 #include <QDBusConnection>
+#include <QDBusError>
 #include <QDBusMessage>
 #include <QDBusMetaType>
 #include <QDBusObjectPath>
@@ -36,11 +37,12 @@ PlainFailure storeFailure(const QKeychain::Job &job)
 }
 
 #ifdef ZEFAMO_SECRET_SERVICE
-// Whether the Secret Service still holds the entry the keychain library stores for `service` and
-// `key`, locked or not. The library removes only unlocked entries and reports success when the
-// entry sits in a locked collection (libsecret ignores locked items and says nothing of them), so
-// its word is checked here. Searching needs no unlock and starts no service: an absent Secret
-// Service (another backend) or a refused search answers no.
+// Whether the Secret Service still holds, in a locked collection, the entry the keychain library
+// stores for `service` and `key`. The library removes only unlocked entries and reports success when
+// the entry sits in a locked collection (libsecret skips locked items and says nothing of them), so
+// its word is checked here. Searching needs no unlock and starts no service. No Secret Service on the
+// bus means another backend answered, whose word stands; any other failure of the search is the
+// store's failure. An unlocked leftover (the library wrote through another backend) is only logged.
 QCoro::Task<bool> secretServiceStillHolds(QString service, QString key)
 {
     QDBusMessage search = QDBusMessage::createMethodCall(
@@ -54,13 +56,22 @@ QCoro::Task<bool> secretServiceStillHolds(QString service, QString key)
                                 {QStringLiteral("server"), service},
                                 {QStringLiteral("user"), key}};
     search << QVariant::fromValue(attributes);
-    QDBusPendingCallWatcher watcher(QDBusConnection::sessionBus().asyncCall(search));
+    // Within the store's own time limit.
+    QDBusPendingCallWatcher watcher(QDBusConnection::sessionBus().asyncCall(search, 5000));
     if (!watcher.isFinished())
         co_await qCoro(&watcher, &QDBusPendingCallWatcher::finished);
     const QDBusPendingReply<QList<QDBusObjectPath>, QList<QDBusObjectPath>> reply = watcher;
-    if (reply.isError())
-        co_return false;
-    co_return !reply.argumentAt<0>().isEmpty() || !reply.argumentAt<1>().isEmpty();
+    if (reply.isError()) {
+        const QDBusError::ErrorType type = reply.error().type();
+        if (type == QDBusError::ServiceUnknown || type == QDBusError::Disconnected)
+            co_return false;
+        qCWarning(lcSession).noquote()
+            << "secure store failure: the Secret Service could not be searched:" << reply.error().name();
+        throw PlainFailure(SecureStore::unavailableMessage);
+    }
+    if (!reply.argumentAt<0>().isEmpty())
+        qCWarning(lcSession) << "the Secret Service holds an unlocked entry the keychain library left";
+    co_return !reply.argumentAt<1>().isEmpty();
 }
 #endif
 

@@ -94,7 +94,7 @@ class Client:
     def quit(self, how):
         """Ends the client as a student does: "ctrl+q", its quit shortcut, or "close", the window
         manager's close (Alt+F4 in openbox). It must end by itself with status 0 and, in the sanitizer
-        build, without a sanitizer report (leaks are reported as the process ends)."""
+        build, without a sanitizer report (the client's leaks excepted there: see _start_client)."""
         env = dict(os.environ, DISPLAY=self.display)
         windows = self.windows()
         if not windows:
@@ -111,6 +111,8 @@ class Client:
             raise WalkFailure("the client did not end after %s" % how)
         # Everything it printed while ending is read before it is judged.
         self.pump.join(STEP_TIMEOUT)
+        if self.pump.is_alive():
+            raise WalkFailure("the client's output stayed open after it ended (a child process holds it)")
         if code != 0:
             what = ("signal %s" % signal.Signals(-code).name) if code < 0 else ("status %d" % code)
             raise WalkFailure("the client ended with %s after %s" % (what, how))

@@ -492,7 +492,12 @@ void FaultMatrixTest::everyClientMeetsEveryFault()
         break;
     }
     QCOMPARE(out.message, message);
-    QCOMPARE(out.sessionEnded, sessionEnds);
+    // Ending the session removes the token first (a later turn of the store), then returns to the
+    // login screen: it may come a moment after the message.
+    if (sessionEnds)
+        QTRY_VERIFY_WITH_TIMEOUT(env.expiredHookRuns > 0, 15000);
+    else
+        QCOMPARE(out.sessionEnded, false);
     // What the student typed or picked is never lost to a failure (a success may use it up).
     if (!sessionEnds)
         QVERIFY2(out.inputKept, "the student's input survives");

@@ -88,8 +88,11 @@ void FakeClock::advance(std::chrono::microseconds by)
 
 void FakeClock::deliver()
 {
-    for (int round = 0; *m_queued > 0 && round < 10000; ++round)
+    for (int round = 0; *m_queued > 0; ++round) {
+        if (round == 10000)
+            qFatal("FakeClock::deliver: %d firings never got their turn", *m_queued);
         QCoreApplication::processEvents(QEventLoop::AllEvents);
+    }
     QCoreApplication::processEvents(QEventLoop::AllEvents);
 }
 

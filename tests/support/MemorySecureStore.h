@@ -58,7 +58,10 @@ public:
     // suspended for ever.
     bool silent = false;
 
-    ~MemorySecureStore() override
+    ~MemorySecureStore() override { abandon(); }
+
+    // The store goes: whatever still waits is answered now with the store's failure.
+    void abandon()
     {
         *m_alive = false;
         for (const std::coroutine_handle<> &handle : std::exchange(*m_waiting, {}))

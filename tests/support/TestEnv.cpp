@@ -9,6 +9,7 @@
 #include "persian/IsoDateTime.h"
 #include "server/AppPreferences.h"
 #include "server/Session.h"
+#include <QCoreApplication>
 #include <QTimer>
 
 namespace {
@@ -47,6 +48,11 @@ TestEnv::TestEnv(bool tls)
 
 TestEnv::~TestEnv()
 {
+    // What still waits for the store ends now, while this test's preferences, hook and folders are
+    // in place, and never runs into the next test.
+    store.abandon();
+    for (int round = 0; round < 20; ++round)
+        QCoreApplication::processEvents(QEventLoop::AllEvents);
     zefamo::AppMetadata::setCurrent(nullptr);
     zefamo::Session::setOnExpired({});
     zefamo::Session::setSecureStore(nullptr);
