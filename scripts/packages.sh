@@ -44,6 +44,7 @@ zefamo_with_keyring() {
   local data runtime
   data=$(mktemp -d) runtime=$(mktemp -d)
   chmod 700 "$runtime"
+  local status=0
   XDG_DATA_HOME="$data" XDG_RUNTIME_DIR="$runtime" dbus-run-session -- bash -c '
     eval "$(printf %s zefamo-keyring | gnome-keyring-daemon --unlock --components=secrets)" >/dev/null
     export GNOME_KEYRING_CONTROL SSH_AUTH_SOCK
@@ -61,5 +62,8 @@ zefamo_with_keyring() {
     # The server was started with --disallow-exit (a client may not end it): end it here, so that
     # nothing outlives the session or holds the caller'"'"'s output open.
     if [[ -n "${pulse:-}" ]]; then kill "$pulse" 2>/dev/null; wait "$pulse" 2>/dev/null; fi
-    exit $status' zefamo "$@"
+    exit $status' zefamo "$@" || status=$?
+  # The throw-away keyring holds the tokens the tests stored: it goes with the session.
+  rm -rf "$data" "$runtime"
+  return $status
 }
