@@ -567,6 +567,12 @@ void FaultMatrixTest::signInMeetsFaults_data()
     QTest::newRow("5xx JSON") << Fault::ServerErrorJson << kServerMessage;
     QTest::newRow("401") << Fault::Unauthorised << kUnauthorisedMessage;
     QTest::newRow("array answer") << Fault::ArrayAnswer << LoginScreen::invalidAnswerMessage;
+    QTest::newRow("stalled body") << Fault::StalledBody
+                                  << QStringLiteral("مشکل در ارتباط با سرور. دوباره تلاش کنید.");
+    QTest::newRow("trickle") << Fault::Trickle << QStringLiteral("مشکل در ارتباط با سرور. دوباره تلاش کنید.");
+    QTest::newRow("2 GB announced") << Fault::HugeDeclared
+                                    << QStringLiteral("مشکل در ارتباط با سرور. دوباره تلاش کنید.");
+    QTest::newRow("nested 200 000 deep") << Fault::Nested << QStringLiteral("قالب پاسخ سرور معتبر نیست");
 }
 
 // Signing in against a failing portal: a message, no session, and both fields as typed.
