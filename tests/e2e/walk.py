@@ -63,6 +63,11 @@ class WalkFailure(Exception):
     pass
 
 
+def exit_text(code):
+    """A process's exit code as words: the signal that ended it, or its status."""
+    return ("signal %s" % signal.Signals(-code).name) if code < 0 else ("status %d" % code)
+
+
 class Client:
     """The display, the demo portal and the client process, with what the client printed."""
 
@@ -114,8 +119,7 @@ class Client:
         if self.pump.is_alive():
             raise WalkFailure("the client's output stayed open after it ended (a child process holds it)")
         if code != 0:
-            what = ("signal %s" % signal.Signals(-code).name) if code < 0 else ("status %d" % code)
-            raise WalkFailure("the client ended with %s after %s" % (what, how))
+            raise WalkFailure("the client ended with %s after %s" % (exit_text(code), how))
         with self.lock:
             reports = [line for line in self.lines if self.SANITIZER.search(line)]
         if reports:
@@ -257,8 +261,7 @@ class Client:
     def check_alive(self):
         code = self.app.poll()
         if code is not None:
-            what = ("signal %s" % signal.Signals(-code).name) if code < 0 else ("status %d" % code)
-            raise WalkFailure("the client ended with %s" % what)
+            raise WalkFailure("the client ended with %s" % exit_text(code))
         with self.lock:
             problems = [line for line in self.lines if self.QML_PROBLEM.search(line)]
         if problems:
