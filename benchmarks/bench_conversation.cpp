@@ -5,10 +5,10 @@
 
 #include "DemoPortal.h"
 #include "SampleSession.h"
-#include "app/AppConfig.h"
-#include "app/Navigator.h"
 #include "app/QuickItems.h"
 #include "app/Startup.h"
+#include "base/AppConfig.h"
+#include "base/Routes.h"
 #include "chat/ChatConversationPage.h"
 #include "server/AppPreferences.h"
 
@@ -85,7 +85,7 @@ int main(int argc, char *argv[])
     zefamo::setUpApplication(app);
     QQmlApplicationEngine engine;
     zefamo::setUpEngine(engine);
-    engine.load(QUrl(QStringLiteral("qrc:/Zefamo/Ui/app/Main.qml")));
+    engine.load(zefamo::mainQmlUrl());
     auto *window = qobject_cast<QQuickWindow *>(engine.rootObjects().constFirst());
     window->resize(420, 820);
     window->show();
@@ -95,9 +95,7 @@ int main(int argc, char *argv[])
     sample::wait(10'000);
     const double idle = residentMegabytes();
 
-    zefamo::StudentApp::studentNavigatorKey().push(
-        QStringLiteral("ChatRoom"),
-        {{QStringLiteral("classId"), 501}, {QStringLiteral("className"), QStringLiteral("پایتون")}});
+    zefamo::Routes::openChatRoom(501, QStringLiteral("پایتون"));
     QQuickItem *page = nullptr;
     for (int i = 0; i < 500 && !page; ++i) {
         sample::wait(20);

@@ -1,7 +1,7 @@
 // Dates from the server: the ISO reader and every Persian form made from a date text.
 #include "FuzzInput.h"
+#include "base/IsoDateTime.h"
 #include "persian/DateHelper.h"
-#include "persian/IsoDateTime.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {

@@ -1,7 +1,7 @@
 // JSON read from the server and the text forms the screens show.
 #include "FuzzInput.h"
+#include "base/JsonText.h"
 #include "persian/DateHelper.h"
-#include "server/JsonText.h"
 
 #include <cmath>
 

@@ -1,9 +1,9 @@
 // Paths and names taken from the server: a learning file's download path, a chat attachment's path,
 // and the name of the temporary copy of a file.
 #include "FuzzInput.h"
+#include "base/FileSafety.h"
+#include "base/MediaPlatformNative.h"
 #include "chat/ChatApi.h"
-#include "chat/FileSafety.h"
-#include "chat/MediaPlatformNative.h"
 #include "portal/LearningFileTile.h"
 
 #include <QRegularExpression>

@@ -3,8 +3,8 @@
 // The sample session of the tools that show the client with the demo portal's data: a secure store
 // kept in memory (the user's keychain is never touched), sign-in, and waiting on the event loop.
 
+#include "base/SecureStore.h"
 #include "server/ApiClient.h"
-#include "server/SecureStore.h"
 #include "server/Session.h"
 
 #include <QEventLoop>

@@ -5,16 +5,16 @@
 
 #include "DemoPortal.h"
 #include "SampleSession.h"
-#include "app/AppConfig.h"
-#include "app/Navigator.h"
 #include "app/QmlPlugins.h"
 #include "app/QuickItems.h"
 #include "app/Startup.h"
-#include "chat/AudioDevices.h"
+#include "base/AppConfig.h"
+#include "base/AudioDevices.h"
+#include "base/Routes.h"
+#include "base/SecureStore.h"
 #include "frame/ShowToastError.h"
 #include "server/ApiClient.h"
 #include "server/AppPreferences.h"
-#include "server/SecureStore.h"
 #include "server/Session.h"
 
 #include <QCommandLineParser>
@@ -113,7 +113,7 @@ int main(int argc, char *argv[])
     zefamo::setUpApplication(app);
     QQmlApplicationEngine engine;
     zefamo::setUpEngine(engine);
-    engine.load(QUrl(QStringLiteral("qrc:/Zefamo/Ui/app/Main.qml")));
+    engine.load(zefamo::mainQmlUrl());
     if (engine.rootObjects().isEmpty())
         return 1;
     auto *window = qobject_cast<QQuickWindow *>(engine.rootObjects().constFirst());
@@ -127,7 +127,7 @@ int main(int argc, char *argv[])
         return 1;
     }
     if (recoveryScreens.contains(screen)) {
-        zefamo::StudentApp::studentNavigatorKey().push(QStringLiteral("PasswordRecoveryPage"));
+        zefamo::Routes::openPasswordRecovery(nullptr, {});
         wait(400);
         QQuickItem *page =
             zefamo::findQuickItem(window->contentItem(), QStringLiteral("passwordRecoveryPage"));
@@ -157,7 +157,7 @@ int main(int argc, char *argv[])
         if (logic && tabs.contains(screen))
             logic->setProperty("currentIndex", tabs.value(screen));
         if (screen.startsWith(QLatin1String("classes"))) {
-            zefamo::StudentApp::studentNavigatorKey().push(QStringLiteral("ClassesPage"));
+            zefamo::Routes::openClasses();
             wait(300);
             if (screen == QLatin1String("classes-history")) {
                 if (QQuickItem *page =
@@ -191,36 +191,23 @@ int main(int argc, char *argv[])
             }
         }
         if (screen == QLatin1String("course"))
-            zefamo::StudentApp::studentNavigatorKey().push(
-                QStringLiteral("CourseDetailPage"),
-                {{QStringLiteral("courseId"), 31},
-                 {QStringLiteral("courseTitle"),
-                  QStringLiteral("برنامه‌نویسی پایتون مقدماتی")}});
+            zefamo::Routes::openCourseDetail(
+                31, QStringLiteral("برنامه‌نویسی پایتون مقدماتی"));
         if (screen == QLatin1String("sessions"))
-            zefamo::StudentApp::studentNavigatorKey().push(
-                QStringLiteral("ClassSessionsPage"),
-                {{QStringLiteral("classId"), 501},
-                 {QStringLiteral("className"), QStringLiteral("پایتون مقدماتی — گروه الف")}});
+            zefamo::Routes::openClassSessions(501, QStringLiteral("پایتون مقدماتی — گروه الف"));
         if (screen == QLatin1String("attendance"))
-            zefamo::StudentApp::studentNavigatorKey().push(QStringLiteral("StudentAttendancePage"));
+            zefamo::Routes::openAttendance();
         if (screen == QLatin1String("notifications"))
-            zefamo::StudentApp::studentNavigatorKey().push(QStringLiteral("StudentNotificationsPage"));
+            zefamo::Routes::openNotifications();
         if (screen == QLatin1String("chats"))
             QMetaObject::invokeMethod(logic, "openMenuRow", Q_ARG(int, 0));
         if (screen == QLatin1String("direct"))
             QMetaObject::invokeMethod(logic, "openMenuRow", Q_ARG(int, 1));
         if (screen == QLatin1String("conversation") || screen == QLatin1String("members") ||
             screen == QLatin1String("pending"))
-            zefamo::StudentApp::studentNavigatorKey().push(
-                QStringLiteral("ChatRoom"),
-                {{QStringLiteral("classId"), 501},
-                 {QStringLiteral("className"), QStringLiteral("پایتون مقدماتی — گروه الف")}});
+            zefamo::Routes::openChatRoom(501, QStringLiteral("پایتون مقدماتی — گروه الف"));
         if (screen == QLatin1String("direct-conversation"))
-            zefamo::StudentApp::studentNavigatorKey().push(
-                QStringLiteral("DirectChatPage"),
-                {{QStringLiteral("recipientType"), QStringLiteral("teacher")},
-                 {QStringLiteral("recipientId"), 201},
-                 {QStringLiteral("name"), QStringLiteral("استاد")}});
+            zefamo::Routes::openDirectChat(QStringLiteral("teacher"), 201, QStringLiteral("استاد"));
         if (screen == QLatin1String("pending")) {
             // A recorded voice message waiting to be sent.
             wait(600);
@@ -249,8 +236,8 @@ int main(int argc, char *argv[])
         if (screen == QLatin1String("profile") || screen == QLatin1String("licences"))
             QMetaObject::invokeMethod(logic, "openProfile");
         if (screen == QLatin1String("change-password")) {
-            zefamo::StudentApp::studentNavigatorKey().push(QStringLiteral("ProfilePage"));
-            zefamo::StudentApp::studentNavigatorKey().push(QStringLiteral("ChangePasswordPage"));
+            zefamo::Routes::openProfile();
+            zefamo::Routes::openChangePassword();
         }
         if (screen == QLatin1String("licences")) {
             wait(500);

@@ -1,9 +1,9 @@
 #include "ChangePasswordPage.h"
 
-#include "app/Navigator.h"
+#include "base/JsonText.h"
+#include "base/Navigator.h"
 #include "frame/ShowToastError.h"
 #include "server/ApiClient.h"
-#include "server/JsonText.h"
 
 #include <QPointer>
 

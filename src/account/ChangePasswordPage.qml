@@ -2,8 +2,9 @@ import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
 import QtQuick.Controls.Material
-import Zefamo.Ui
-import Zefamo.Core as Core
+import Zefamo.Base
+import Zefamo.Frame
+import Zefamo.Account
 
 // The current password and the new one twice; the student stays signed in.
 Page {
@@ -13,7 +14,7 @@ Page {
     readonly property bool backAllowed: logic.backAllowed
     background: Rectangle { color: Theme.pageBackground }
 
-    Core.ChangePasswordPage {
+    ChangePasswordPageLogic {
         id: logic
         objectName: "changePasswordLogic"
         onFocusReleased: {
@@ -54,7 +55,7 @@ Page {
             Icon {
                 Layout.alignment: Qt.AlignHCenter
                 name: "password"
-                size: 64
+                size: Theme.iconEmpty
                 color: Theme.primary
             }
             PlainText {
@@ -63,7 +64,7 @@ Page {
                 wrapMode: Text.Wrap
                 text: logic.texts.intro
                 font.family: Theme.fontFamily
-                font.pixelSize: 14
+                font.pixelSize: Theme.fontBody
                 color: Theme.mutedText
             }
             ZTextField {
@@ -126,14 +127,14 @@ Page {
                         Icon {
                             anchors.verticalCenter: parent.verticalCenter
                             name: logic.hidden ? "visibility" : "visibility_off"
-                            size: 20
+                            size: Theme.iconM
                             color: toggle.enabled ? Theme.primary : Theme.mutedText
                         }
                         PlainText {
                             anchors.verticalCenter: parent.verticalCenter
                             text: logic.toggleText
                             font.family: Theme.fontFamily
-                            font.pixelSize: 14
+                            font.pixelSize: Theme.fontBody
                             color: toggle.enabled ? Theme.primary : Theme.mutedText
                         }
                     }

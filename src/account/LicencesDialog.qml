@@ -1,7 +1,8 @@
 import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
-import Zefamo.Ui
+import Zefamo.Base
+import Zefamo.Frame
 
 // The application's name and version and the licences of what it ships or links, each with its
 // full text as shipped with the program.
@@ -32,7 +33,7 @@ Dialog {
             horizontalAlignment: Text.AlignLeft
             text: dialog.logic ? dialog.logic.aboutTitle : ""
             font.family: Theme.fontFamily
-            font.pixelSize: 19
+            font.pixelSize: Theme.fontHeading
             font.bold: true
             color: Theme.text
             Accessible.role: Accessible.Heading
@@ -44,14 +45,14 @@ Dialog {
             text: dialog.logic ? dialog.logic.texts.licencesIntro : ""
             wrapMode: Text.Wrap
             font.family: Theme.fontFamily
-            font.pixelSize: 13
+            font.pixelSize: Theme.fontM
             color: Theme.mutedText
         }
     }
 
     background: Rectangle {
-        color: "white"
-        radius: 16
+        color: Theme.surface
+        radius: Theme.radiusSheet
     }
 
     contentItem: ColumnLayout {
@@ -82,15 +83,15 @@ Dialog {
                     topPadding: 6
                     bottomPadding: 6
                     background: Rectangle {
-                        radius: 14
-                        color: chip.chosen ? "#EDE8FF" : (chip.hovered ? "#F6F4FC" : "white")
+                        radius: Theme.radiusCard
+                        color: chip.chosen ? Theme.selectedFill : (chip.hovered ? Theme.navHoveredFill : Theme.surface)
                         border.width: 1
-                        border.color: chip.chosen ? Theme.primary : "#DDD9EA"
+                        border.color: chip.chosen ? Theme.primary : Theme.chipBorder
                     }
                     contentItem: PlainText {
                         text: chip.modelData.name + " · " + chip.modelData.licence
                         font.family: Theme.fontFamily
-                        font.pixelSize: 13
+                        font.pixelSize: Theme.fontM
                         font.bold: chip.chosen
                         color: chip.chosen ? Theme.primary : Theme.text
                         Accessible.ignored: true
@@ -103,7 +104,7 @@ Dialog {
             Layout.fillWidth: true
             Layout.fillHeight: true
             clip: true
-            background: Rectangle { color: "#FAFAFD"; radius: 8; border.width: 1; border.color: "#ECE9F5" }
+            background: Rectangle { color: Theme.readingFill; radius: Theme.radiusS; border.width: 1; border.color: Theme.divider }
             TextArea {
                 id: licenceText
                 objectName: "licenceText"
@@ -114,7 +115,7 @@ Dialog {
                 LayoutMirroring.enabled: false
                 horizontalAlignment: TextEdit.AlignLeft
                 font.family: "monospace"
-                font.pixelSize: 12
+                font.pixelSize: Theme.fontS
                 background: null
                 text: dialog.logic && dialog.logic.licences.length > dialog.shown
                       ? dialog.logic.licences[dialog.shown].text : ""
@@ -132,7 +133,7 @@ Dialog {
     }
 
     footer: DialogButtonBox {
-        background: Rectangle { color: "white"; radius: 16 }
+        background: Rectangle { color: Theme.surface; radius: Theme.radiusSheet }
         ZButton {
             id: closeButton
             objectName: "licencesClose"

@@ -1,12 +1,12 @@
 #include "LoginScreen.h"
 
-#include "app/FrameMarks.h"
-#include "app/Logging.h"
+#include "base/FrameMarks.h"
+#include "base/Logging.h"
 
-#include "app/Navigator.h"
+#include "base/Failures.h"
+#include "base/Routes.h"
 #include "frame/ShowToastError.h"
 #include "server/ApiClient.h"
-#include "server/Failures.h"
 #include "server/Session.h"
 
 #include <QPointer>
@@ -79,7 +79,7 @@ QCoro::Task<> LoginScreen::attempt()
     if (!self)
         co_return;
     if (signedIn) {
-        StudentApp::studentNavigatorKey().pushAndRemoveAll(QStringLiteral("StudentShell"));
+        Routes::openStudentShell();
         if (!self)
             co_return;
     }
@@ -96,9 +96,7 @@ void LoginScreen::openRecovery()
 {
     if (m_busy)
         return;
-    StudentApp::studentNavigatorKey().pushForResult(
-        QStringLiteral("PasswordRecoveryPage"), {}, this,
-        [this](const QVariant &result) { recoveryClosed(result.toBool()); });
+    Routes::openPasswordRecovery(this, [this](const QVariant &result) { recoveryClosed(result.toBool()); });
 }
 
 void LoginScreen::recoveryClosed(bool reset)

@@ -1,9 +1,10 @@
 import QtQuick
-import Zefamo.Ui
 import QtQuick.Controls
 import QtQuick.Layouts
 import QtQuick.Controls.Material
-import Zefamo.Core as Core
+import Zefamo.Base
+import Zefamo.Frame
+import Zefamo.Account
 
 // Sign-in page: logo, title, the two fields, recovery and the sign-in button.
 Page {
@@ -13,7 +14,7 @@ Page {
 
     property alias logic: logic
 
-    Core.LoginScreen {
+    LoginScreenLogic {
         id: logic
         objectName: "loginLogic"
         userName: userField.text
@@ -49,16 +50,16 @@ Page {
                         y: 6 + index
                         width: 126 + index * 6
                         height: 126 + index * 4
-                        radius: 32 + index * 3
-                        color: Qt.rgba(0.357, 0.247, 0.839, 0.07 - index * 0.014)
+                        radius: Theme.radiusHuge + index * 3
+                        color: Theme.tint(Theme.primary, 0.07 - index * 0.014)
                     }
                 }
 
                 Rectangle {
                     id: logoBox
                     anchors.fill: parent
-                    radius: 32
-                    color: "white"
+                    radius: Theme.radiusHuge
+                    color: Theme.surface
                     border.width: 1
                     border.color: Theme.logoBorder
                     // The picture's own corners are cut to the box's radius.
@@ -89,7 +90,7 @@ Page {
                 Layout.alignment: Qt.AlignHCenter
                 text: logic.subtitleText
                 font.family: Theme.fontFamily
-                font.pixelSize: 15
+                font.pixelSize: Theme.fontL
                 color: Theme.mutedText
             }
 
@@ -121,7 +122,7 @@ Page {
                     Accessible.name: logic.obscure ? logic.showPasswordName : logic.hidePasswordName
                     contentItem: Icon {
                         name: logic.obscure ? "visibility" : "visibility_off"
-                        size: 22
+                        size: Theme.iconBar
                         color: Theme.mutedText
                     }
                     background: null

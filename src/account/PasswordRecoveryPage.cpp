@@ -1,7 +1,7 @@
 #include "PasswordRecoveryPage.h"
 
-#include "app/AppConfig.h"
-#include "app/Navigator.h"
+#include "base/AppConfig.h"
+#include "base/Navigator.h"
 #include "frame/ShowToastError.h"
 #include "persian/DateHelper.h"
 #include "server/HttpExchange.h"

@@ -1,8 +1,8 @@
 #pragma once
 
-#include "app/Clock.h"
+#include "base/Clock.h"
+#include "base/JsonText.h"
 #include "server/HttpExchange.h"
-#include "server/JsonText.h"
 
 #include <QCoroTask>
 #include <QObject>
@@ -22,7 +22,7 @@ class ClockTimer;
 class PasswordRecoveryPage : public QObject
 {
     Q_OBJECT
-    QML_ELEMENT
+    QML_NAMED_ELEMENT(PasswordRecoveryPageLogic)
     Q_PROPERTY(QString userName READ userName WRITE setUserName NOTIFY fieldsChanged)
     Q_PROPERTY(QString mobile READ mobile WRITE setMobile NOTIFY fieldsChanged)
     Q_PROPERTY(QString code READ code WRITE setCode NOTIFY fieldsChanged)

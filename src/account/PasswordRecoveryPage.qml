@@ -2,8 +2,9 @@ import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
 import QtQuick.Controls.Material
-import Zefamo.Ui
-import Zefamo.Core as Core
+import Zefamo.Base
+import Zefamo.Frame
+import Zefamo.Account
 
 // Password recovery in three steps: account details, the SMS code, the new password.
 Page {
@@ -13,7 +14,7 @@ Page {
     readonly property bool backAllowed: logic.backAllowed
     background: Rectangle { color: Theme.pageBackground }
 
-    Core.PasswordRecoveryPage {
+    PasswordRecoveryPageLogic {
         id: logic
         objectName: "recoveryLogic"
         onFocusReleased: {
@@ -68,7 +69,7 @@ Page {
             Icon {
                 Layout.alignment: Qt.AlignHCenter
                 name: "lock_reset"
-                size: 64
+                size: Theme.iconEmpty
                 color: Theme.primary
             }
             PlainText {
@@ -76,7 +77,7 @@ Page {
                 Layout.alignment: Qt.AlignHCenter
                 text: logic.stepLine
                 font.family: Theme.fontFamily
-                font.pixelSize: 14
+                font.pixelSize: Theme.fontBody
                 color: Theme.mutedText
             }
             PlainText {
@@ -86,7 +87,7 @@ Page {
                 text: logic.stepTitle
                 wrapMode: Text.Wrap
                 font.family: Theme.fontFamily
-                font.pixelSize: 22
+                font.pixelSize: Theme.fontDisplay
                 font.bold: true
                 color: Theme.text
                 Accessible.role: Accessible.Heading
@@ -101,7 +102,7 @@ Page {
                 wrapMode: Text.Wrap
                 text: logic.texts.intro
                 font.family: Theme.fontFamily
-                font.pixelSize: 14
+                font.pixelSize: Theme.fontBody
                 color: Theme.mutedText
             }
             ZTextField {
@@ -152,7 +153,7 @@ Page {
                 wrapMode: Text.Wrap
                 text: logic.sentToText
                 font.family: Theme.fontFamily
-                font.pixelSize: 14
+                font.pixelSize: Theme.fontBody
                 color: Theme.text
             }
             PlainText {
@@ -162,7 +163,7 @@ Page {
                 wrapMode: Text.Wrap
                 text: logic.texts.spam
                 font.family: Theme.fontFamily
-                font.pixelSize: 13
+                font.pixelSize: Theme.fontM
                 color: Theme.mutedText
             }
             PlainText {
@@ -173,7 +174,7 @@ Page {
                 wrapMode: Text.Wrap
                 text: logic.validityText
                 font.family: Theme.fontFamily
-                font.pixelSize: 14
+                font.pixelSize: Theme.fontBody
                 font.bold: true
                 color: logic.validSeconds === 0 ? Theme.failureText : Theme.primary
                 Accessible.role: Accessible.StaticText
@@ -204,7 +205,7 @@ Page {
                 Layout.topMargin: -8
                 text: codeField.text.length + "/6"
                 font.family: Theme.fontFamily
-                font.pixelSize: 12
+                font.pixelSize: Theme.fontS
                 color: Theme.mutedText
                 Accessible.name: logic.texts.codeCount + " " + text
             }
@@ -267,7 +268,7 @@ Page {
                     ToolTip.text: Accessible.name
                     contentItem: Icon {
                         name: logic.obscure ? "visibility" : "visibility_off"
-                        size: 22
+                        size: Theme.iconBar
                         color: Theme.mutedText
                     }
                     background: null

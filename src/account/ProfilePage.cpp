@@ -1,10 +1,11 @@
 #include "ProfilePage.h"
 
-#include "app/AppConfig.h"
-#include "app/Logging.h"
-#include "app/Navigator.h"
+#include "base/AppConfig.h"
+#include "base/Failures.h"
+#include "base/Logging.h"
+#include "base/Navigator.h"
+#include "base/Routes.h"
 #include "frame/ShowToastError.h"
-#include "server/Failures.h"
 #include "server/Session.h"
 
 #include <QFile>
@@ -95,7 +96,7 @@ void ProfilePage::openChangePassword()
 {
     if (m_signingOut)
         return;
-    StudentApp::studentNavigatorKey().push(QStringLiteral("ChangePasswordPage"));
+    Routes::openChangePassword();
 }
 
 void ProfilePage::logout()
@@ -120,10 +121,9 @@ QCoro::Task<> ProfilePage::runLogout()
         qCWarning(lcApp).noquote() << "sign-out left the token stored:" << failureText(e);
         failure = std::current_exception();
     }
-    Navigator &navigator = StudentApp::studentNavigatorKey();
-    navigator.pushAndRemoveAll(QStringLiteral("LoginScreen"));
+    Routes::openLogin();
     if (failure)
-        ShowToastError::showError(failure, &navigator);
+        ShowToastError::showError(failure, &StudentApp::studentNavigatorKey());
 }
 
 } // namespace zefamo

@@ -13,7 +13,7 @@ namespace zefamo {
 class ProfilePage : public QObject
 {
     Q_OBJECT
-    QML_ELEMENT
+    QML_NAMED_ELEMENT(ProfilePageLogic)
     Q_PROPERTY(QString displayName READ displayName NOTIFY changed)
     Q_PROPERTY(QString avatarLetter READ avatarLetter NOTIFY changed)
     Q_PROPERTY(bool signingOut READ signingOut NOTIFY changed)

@@ -1,17 +1,21 @@
 import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
-import Zefamo.Ui
-import Zefamo.Core as Core
+import Zefamo.Base
+import Zefamo.Frame
+import Zefamo.Account
 
 // Who is signed in and the account's actions.
 Page {
     id: page
     objectName: "profilePage"
     property alias logic: logic
+    // The rows about the application's distribution (recommending it, writing to support), which
+    // the application places in the account card; they signal `notice(text)`.
+    property Component distributionRows: null
     background: Rectangle { color: Theme.pageBackground }
 
-    Core.ProfilePage {
+    ProfilePageLogic {
         id: logic
         objectName: "profileLogic"
         Component.onCompleted: start()
@@ -19,7 +23,7 @@ Page {
 
     header: TitleAppBar {
         title: logic.texts.title
-        onBack: Core.StudentApp.navigator.pop()
+        onBack: StudentApp.navigator.pop()
     }
 
     Flickable {
@@ -44,7 +48,7 @@ Page {
                 implicitWidth: 92
                 implicitHeight: 92
                 radius: 46
-                color: "#EDE8FF"
+                color: Theme.selectedFill
                 border.width: 1
                 border.color: Theme.logoBorder
                 Accessible.role: Accessible.Graphic
@@ -70,7 +74,7 @@ Page {
                 elide: Text.ElideRight
                 text: logic.displayName
                 font.family: Theme.fontFamily
-                font.pixelSize: 22
+                font.pixelSize: Theme.fontDisplay
                 font.bold: true
                 color: Theme.text
                 Accessible.role: Accessible.Heading
@@ -80,7 +84,7 @@ Page {
                 Layout.alignment: Qt.AlignHCenter
                 text: logic.texts.caption
                 font.family: Theme.fontFamily
-                font.pixelSize: 14
+                font.pixelSize: Theme.fontBody
                 color: Theme.mutedText
             }
 
@@ -89,10 +93,10 @@ Page {
                 Layout.fillWidth: true
                 Layout.topMargin: 12
                 implicitHeight: cardRows.implicitHeight
-                radius: 18
-                color: "white"
+                radius: Theme.radiusXl
+                color: Theme.surface
                 border.width: 1
-                border.color: "#ECE9F5"
+                border.color: Theme.divider
                 clip: true
 
                 Column {
@@ -109,12 +113,20 @@ Page {
                         focus: true
                         onClicked: logic.openChangePassword()
                     }
-                    Rectangle { width: parent.width; height: 1; color: "#ECE9F5" }
-                    DistributionRows {
+                    Rectangle { width: parent.width; height: 1; color: Theme.divider }
+                    Loader {
+                        id: distributionLoader
                         width: parent.width
-                        onNotice: (text) => noticeStrip.show(text)
+                        active: page.distributionRows !== null
+                        sourceComponent: page.distributionRows
+                        onLoaded: item.width = Qt.binding(() => distributionLoader.width)
                     }
-                    Rectangle { width: parent.width; height: 1; color: "#ECE9F5" }
+                    Connections {
+                        target: distributionLoader.item
+                        ignoreUnknownSignals: true
+                        function onNotice(text) { noticeStrip.show(text) }
+                    }
+                    Rectangle { width: parent.width; height: 1; color: Theme.divider }
                     CardRow {
                         objectName: "aboutRow"
                         width: parent.width
@@ -123,7 +135,7 @@ Page {
                         subtitle: logic.texts.aboutHint
                         opens: false
                     }
-                    Rectangle { width: parent.width; height: 1; color: "#ECE9F5" }
+                    Rectangle { width: parent.width; height: 1; color: Theme.divider }
                     CardRow {
                         objectName: "privacyRow"
                         width: parent.width
@@ -145,10 +157,10 @@ Page {
                 Accessible.name: logic.texts.logout
                 onClicked: logic.logout()
                 background: Rectangle {
-                    radius: 16
-                    color: logoutButton.down ? "#FDECEC" : (logoutButton.hovered ? "#FFF5F5" : "transparent")
+                    radius: Theme.radiusSheet
+                    color: logoutButton.down ? Theme.dangerPressedFill : (logoutButton.hovered ? Theme.dangerHoveredFill : "transparent")
                     border.width: 1
-                    border.color: "#F3B4B4"
+                    border.color: Theme.dangerBorder
                 }
                 contentItem: Item {
                     Row {
@@ -157,16 +169,16 @@ Page {
                         Icon {
                             anchors.verticalCenter: parent.verticalCenter
                             name: "logout"
-                            size: 22
-                            color: "#C62828"
+                            size: Theme.iconBar
+                            color: Theme.signOutText
                         }
                         PlainText {
                             anchors.verticalCenter: parent.verticalCenter
                             text: logic.texts.logout
                             font.family: Theme.fontFamily
-                            font.pixelSize: 16
+                            font.pixelSize: Theme.fontXl
                             font.weight: Font.DemiBold
-                            color: "#C62828"
+                            color: Theme.signOutText
                         }
                     }
                 }
@@ -189,8 +201,8 @@ Page {
         anchors.bottom: parent.bottom
         anchors.margins: 12
         height: noticeText.implicitHeight + 24
-        radius: 10
-        color: "#323045"
+        radius: Theme.radiusM
+        color: Theme.noticeFill
         visible: opacity > 0
         opacity: 0
         Behavior on opacity { NumberAnimation { duration: 160 } }
@@ -216,9 +228,9 @@ Page {
             text: noticeStrip.text
             wrapMode: Text.Wrap
             horizontalAlignment: Text.AlignLeft
-            color: "white"
+            color: Theme.textOnPrimary
             font.family: Theme.fontFamily
-            font.pixelSize: 14
+            font.pixelSize: Theme.fontBody
         }
     }
 }

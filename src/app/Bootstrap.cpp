@@ -1,8 +1,8 @@
 #include "Bootstrap.h"
 
-#include "app/Logging.h"
+#include "base/Failures.h"
+#include "base/Logging.h"
 #include "frame/ShowToastError.h"
-#include "server/Failures.h"
 #include "server/Session.h"
 
 #include <QPointer>

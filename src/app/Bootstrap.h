@@ -10,7 +10,7 @@ namespace zefamo {
 class Bootstrap : public QObject
 {
     Q_OBJECT
-    QML_ELEMENT
+    QML_NAMED_ELEMENT(BootstrapLogic)
     Q_PROPERTY(State state READ state NOTIFY stateChanged)
     Q_PROPERTY(QString checkingName READ checkingName CONSTANT)
 public:

@@ -1,7 +1,9 @@
 import QtQuick
-import Zefamo.Ui
 import QtQuick.Controls
-import Zefamo.Core as Core
+import Zefamo.Base
+import Zefamo.Account
+import Zefamo.Portal
+import Zefamo.App
 
 // The start screen: a progress indicator until the stored session is checked.
 Page {
@@ -9,7 +11,7 @@ Page {
     objectName: "bootstrapPage"
     background: Rectangle { color: Theme.pageBackground }
 
-    Core.Bootstrap {
+    BootstrapLogic {
         id: logic
         // On the next turn of the event loop, once the navigator around this page is live.
         Component.onCompleted: Qt.callLater(start)
@@ -18,7 +20,7 @@ Page {
     BusyIndicator {
         objectName: "bootstrapProgress"
         anchors.centerIn: parent
-        visible: logic.state === Core.Bootstrap.Checking
+        visible: logic.state === BootstrapLogic.Checking
         running: visible
         Accessible.name: logic.checkingName
     }
@@ -27,8 +29,8 @@ Page {
         anchors.fill: parent
         // The page it shows takes the keyboard focus (the login screen's user name field first).
         focus: true
-        sourceComponent: logic.state === Core.Bootstrap.SignedIn ? shell
-                         : logic.state === Core.Bootstrap.SignedOut ? login : null
+        sourceComponent: logic.state === BootstrapLogic.SignedIn ? shell
+                         : logic.state === BootstrapLogic.SignedOut ? login : null
     }
     Component { id: shell; StudentShell { focus: true } }
     Component { id: login; LoginScreen { focus: true } }

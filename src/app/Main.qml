@@ -1,8 +1,9 @@
 import QtQuick
-import Zefamo.Ui
 import QtQuick.Controls
 import QtQuick.Controls.Material
-import Zefamo.Core as Core
+import Zefamo.Base
+import Zefamo.Frame
+import Zefamo.App
 
 ApplicationWindow {
     id: window
@@ -12,7 +13,7 @@ ApplicationWindow {
     minimumWidth: 360
     minimumHeight: 520
     visible: true
-    title: Core.StudentApp.title
+    title: StudentApp.title
     color: Theme.pageBackground
 
     Material.theme: Material.Light

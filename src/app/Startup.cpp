@@ -1,6 +1,6 @@
 #include "Startup.h"
 
-#include "Logging.h"
+#include "base/Logging.h"
 
 #include <QFont>
 #include <QFontDatabase>
@@ -31,6 +31,11 @@ void setUpApplication(QGuiApplication &app)
 void setUpEngine(QQmlEngine &engine)
 {
     engine.addImportPath(QStringLiteral("qrc:/"));
+}
+
+QUrl mainQmlUrl()
+{
+    return QUrl(QStringLiteral("qrc:/Zefamo/App/Main.qml"));
 }
 
 } // namespace zefamo

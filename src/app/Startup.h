@@ -1,5 +1,7 @@
 #pragma once
 
+#include <QUrl>
+
 class QGuiApplication;
 class QQmlEngine;
 
@@ -9,5 +11,7 @@ namespace zefamo {
 void setUpApplication(QGuiApplication &app);
 // Import path of the client's QML modules.
 void setUpEngine(QQmlEngine &engine);
+// The window of the client, the root every executable loads.
+QUrl mainQmlUrl();
 
 } // namespace zefamo

@@ -1,7 +1,12 @@
 import QtQuick
-import Zefamo.Ui
 import QtQuick.Controls
-import Zefamo.Core as Core
+import Zefamo.Base
+import Zefamo.Frame
+import Zefamo.Account
+import Zefamo.Portal
+import Zefamo.Chat
+import Zefamo.Distribution
+import Zefamo.App
 
 // The application root: the whole navigator right to left inside the width-limiting frame.
 Item {
@@ -11,26 +16,29 @@ Item {
     LayoutMirroring.enabled: true
     LayoutMirroring.childrenInherit: true
 
-    Component.onCompleted: Core.StudentApp.installExpiryHook()
+    Component.onCompleted: SessionExpiry.install()
 
-    readonly property var routes: ({
-        "Bootstrap": bootstrapRoute,
-        "LoginScreen": loginRoute,
-        "StudentShell": shellRoute,
-        "ClassesPage": classesRoute,
-        "ClassDetailPage": classDetailRoute,
-        "CourseDetailPage": courseDetailRoute,
-        "StudentNotificationsPage": notificationsRoute,
-        "StudentAttendancePage": attendanceRoute,
-        "ClassSessionsPage": sessionsRoute,
-        "ChatsPage": chatsRoute,
-        "DirectChatsPage": directChatsRoute,
-        "ChatRoom": chatRoomRoute,
-        "DirectChatPage": directChatRoute,
-        "PasswordRecoveryPage": recoveryRoute,
-        "ChangePasswordPage": changePasswordRoute,
-        "ProfilePage": profileRoute
-    })
+    // The route table: each screen's name (from Routes) to its page.
+    readonly property var routes: {
+        const table = {}
+        table[Routes.name(Routes.Bootstrap)] = bootstrapRoute
+        table[Routes.name(Routes.LoginScreen)] = loginRoute
+        table[Routes.name(Routes.StudentShell)] = shellRoute
+        table[Routes.name(Routes.ClassesPage)] = classesRoute
+        table[Routes.name(Routes.ClassDetailPage)] = classDetailRoute
+        table[Routes.name(Routes.CourseDetailPage)] = courseDetailRoute
+        table[Routes.name(Routes.StudentNotificationsPage)] = notificationsRoute
+        table[Routes.name(Routes.StudentAttendancePage)] = attendanceRoute
+        table[Routes.name(Routes.ClassSessionsPage)] = sessionsRoute
+        table[Routes.name(Routes.ChatsPage)] = chatsRoute
+        table[Routes.name(Routes.DirectChatsPage)] = directChatsRoute
+        table[Routes.name(Routes.ChatRoom)] = chatRoomRoute
+        table[Routes.name(Routes.DirectChatPage)] = directChatRoute
+        table[Routes.name(Routes.PasswordRecoveryPage)] = recoveryRoute
+        table[Routes.name(Routes.ChangePasswordPage)] = changePasswordRoute
+        table[Routes.name(Routes.ProfilePage)] = profileRoute
+        return table
+    }
 
     Component { id: bootstrapRoute; Bootstrap {} }
     Component { id: loginRoute; LoginScreen {} }
@@ -47,7 +55,10 @@ Item {
     Component { id: directChatRoute; DirectChatPage {} }
     Component { id: recoveryRoute; PasswordRecoveryPage {} }
     Component { id: changePasswordRoute; ChangePasswordPage {} }
-    Component { id: profileRoute; ProfilePage {} }
+    Component {
+        id: profileRoute
+        ProfilePage { distributionRows: Component { DistributionRows {} } }
+    }
 
     // The update gate stands between the right-to-left root and the width-limiting frame.
     AppUpdateGate {
@@ -72,7 +83,7 @@ Item {
                     return false
                 if (currentItem && currentItem.backAllowed === false)
                     return true
-                Core.StudentApp.navigator.pop()
+                StudentApp.navigator.pop()
                 return true
             }
             Keys.onEscapePressed: (event) => { event.accepted = back() }
@@ -91,13 +102,13 @@ Item {
             }
 
             Component.onCompleted: {
-                Core.StudentApp.navigator.setKnownRoutes(Object.keys(root.routes))
-                Core.StudentApp.navigator.attach("Bootstrap")
+                StudentApp.navigator.setKnownRoutes(Object.keys(root.routes))
+                StudentApp.navigator.attach(Routes.name(Routes.Bootstrap))
             }
-            Component.onDestruction: Core.StudentApp.navigator.detach()
+            Component.onDestruction: StudentApp.navigator.detach()
 
             Connections {
-                target: Core.StudentApp.navigator
+                target: StudentApp.navigator
                 function onPushRequested(route, properties) {
                     navigator.push(root.routes[route], properties)
                 }

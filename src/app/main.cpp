@@ -1,10 +1,10 @@
-#include "app/AppConfig.h"
-#include "app/Clock.h"
-#include "app/FrameMarks.h"
-#include "app/Presence.h"
-#include "app/PrivateFiles.h"
 #include "app/QmlPlugins.h"
 #include "app/Startup.h"
+#include "base/AppConfig.h"
+#include "base/Clock.h"
+#include "base/FrameMarks.h"
+#include "base/Presence.h"
+#include "base/PrivateFiles.h"
 #include "server/Session.h"
 
 #include <QCommandLineParser>
@@ -66,7 +66,7 @@ int main(int argc, char *argv[])
         // Minimised or hidden, the student is away: recordings stop, read marks wait.
         zefamo::Presence::instance().watch(qobject_cast<QQuickWindow *>(object));
     });
-    engine.load(QUrl(QStringLiteral("qrc:/Zefamo/Ui/app/Main.qml")));
+    engine.load(zefamo::mainQmlUrl());
     const int status = app.exec();
     zefamo::Clock::setCurrent(nullptr);
     return status;

@@ -2,8 +2,9 @@ import QtQuick
 import QtQuick.Controls
 import QtQuick.Controls.Material
 import QtQuick.Layouts
-import Zefamo.Ui
-import Zefamo.Core as Core
+import Zefamo.Base
+import Zefamo.Frame
+import Zefamo.Chat
 
 // The attachment of a message, or the one waiting to be sent: its action button, its name and its
 // size; a voice message plays inside the row, with its times and a slider to move in it.
@@ -19,13 +20,13 @@ ColumnLayout {
     readonly property string title: logic.title
     readonly property string spoken: logic.actionName + "، " + logic.title + "، "
                                      + (logic.runsCode ? logic.warning + "، " : "") + logic.subtitle
-    readonly property color foreground: mine ? "white" : "#5132B8"
+    readonly property color foreground: mine ? Theme.textOnPrimary : Theme.primaryDeep
 
     function activate() { logic.handleTap() }
 
     spacing: 2
 
-    Core.AttachmentTile { id: logic }
+    AttachmentTile { id: logic }
     RiskyFileDialog { held: logic.held }
 
     RowLayout {
@@ -56,7 +57,7 @@ ColumnLayout {
             ToolTip.text: logic.actionName
             contentItem: Icon {
                 name: !logic.voice ? "download" : (logic.playing ? "pause" : "play_arrow")
-                size: 28
+                size: Theme.iconXxl
                 color: tile.foreground
             }
             onClicked: logic.handleTap()
@@ -71,7 +72,7 @@ ColumnLayout {
             wrapMode: Text.Wrap
             maximumLineCount: 2
             font.family: Theme.fontFamily
-            font.pixelSize: 13
+            font.pixelSize: Theme.fontM
             color: tile.foreground
             horizontalAlignment: Text.AlignLeft
         }
@@ -82,16 +83,16 @@ ColumnLayout {
             text: logic.warning
             wrapMode: Text.Wrap
             font.family: Theme.fontFamily
-            font.pixelSize: 11
+            font.pixelSize: Theme.fontXs
             font.bold: true
-            color: tile.mine ? "white" : "#B42318"
+            color: tile.mine ? Theme.textOnPrimary : Theme.dangerText
             horizontalAlignment: Text.AlignLeft
         }
         PlainText {
             Layout.fillWidth: true
             text: logic.subtitle
             font.family: Theme.fontFamily
-            font.pixelSize: 11
+            font.pixelSize: Theme.fontXs
             color: tile.foreground
             opacity: 0.7
             horizontalAlignment: Text.AlignLeft
@@ -109,7 +110,7 @@ ColumnLayout {
             objectName: "voicePosition"
             text: logic.positionText
             font.family: Theme.fontFamily
-            font.pixelSize: 10
+            font.pixelSize: Theme.fontTiny
             color: tile.foreground
         }
         Slider {
@@ -128,7 +129,7 @@ ColumnLayout {
             objectName: "voiceDuration"
             text: logic.durationText
             font.family: Theme.fontFamily
-            font.pixelSize: 10
+            font.pixelSize: Theme.fontTiny
             color: tile.foreground
         }
     }

@@ -2,8 +2,8 @@
 
 #include "ChatApi.h"
 #include "ChatConversationPage.h"
-#include "FileSafety.h"
-#include "MediaPlatformNative.h"
+#include "base/FileSafety.h"
+#include "base/MediaPlatformNative.h"
 #include "frame/ShowToastError.h"
 
 #include <QFile>

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "ChatConversationPage.h"
-#include "HeldFile.h"
+#include "frame/HeldFile.h"
 
 #include <QByteArray>
 #include <QCoroTask>

@@ -2,8 +2,8 @@
 // here touches the network or a screen, so each reader can be tested and fuzzed on its own.
 
 #include "ChatApi.h"
-#include "FileSafety.h"
-#include "MediaPlatformNative.h"
+#include "base/FileSafety.h"
+#include "base/MediaPlatformNative.h"
 #include "server/ContentType.h"
 
 #include <QRegularExpression>
@@ -77,14 +77,6 @@ Json ChatApi::itemsOf(const Json &answer)
     if (!items.is_array())
         throw PlainFailure(QStringLiteral("پاسخ سرور شکل درستی ندارد."));
     return items;
-}
-
-QString MediaPlatformNative::name(const QString &fileName)
-{
-    static const QRegularExpression separators(QStringLiteral("[/\\\\]"));
-    static const QRegularExpression unsafe(QStringLiteral("[<>:\"|?*]"));
-    QString last = fileName.split(separators).constLast();
-    return FileSafety::cleanName(last.replace(unsafe, QStringLiteral("_")));
 }
 
 } // namespace zefamo

@@ -1,6 +1,6 @@
 #include "ChatApi.h"
 
-#include "app/Logging.h"
+#include "base/Logging.h"
 #include "server/Session.h"
 
 #include <QMimeDatabase>

@@ -1,8 +1,8 @@
 #pragma once
 
-#include "server/Failures.h"
+#include "base/Failures.h"
+#include "base/JsonText.h"
 #include "server/HttpExchange.h"
-#include "server/JsonText.h"
 
 #include <QCoroTask>
 #include <QString>

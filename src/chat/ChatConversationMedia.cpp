@@ -1,15 +1,15 @@
 // The conversation screen's files and voice: picking a file, recording from the microphone, and
 // the application leaving the screen while recording.
 
-#include "AudioDevices.h"
 #include "ChatApi.h"
 #include "ChatConversationPage.h"
-#include "MediaPlatformNative.h"
-#include "app/Clock.h"
-#include "app/Logging.h"
-#include "app/Presence.h"
+#include "base/AudioDevices.h"
+#include "base/Clock.h"
+#include "base/Failures.h"
+#include "base/Logging.h"
+#include "base/MediaPlatformNative.h"
+#include "base/Presence.h"
 #include "frame/ShowToastError.h"
-#include "server/Failures.h"
 
 #include <QCoroTimer>
 #include <QDateTime>

@@ -1,9 +1,9 @@
 #include "ChatConversationPage.h"
 
 #include "ChatApi.h"
-#include "app/Clock.h"
-#include "app/Navigator.h"
-#include "app/Presence.h"
+#include "base/Clock.h"
+#include "base/Navigator.h"
+#include "base/Presence.h"
 #include "frame/ShowToastError.h"
 
 #include <QUrl>

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "AudioDevices.h"
 #include "ChatMessages.h"
+#include "base/AudioDevices.h"
 
 #include <QCoroTask>
 #include <QObject>
@@ -20,7 +20,7 @@ class ClockTimer;
 class ChatConversationPage : public QObject
 {
     Q_OBJECT
-    QML_ELEMENT
+    QML_NAMED_ELEMENT(ChatConversationPageLogic)
     // Inputs; a conversation is a class conversation exactly when classId is set (above 0).
     Q_PROPERTY(qint64 classId READ classId WRITE setClassId NOTIFY inputsChanged)
     Q_PROPERTY(QString recipientType READ recipientType WRITE setRecipientType NOTIFY inputsChanged)

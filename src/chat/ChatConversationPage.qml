@@ -3,8 +3,9 @@ import QtQuick.Controls
 import QtQuick.Controls.Material
 import QtQuick.Dialogs
 import QtQuick.Layouts
-import Zefamo.Ui
-import Zefamo.Core as Core
+import Zefamo.Base
+import Zefamo.Frame
+import Zefamo.Chat
 
 // One conversation: the bubbles, the older-page and refresh buttons, and the composer.
 Page {
@@ -19,7 +20,7 @@ Page {
 
     function showMembers() { members.open() }
 
-    Core.ChatConversationPage {
+    ChatConversationPageLogic {
         id: logic
         Component.onCompleted: start()
         onPositionAtEndRequested: Qt.callLater(list.showNewest)
@@ -90,7 +91,7 @@ Page {
                 text: logic.texts.empty
                 color: Theme.mutedText
                 font.family: Theme.fontFamily
-                font.pixelSize: 14
+                font.pixelSize: Theme.fontBody
             }
 
             ListView {
@@ -273,8 +274,8 @@ Page {
             visible: logic.attachmentPending
             Layout.fillWidth: true
             Layout.preferredHeight: pendingRow.implicitHeight + 16
-            color: "white"
-            Rectangle { width: parent.width; height: 1; color: "#ECE9F5" }
+            color: Theme.surface
+            Rectangle { width: parent.width; height: 1; color: Theme.divider }
             RowLayout {
                 id: pendingRow
                 anchors.fill: parent
@@ -300,7 +301,7 @@ Page {
                     Accessible.name: logic.texts.removeAttachment
                     ToolTip.visible: hovered
                     ToolTip.text: logic.texts.removeAttachment
-                    contentItem: Icon { name: "close"; size: 22; color: parent.enabled ? Theme.mutedText : "#C9C5D6" }
+                    contentItem: Icon { name: "close"; size: Theme.iconBar; color: parent.enabled ? Theme.mutedText : Theme.iconDisabled }
                     onClicked: logic.clearPending()
                 }
             }
@@ -311,7 +312,7 @@ Page {
             visible: logic.progressShown
             Layout.fillWidth: true
             Layout.preferredHeight: panel.implicitHeight + 12
-            color: "white"
+            color: Theme.surface
             ColumnLayout {
                 id: panel
                 anchors.fill: parent
@@ -329,7 +330,7 @@ Page {
                     Layout.fillWidth: true
                     text: logic.progressText
                     font.family: Theme.fontFamily
-                    font.pixelSize: 12
+                    font.pixelSize: Theme.fontS
                     color: Theme.mutedText
                     horizontalAlignment: Text.AlignLeft
                     Accessible.role: Accessible.StaticText
@@ -341,8 +342,8 @@ Page {
         Rectangle {
             Layout.fillWidth: true
             Layout.preferredHeight: composer.implicitHeight + 16
-            color: "white"
-            Rectangle { width: parent.width; height: 1; color: "#ECE9F5" }
+            color: Theme.surface
+            Rectangle { width: parent.width; height: 1; color: Theme.divider }
 
             RowLayout {
                 id: composer
@@ -360,7 +361,7 @@ Page {
                     Accessible.name: logic.texts.attach
                     ToolTip.visible: hovered
                     ToolTip.text: logic.texts.attach
-                    contentItem: Icon { name: "attach_file"; size: 24; color: parent.enabled ? Theme.primary : "#C9C5D6" }
+                    contentItem: Icon { name: "attach_file"; size: Theme.iconL; color: parent.enabled ? Theme.primary : Theme.iconDisabled }
                     onClicked: logic.pickFile()
                 }
                 Item {
@@ -384,7 +385,7 @@ Page {
                         Accessible.name: logic.texts.record
                         ToolTip.visible: hovered
                         ToolTip.text: logic.texts.record
-                        contentItem: Icon { name: "mic_none"; size: 24; color: parent.enabled ? Theme.primary : "#C9C5D6" }
+                        contentItem: Icon { name: "mic_none"; size: Theme.iconL; color: parent.enabled ? Theme.primary : Theme.iconDisabled }
                         onClicked: logic.record()
                     }
                 }
@@ -395,13 +396,13 @@ Page {
                     visible: logic.recording
                     Layout.fillWidth: true
                     spacing: 10
-                    Icon { name: "mic"; size: 24; color: "#E5484D" }
+                    Icon { name: "mic"; size: Theme.iconL; color: Theme.alert }
                     PlainText {
                         objectName: "recordingTime"
                         Layout.fillWidth: true
                         text: logic.recordingText
                         font.family: Theme.fontFamily
-                        font.pixelSize: 14
+                        font.pixelSize: Theme.fontBody
                         color: Theme.text
                         horizontalAlignment: Text.AlignLeft
                         Accessible.role: Accessible.StaticText
@@ -413,7 +414,7 @@ Page {
                         Accessible.name: logic.texts.cancelRecording
                         ToolTip.visible: hovered
                         ToolTip.text: logic.texts.cancelRecording
-                        contentItem: Icon { name: "delete_outline"; size: 24; color: parent.enabled ? "#E5484D" : "#C9C5D6" }
+                        contentItem: Icon { name: "delete_outline"; size: Theme.iconL; color: parent.enabled ? Theme.alert : Theme.iconDisabled }
                         onClicked: logic.cancelRecording()
                     }
                     ZButton {
@@ -444,7 +445,7 @@ Page {
                         textFormat: TextEdit.PlainText
                         placeholderText: logic.composerHint
                         font.family: Theme.fontFamily
-                        font.pixelSize: 14
+                        font.pixelSize: Theme.fontBody
                         topPadding: 10
                         bottomPadding: 10
                         leftPadding: 12
@@ -457,10 +458,10 @@ Page {
                         ToolTip.delay: 800
                         ToolTip.text: logic.texts.composerTip
                         background: Rectangle {
-                            radius: 12
-                            color: field.enabled ? "white" : "#F4F3F8"
+                            radius: Theme.radiusL
+                            color: field.enabled ? Theme.surface : Theme.fieldDisabledFill
                             border.width: field.activeFocus ? 2 : 1
-                            border.color: field.activeFocus ? Theme.primary : "#D9D5E6"
+                            border.color: field.activeFocus ? Theme.primary : Theme.inputBorder
                         }
                         onTextChanged: logic.composerText = text
                         // Tab moves on, as everywhere else; a message has no use for tab characters.
@@ -504,7 +505,7 @@ Page {
                     onClicked: logic.sendComposer()
                     background: Rectangle {
                         radius: width / 2
-                        color: !sendButton.enabled ? "#C9C3E3" : sendButton.down ? "#4326A8" : (sendButton.hovered ? "#5A3CC4" : "#5132B8")
+                        color: !sendButton.enabled ? Theme.primaryDeepDisabled : sendButton.down ? Theme.primaryDeepPressed : (sendButton.hovered ? Theme.primaryDeepHovered : Theme.primaryDeep)
                     }
                     contentItem: Item {
                         BusyIndicator {
@@ -514,7 +515,7 @@ Page {
                             padding: 0
                             visible: logic.sending
                             running: visible
-                            Material.accent: "white"
+                            Material.accent: Theme.textOnPrimary
                         }
                         Icon {
                             anchors.centerIn: parent
@@ -522,8 +523,8 @@ Page {
                             // The arrow points the way the text goes: to the left.
                             name: "send"
                             transform: Scale { xScale: -1; origin.x: 11 }
-                            size: 22
-                            color: "white"
+                            size: Theme.iconBar
+                            color: Theme.textOnPrimary
                         }
                     }
                 }
@@ -564,14 +565,14 @@ Page {
         bottomPadding: 16
         closePolicy: Popup.CloseOnEscape | Popup.CloseOnPressOutside
         background: Rectangle {
-            color: "white"
-            radius: 20
-            Rectangle { anchors.bottom: parent.bottom; width: parent.width; height: 20; color: "white" }
+            color: Theme.surface
+            radius: Theme.radiusXxl
+            Rectangle { anchors.bottom: parent.bottom; width: parent.width; height: 20; color: Theme.surface }
             Rectangle {
                 width: 40
                 height: 4
-                radius: 2
-                color: "#D9D5E6"
+                radius: Theme.radiusHair
+                color: Theme.inputBorder
                 anchors.horizontalCenter: parent.horizontalCenter
                 y: 8
             }
@@ -598,7 +599,7 @@ Page {
                 bottomPadding: 8
                 text: logic.texts.members
                 font.family: Theme.fontFamily
-                font.pixelSize: 16
+                font.pixelSize: Theme.fontXl
                 font.bold: true
                 color: Theme.text
                 horizontalAlignment: Text.AlignLeft
@@ -618,9 +619,9 @@ Page {
                     Rectangle {
                         Layout.preferredWidth: 36
                         Layout.preferredHeight: 36
-                        radius: 18
-                        color: "#EDE8FF"
-                        Icon { anchors.centerIn: parent; name: "person"; size: 20; color: Theme.primary }
+                        radius: Theme.radiusXl
+                        color: Theme.selectedFill
+                        Icon { anchors.centerIn: parent; name: "person"; size: Theme.iconM; color: Theme.primary }
                     }
                     ColumnLayout {
                         Layout.fillWidth: true
@@ -629,7 +630,7 @@ Page {
                             Layout.fillWidth: true
                             text: modelData.name
                             font.family: Theme.fontFamily
-                            font.pixelSize: 14
+                            font.pixelSize: Theme.fontBody
                             color: Theme.text
                             horizontalAlignment: Text.AlignLeft
                         }
@@ -637,7 +638,7 @@ Page {
                             Layout.fillWidth: true
                             text: modelData.role
                             font.family: Theme.fontFamily
-                            font.pixelSize: 12
+                            font.pixelSize: Theme.fontS
                             color: Theme.mutedText
                             horizontalAlignment: Text.AlignLeft
                         }

@@ -1,8 +1,8 @@
 #include "ChatsPage.h"
 
-#include "app/Navigator.h"
+#include "base/JsonText.h"
+#include "base/Routes.h"
 #include "server/ApiClient.h"
-#include "server/JsonText.h"
 
 #include <QPointer>
 #include <cmath>
@@ -71,10 +71,8 @@ void ChatsPage::open(int index)
     if (!row.value(QStringLiteral("openable")).toBool())
         return;
     m_conversationOpen = true;
-    StudentApp::studentNavigatorKey().push(
-        QStringLiteral("ChatRoom"),
-        {{QStringLiteral("classId"), row.value(QStringLiteral("classId"))},
-         {QStringLiteral("className"), row.value(QStringLiteral("conversationTitle"))}});
+    Routes::openChatRoom(row.value(QStringLiteral("classId")),
+                         row.value(QStringLiteral("conversationTitle")).toString());
 }
 
 void ChatsPage::returned()

@@ -1,7 +1,7 @@
 #pragma once
 
+#include "base/JsonText.h"
 #include "frame/LoadingPage.h"
-#include "server/JsonText.h"
 
 #include <QCoroTask>
 #include <QVariantList>
@@ -13,7 +13,7 @@ namespace zefamo {
 class ChatsPage : public LoadingPage
 {
     Q_OBJECT
-    QML_ELEMENT
+    QML_NAMED_ELEMENT(ChatsPageLogic)
     Q_PROPERTY(QVariantList rows READ rows NOTIFY changed)
     Q_PROPERTY(QVariantMap texts READ texts CONSTANT)
 public:

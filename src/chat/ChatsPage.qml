@@ -1,8 +1,9 @@
 import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
-import Zefamo.Ui
-import Zefamo.Core as Core
+import Zefamo.Base
+import Zefamo.Frame
+import Zefamo.Chat
 
 // The class conversations, on a page of their own under the conversations app bar.
 Page {
@@ -13,7 +14,7 @@ Page {
     property QtObject shell: null
     background: Rectangle { color: Theme.pageBackground }
 
-    Core.ChatsPage {
+    ChatsPageLogic {
         id: logic
         Component.onCompleted: start()
         onUnreadChanged: if (page.shell) page.shell.refreshUnread()
@@ -43,20 +44,20 @@ Page {
 
             BusyIndicator {
                 anchors.centerIn: parent
-                visible: logic.state === Core.Load.Loading
+                visible: logic.state === Load.Loading
                 running: visible
-                Accessible.name: Core.StudentWidgets.loadingName
+                Accessible.name: StudentWidgets.loadingName
             }
             ErrorState {
                 anchors.fill: parent
-                visible: logic.state === Core.Load.Failed
+                visible: logic.state === Load.Failed
                 message: logic.errorText
                 onRetry: logic.reload()
             }
             EmptyState {
                 objectName: "noConversations"
                 anchors.fill: parent
-                visible: logic.state === Core.Load.Ready && logic.rows.length === 0
+                visible: logic.state === Load.Ready && logic.rows.length === 0
                 message: logic.texts.empty
             }
 
@@ -64,7 +65,7 @@ Page {
                 id: list
                 objectName: "conversationList"
                 anchors.fill: parent
-                visible: logic.state === Core.Load.Ready && logic.rows.length > 0
+                visible: logic.state === Load.Ready && logic.rows.length > 0
                 model: logic.rows
                 spacing: 10
                 topMargin: 4

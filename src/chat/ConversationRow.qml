@@ -1,7 +1,8 @@
 import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
-import Zefamo.Ui
+import Zefamo.Base
+import Zefamo.Frame
 
 // One card of a conversation list: a round badge, the title and one line under it, and an arrow
 // when the row leads somewhere.
@@ -24,10 +25,10 @@ AbstractButton {
     Accessible.description: subtitle
 
     background: Rectangle {
-        radius: 16
-        color: row.down && row.openable ? "#F6F3FF" : (row.hovered && row.openable ? "#FBFAFF" : "white")
+        radius: Theme.radiusSheet
+        color: row.down && row.openable ? Theme.pressedFill : (row.hovered && row.openable ? Theme.hoveredFill : Theme.surface)
         border.width: 1
-        border.color: "#ECE9F5"
+        border.color: Theme.divider
     }
     contentItem: RowLayout {
         spacing: 12
@@ -36,12 +37,12 @@ AbstractButton {
             Layout.preferredHeight: 44
             Rectangle {
                 anchors.fill: parent
-                radius: 22
-                color: "#EDE8FF"
+                radius: Theme.radiusRound
+                color: Theme.selectedFill
                 Icon {
                     anchors.centerIn: parent
                     name: row.glyph
-                    size: 22
+                    size: Theme.iconBar
                     color: Theme.primary
                 }
             }
@@ -54,17 +55,17 @@ AbstractButton {
                 anchors.rightMargin: -6
                 height: 20
                 width: Math.max(20, count.implicitWidth + 10)
-                radius: 10
-                color: "#E5484D"
+                radius: Theme.radiusM
+                color: Theme.alert
                 border.width: 2
-                border.color: "white"
+                border.color: Theme.textOnPrimary
                 PlainText {
                     id: count
                     anchors.centerIn: parent
                     text: row.badge
-                    color: "white"
+                    color: Theme.textOnPrimary
                     font.family: Theme.fontFamily
-                    font.pixelSize: 11
+                    font.pixelSize: Theme.fontXs
                     font.bold: true
                 }
             }
@@ -76,7 +77,7 @@ AbstractButton {
                 Layout.fillWidth: true
                 text: row.title
                 font.family: Theme.fontFamily
-                font.pixelSize: 15
+                font.pixelSize: Theme.fontL
                 font.bold: true
                 color: Theme.text
                 horizontalAlignment: Text.AlignLeft
@@ -87,7 +88,7 @@ AbstractButton {
                 text: row.subtitle
                 maximumLineCount: 1
                 font.family: Theme.fontFamily
-                font.pixelSize: 13
+                font.pixelSize: Theme.fontM
                 color: Theme.mutedText
                 horizontalAlignment: Text.AlignLeft
             }
@@ -95,8 +96,8 @@ AbstractButton {
         Icon {
             visible: row.openable
             name: "chevron_left"
-            size: 24
-            color: "#9C98AB"
+            size: Theme.iconL
+            color: Theme.faintText
         }
     }
 }

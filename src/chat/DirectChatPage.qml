@@ -1,5 +1,5 @@
 import QtQuick
-import Zefamo.Ui
+import Zefamo.Chat
 
 // The conversation with one person.
 ChatConversationPage {

@@ -1,7 +1,7 @@
 #include "DirectChatsPage.h"
 
 #include "ChatApi.h"
-#include "app/Navigator.h"
+#include "base/Routes.h"
 #include "frame/ShowToastError.h"
 
 #include <QPointer>
@@ -75,11 +75,9 @@ void DirectChatsPage::open(int index)
     const QVariantMap row = m_rows[index].toMap();
     if (!row.value(QStringLiteral("openable")).toBool())
         return;
-    StudentApp::studentNavigatorKey().push(
-        QStringLiteral("DirectChatPage"),
-        {{QStringLiteral("recipientType"), row.value(QStringLiteral("recipientType"))},
-         {QStringLiteral("recipientId"), row.value(QStringLiteral("recipientId"))},
-         {QStringLiteral("name"), row.value(QStringLiteral("conversationTitle"))}});
+    Routes::openDirectChat(row.value(QStringLiteral("recipientType")),
+                           row.value(QStringLiteral("recipientId")),
+                           row.value(QStringLiteral("conversationTitle")).toString());
 }
 
 } // namespace zefamo

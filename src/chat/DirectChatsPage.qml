@@ -1,8 +1,9 @@
 import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
-import Zefamo.Ui
-import Zefamo.Core as Core
+import Zefamo.Base
+import Zefamo.Frame
+import Zefamo.Chat
 
 // The people the student may write to directly.
 Page {
@@ -11,7 +12,7 @@ Page {
     property alias logic: logic
     background: Rectangle { color: Theme.pageBackground }
 
-    Core.DirectChatsPage {
+    DirectChatsPageLogic {
         id: logic
         Component.onCompleted: start()
     }
@@ -23,14 +24,14 @@ Page {
 
     BusyIndicator {
         anchors.centerIn: parent
-        visible: logic.state === Core.Load.Loading
+        visible: logic.state === Load.Loading
         running: visible
-        Accessible.name: Core.StudentWidgets.loadingName
+        Accessible.name: StudentWidgets.loadingName
     }
     ZButton {
         objectName: "recipientsRetry"
         anchors.centerIn: parent
-        visible: logic.state === Core.Load.Failed
+        visible: logic.state === Load.Failed
         highlighted: true
         text: logic.texts.retry
         Accessible.name: text
@@ -40,11 +41,11 @@ Page {
     PlainText {
         objectName: "noRecipients"
         anchors.centerIn: parent
-        visible: logic.state === Core.Load.Ready && logic.rows.length === 0
+        visible: logic.state === Load.Ready && logic.rows.length === 0
         text: logic.texts.empty
         color: Theme.mutedText
         font.family: Theme.fontFamily
-        font.pixelSize: 14
+        font.pixelSize: Theme.fontBody
     }
 
     ZListView {
@@ -53,7 +54,7 @@ Page {
         anchors.fill: parent
         anchors.leftMargin: 16
         anchors.rightMargin: 16
-        visible: logic.state === Core.Load.Ready && logic.rows.length > 0
+        visible: logic.state === Load.Ready && logic.rows.length > 0
         model: logic.rows
         spacing: 8
         topMargin: 16

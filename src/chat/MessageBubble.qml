@@ -1,8 +1,9 @@
 import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
-import Zefamo.Ui
-import Zefamo.Core as Core
+import Zefamo.Base
+import Zefamo.Frame
+import Zefamo.Chat
 
 // One message: the student's own on the right in purple, other people's on the left in white.
 // The text can be selected and copied (Ctrl+C copies the selection, or the whole message).
@@ -11,7 +12,7 @@ FocusScope {
     readonly property var modelData: model.entry
     readonly property bool mine: modelData.mine
     property real maxWidth: 400
-    property Core.ChatConversationPage conversation
+    property ChatConversationPageLogic conversation
     property string copyName
     property string mineName
 
@@ -51,10 +52,10 @@ FocusScope {
         width: Math.min(row.maxWidth, Math.max(48, sender.visible ? sender.implicitWidth : 0,
                                                attachment.active ? 240 : body.implicitWidth, time.implicitWidth) + 24)
         height: column.implicitHeight + 24
-        radius: 16
-        color: row.mine ? "#5132B8" : "white"
+        radius: Theme.radiusSheet
+        color: row.mine ? Theme.primaryDeep : Theme.surface
         border.width: row.mine ? 0 : 1
-        border.color: "#ECE9F5"
+        border.color: Theme.divider
 
         Column {
             id: column
@@ -69,8 +70,8 @@ FocusScope {
                 visible: text.length > 0
                 text: row.modelData.sender
                 font.family: Theme.fontFamily
-                font.pixelSize: 11
-                color: "#5132B8"
+                font.pixelSize: Theme.fontXs
+                color: Theme.primaryDeep
                 horizontalAlignment: Text.AlignLeft
                 Accessible.ignored: true
             }
@@ -103,10 +104,10 @@ FocusScope {
                 activeFocusOnPress: false
                 wrapMode: TextEdit.Wrap
                 font.family: Theme.fontFamily
-                font.pixelSize: 14
-                color: row.mine ? "white" : Qt.rgba(0, 0, 0, 0.87)
-                selectionColor: row.mine ? "#9C89F0" : "#D9CFFF"
-                selectedTextColor: row.mine ? "white" : "black"
+                font.pixelSize: Theme.fontBody
+                color: row.mine ? Theme.textOnPrimary : Theme.tint(Theme.ink, 0.87)
+                selectionColor: row.mine ? Theme.ownSelection : Theme.unreadBorder
+                selectedTextColor: row.mine ? Theme.textOnPrimary : Theme.othersSelectedText
                 // Each message reads in its own direction, whatever the screen's.
                 horizontalAlignment: row.modelData.rtl ? Text.AlignLeft : Text.AlignRight
                 Accessible.ignored: true
@@ -117,8 +118,8 @@ FocusScope {
                 width: parent.width
                 text: row.modelData.time
                 font.family: Theme.fontFamily
-                font.pixelSize: 10
-                color: row.mine ? Qt.rgba(1, 1, 1, 0.7) : Qt.rgba(0, 0, 0, 0.45)
+                font.pixelSize: Theme.fontTiny
+                color: row.mine ? Theme.tint(Theme.textOnPrimary, 0.7) : Theme.tint(Theme.ink, 0.45)
                 horizontalAlignment: Text.AlignLeft
                 Accessible.ignored: true
             }

@@ -1,6 +1,6 @@
 #include "AppDistribution.h"
 
-#include "app/AppConfig.h"
+#include "base/AppConfig.h"
 
 #include <QCoroTimer>
 

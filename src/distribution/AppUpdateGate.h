@@ -1,8 +1,8 @@
 #pragma once
 
-#include "app/Clock.h"
+#include "base/Clock.h"
+#include "base/JsonText.h"
 #include "server/HttpExchange.h"
-#include "server/JsonText.h"
 
 #include <QCoroTask>
 #include <QObject>
@@ -24,7 +24,7 @@ namespace zefamo {
 class AppUpdateGate : public QObject
 {
     Q_OBJECT
-    QML_ELEMENT
+    QML_NAMED_ELEMENT(AppUpdateGateLogic)
     Q_PROPERTY(bool initializing READ initializing NOTIFY changed)
     Q_PROPERTY(bool checking READ checking NOTIFY changed)
     Q_PROPERTY(bool opening READ opening NOTIFY changed)

@@ -2,8 +2,9 @@ import QtQuick
 import QtQuick.Controls
 import QtQuick.Controls.Material
 import QtQuick.Layouts
-import Zefamo.Ui
-import Zefamo.Core as Core
+import Zefamo.Base
+import Zefamo.Frame
+import Zefamo.Distribution
 
 // Stands around the whole application. While it blocks, the application underneath stays in place
 // but takes no pointer, no keyboard focus and is hidden from screen readers (a still picture of it
@@ -15,7 +16,7 @@ Item {
     property alias logic: logic
     readonly property bool blocking: logic.blocking
 
-    Core.AppUpdateGate {
+    AppUpdateGateLogic {
         id: logic
         objectName: "updateGateLogic"
         Component.onCompleted: initialize()
@@ -54,7 +55,7 @@ Item {
         objectName: "updateBarrier"
         anchors.fill: parent
         visible: gate.blocking
-        color: Qt.rgba(0, 0, 0, 0.65)
+        color: Theme.tint(Theme.ink, 0.65)
         // Takes every press: the barrier does not close.
         MouseArea {
             anchors.fill: parent
@@ -68,7 +69,7 @@ Item {
             anchors.centerIn: parent
             visible: logic.initializing && !logic.visible
             running: visible
-            Material.accent: "white"
+            Material.accent: Theme.textOnPrimary
             Accessible.name: logic.texts.starting
         }
 
@@ -94,8 +95,8 @@ Item {
                     objectName: "updateCard"
                     width: Math.min(460, cardScroller.width)
                     height: column.implicitHeight + 48
-                    radius: 20
-                    color: "white"
+                    radius: Theme.radiusXxl
+                    color: Theme.surface
                     ColumnLayout {
                         id: column
                         x: 24
@@ -105,7 +106,7 @@ Item {
                         Icon {
                             Layout.alignment: Qt.AlignHCenter
                             name: "system_update"
-                            size: 56
+                            size: Theme.iconHero
                             color: Theme.primary
                         }
                         PlainText {
@@ -115,7 +116,7 @@ Item {
                             wrapMode: Text.Wrap
                             text: logic.title
                             font.family: Theme.fontFamily
-                            font.pixelSize: 19
+                            font.pixelSize: Theme.fontHeading
                             font.bold: true
                             color: Theme.text
                             Accessible.role: Accessible.Heading
@@ -127,7 +128,7 @@ Item {
                             horizontalAlignment: Text.AlignHCenter
                             text: logic.versionLine
                             font.family: Theme.fontFamily
-                            font.pixelSize: 14
+                            font.pixelSize: Theme.fontBody
                             color: Theme.mutedText
                         }
                         PlainText {
@@ -137,7 +138,7 @@ Item {
                             wrapMode: Text.Wrap
                             text: logic.instruction
                             font.family: Theme.fontFamily
-                            font.pixelSize: 15
+                            font.pixelSize: Theme.fontL
                             color: Theme.text
                         }
                         PlainText {
@@ -147,7 +148,7 @@ Item {
                             wrapMode: Text.Wrap
                             text: logic.message
                             font.family: Theme.fontFamily
-                            font.pixelSize: 14
+                            font.pixelSize: Theme.fontBody
                             color: Theme.mutedText
                         }
                         PlainText {
@@ -158,7 +159,7 @@ Item {
                             wrapMode: Text.Wrap
                             text: logic.error
                             font.family: Theme.fontFamily
-                            font.pixelSize: 14
+                            font.pixelSize: Theme.fontBody
                             color: Theme.failureText
                             Accessible.role: Accessible.AlertMessage
                             Accessible.name: text
@@ -173,7 +174,7 @@ Item {
                             Accessible.name: logic.downloadText
                             onClicked: logic.download()
                             background: Rectangle {
-                                radius: 16
+                                radius: Theme.radiusSheet
                                 color: Theme.primary
                                 opacity: downloadButton.down ? 0.85 : (downloadButton.enabled ? 1 : 0.6)
                             }
@@ -185,8 +186,8 @@ Item {
                                         anchors.verticalCenter: parent.verticalCenter
                                         visible: !logic.opening
                                         name: "download"
-                                        size: 22
-                                        color: "white"
+                                        size: Theme.iconBar
+                                        color: Theme.textOnPrimary
                                     }
                                     BusyIndicator {
                                         anchors.verticalCenter: parent.verticalCenter
@@ -195,14 +196,14 @@ Item {
                                         width: 22
                                         height: 22
                                         padding: 0
-                                        Material.accent: "white"
+                                        Material.accent: Theme.textOnPrimary
                                     }
                                     PlainText {
                                         anchors.verticalCenter: parent.verticalCenter
                                         text: logic.downloadText
-                                        color: "white"
+                                        color: Theme.textOnPrimary
                                         font.family: Theme.fontFamily
-                                        font.pixelSize: 16
+                                        font.pixelSize: Theme.fontXl
                                         font.weight: Font.DemiBold
                                     }
                                 }
@@ -222,7 +223,7 @@ Item {
                                     anchors.verticalCenter: parent.verticalCenter
                                     visible: logic.required && !logic.checking
                                     name: "refresh"
-                                    size: 20
+                                    size: Theme.iconM
                                     color: Theme.primary
                                 }
                                 BusyIndicator {
@@ -238,7 +239,7 @@ Item {
                                     text: secondButton.Accessible.name
                                     color: Theme.primary
                                     font.family: Theme.fontFamily
-                                    font.pixelSize: 15
+                                    font.pixelSize: Theme.fontL
                                 }
                             }
                         }

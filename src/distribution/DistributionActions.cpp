@@ -1,9 +1,9 @@
 #include "DistributionActions.h"
 
-#include "DistributionShareNative.h"
-#include "app/AppConfig.h"
-#include "app/Clock.h"
-#include "chat/MediaPlatformNative.h"
+#include "base/AppConfig.h"
+#include "base/Clock.h"
+#include "base/DistributionShareNative.h"
+#include "base/MediaPlatformNative.h"
 
 #include <QPointer>
 #include <QUrl>

@@ -1,8 +1,9 @@
 import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
-import Zefamo.Ui
-import Zefamo.Core as Core
+import Zefamo.Base
+import Zefamo.Frame
+import Zefamo.Distribution
 
 // The profile card's rows for recommending the application and writing to support.
 Column {
@@ -11,7 +12,7 @@ Column {
     // Shows a brief message in the window's notice strip.
     signal notice(string text)
 
-    Core.DistributionActions {
+    DistributionActions {
         id: logic
         objectName: "distributionLogic"
         Component.onCompleted: start()
@@ -37,7 +38,7 @@ Column {
         enabled: !logic.busy && !logic.resolving
         onClicked: logic.share(rows.origin())
     }
-    Rectangle { width: rows.width; height: 1; color: "#ECE9F5" }
+    Rectangle { width: rows.width; height: 1; color: Theme.divider }
     CardRow {
         objectName: "supportRow"
         width: rows.width
@@ -58,13 +59,13 @@ Column {
         closePolicy: Popup.CloseOnEscape
         onClosed: logic.closeCopyDialog()
         title: logic.texts.copyTitle
-        background: Rectangle { color: "white"; radius: 16 }
+        background: Rectangle { color: Theme.surface; radius: Theme.radiusSheet }
         header: PlainText {
             padding: 20
             bottomPadding: 8
             text: copyDialog.title
             font.family: Theme.fontFamily
-            font.pixelSize: 17
+            font.pixelSize: Theme.fontTitle
             font.bold: true
             color: Theme.text
             Accessible.role: Accessible.Heading
@@ -82,13 +83,13 @@ Column {
             LayoutMirroring.enabled: false
             horizontalAlignment: TextEdit.AlignLeft
             font.family: Theme.fontFamily
-            font.pixelSize: 14
+            font.pixelSize: Theme.fontBody
             Accessible.name: copyDialog.title
             KeyNavigation.priority: KeyNavigation.BeforeItem
             KeyNavigation.tab: closeCopy
         }
         footer: DialogButtonBox {
-            background: Rectangle { color: "white"; radius: 16 }
+            background: Rectangle { color: Theme.surface; radius: Theme.radiusSheet }
             ZButton {
                 id: closeCopy
                 objectName: "copyClose"

@@ -1,7 +1,8 @@
 import QtQuick
 import QtQuick.Controls
 import QtQuick.Controls.Material
-import Zefamo.Ui
+import Zefamo.Base
+import Zefamo.Frame
 
 // The full-width filled button that ends a form; while its request runs it is disabled and shows
 // a small progress circle instead of its label.
@@ -12,8 +13,8 @@ Button {
     enabled: !busy
     Accessible.name: text
     background: Rectangle {
-        radius: 16
-        color: control.enabled || control.busy ? Theme.primary : "#B9AEEA"
+        radius: Theme.radiusSheet
+        color: control.enabled || control.busy ? Theme.primary : Theme.primaryDisabled
         opacity: control.down ? 0.85 : 1
     }
     contentItem: Item {
@@ -23,9 +24,9 @@ Button {
             visible: !control.busy
             text: control.text
             elide: Text.ElideRight
-            color: "white"
+            color: Theme.textOnPrimary
             font.family: Theme.fontFamily
-            font.pixelSize: 16
+            font.pixelSize: Theme.fontXl
             font.weight: Font.DemiBold
             Accessible.ignored: true
         }
@@ -37,7 +38,7 @@ Button {
             width: 22
             height: 22
             padding: 0
-            Material.accent: "white"
+            Material.accent: Theme.textOnPrimary
         }
     }
 }

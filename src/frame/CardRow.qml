@@ -1,6 +1,7 @@
 import QtQuick
 import QtQuick.Controls
-import Zefamo.Ui
+import Zefamo.Base
+import Zefamo.Frame
 
 // A row of a settings card, right to left: icon, title over an optional subtitle, and a chevron
 // pointing onwards when the row opens something.
@@ -19,7 +20,7 @@ ItemDelegate {
     Accessible.role: opens ? Accessible.Button : Accessible.StaticText
 
     background: Rectangle {
-        color: row.opens && (row.down || row.hovered) ? "#F3F0FD" : "transparent"
+        color: row.opens && (row.down || row.hovered) ? Theme.rowHoveredFill : "transparent"
         Behavior on color { ColorAnimation { duration: 120 } }
     }
     contentItem: Item {
@@ -30,7 +31,7 @@ ItemDelegate {
             anchors.leftMargin: 4
             anchors.verticalCenter: parent.verticalCenter
             name: row.iconName
-            size: 24
+            size: Theme.iconL
             color: Theme.primary
         }
         Column {
@@ -47,7 +48,7 @@ ItemDelegate {
                 wrapMode: Text.Wrap
                 horizontalAlignment: Text.AlignLeft
                 font.family: Theme.fontFamily
-                font.pixelSize: 15
+                font.pixelSize: Theme.fontL
                 font.weight: Font.DemiBold
                 color: Theme.text
             }
@@ -59,7 +60,7 @@ ItemDelegate {
                 // Mirrored to the right edge; an address keeps its own left-to-right order.
                 horizontalAlignment: Text.AlignLeft
                 font.family: Theme.fontFamily
-                font.pixelSize: 13
+                font.pixelSize: Theme.fontM
                 color: Theme.mutedText
             }
         }
@@ -69,7 +70,7 @@ ItemDelegate {
             anchors.right: parent.right
             anchors.verticalCenter: parent.verticalCenter
             name: "chevron_left"
-            size: 22
+            size: Theme.iconBar
             color: Theme.mutedText
         }
     }

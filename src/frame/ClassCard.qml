@@ -1,7 +1,8 @@
 import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
-import Zefamo.Ui
+import Zefamo.Base
+import Zefamo.Frame
 
 // The class summary card. `card` holds the texts the class card presenter made from a record.
 // In a list it takes the keyboard focus as the list's current row (Enter or Space opens it).
@@ -21,7 +22,7 @@ FocusScope {
         width: box.width
         height: box.height
         radius: box.radius
-        color: Qt.rgba(0.357, 0.247, 0.839, 0.06)
+        color: Theme.tint(Theme.primary, 0.06)
     }
 
     AbstractButton {
@@ -37,13 +38,13 @@ FocusScope {
         Accessible.role: root.tappable ? Accessible.Button : Accessible.Grouping
         Accessible.name: (root.card.name || "") + "، " + (root.card.teacher || "")
         onClicked: root.tapped()
-        readonly property real radius: 16
+        readonly property real radius: Theme.radiusSheet
 
         background: Rectangle {
             radius: box.radius
-            color: box.down ? "#F6F3FF" : (box.hovered ? "#FBFAFF" : "white")
+            color: box.down ? Theme.pressedFill : (box.hovered ? Theme.hoveredFill : Theme.surface)
             border.width: 1
-            border.color: "#E6E0FA"
+            border.color: Theme.cardBorder
         }
 
         contentItem: ColumnLayout {
@@ -57,9 +58,9 @@ FocusScope {
                     Layout.preferredWidth: 44
                     Layout.preferredHeight: 44
                     Layout.alignment: Qt.AlignTop
-                    radius: 22
-                    color: "#EFEAFF"
-                    Icon { anchors.centerIn: parent; name: "school"; size: 24; color: Theme.primary }
+                    radius: Theme.radiusRound
+                    color: Theme.classIconFill
+                    Icon { anchors.centerIn: parent; name: "school"; size: Theme.iconL; color: Theme.primary }
                 }
                 ColumnLayout {
                     Layout.fillWidth: true
@@ -69,7 +70,7 @@ FocusScope {
                         Layout.fillWidth: true
                         text: root.card.name || ""
                         font.family: Theme.fontFamily
-                        font.pixelSize: 16
+                        font.pixelSize: Theme.fontXl
                         font.bold: true
                         color: Theme.text
                         elide: Text.ElideRight
@@ -80,7 +81,7 @@ FocusScope {
                         Layout.fillWidth: true
                         text: root.card.teacher || ""
                         font.family: Theme.fontFamily
-                        font.pixelSize: 12
+                        font.pixelSize: Theme.fontS
                         color: Theme.mutedText
                         elide: Text.ElideRight
                         horizontalAlignment: Text.AlignLeft
@@ -91,7 +92,7 @@ FocusScope {
                         visible: !!root.card.hasBranch
                         text: root.card.branch || ""
                         font.family: Theme.fontFamily
-                        font.pixelSize: 11
+                        font.pixelSize: Theme.fontXs
                         color: Theme.mutedText
                         elide: Text.ElideRight
                         horizontalAlignment: Text.AlignLeft
@@ -102,7 +103,7 @@ FocusScope {
                     Layout.alignment: Qt.AlignTop
                     text: root.card.status || ""
                     font.family: Theme.fontFamily
-                    font.pixelSize: 12
+                    font.pixelSize: Theme.fontS
                     font.weight: Font.DemiBold
                     color: Theme.primary
                 }
@@ -111,13 +112,13 @@ FocusScope {
             RowLayout {
                 Layout.fillWidth: true
                 spacing: 6
-                Icon { name: "calendar_today"; size: 16; color: Theme.mutedText }
+                Icon { name: "calendar_today"; size: Theme.iconXs; color: Theme.mutedText }
                 PlainText {
                     objectName: "dateRange"
                     Layout.fillWidth: true
                     text: root.card.dates || ""
                     font.family: Theme.fontFamily
-                    font.pixelSize: 12
+                    font.pixelSize: Theme.fontS
                     color: Theme.text
                     elide: Text.ElideRight
                     horizontalAlignment: Text.AlignLeft
@@ -128,13 +129,13 @@ FocusScope {
                 Layout.fillWidth: true
                 visible: !!root.card.hasSchedule
                 spacing: 6
-                Icon { name: "schedule"; size: 16; color: Theme.mutedText }
+                Icon { name: "schedule"; size: Theme.iconXs; color: Theme.mutedText }
                 PlainText {
                     objectName: "scheduleLine"
                     Layout.fillWidth: true
                     text: root.card.schedule || ""
                     font.family: Theme.fontFamily
-                    font.pixelSize: 12
+                    font.pixelSize: Theme.fontS
                     color: Theme.text
                     elide: Text.ElideRight
                     horizontalAlignment: Text.AlignLeft
@@ -145,7 +146,7 @@ FocusScope {
                 Layout.fillWidth: true
                 visible: root.showScores
                 height: 1
-                color: "#EEEAF8"
+                color: Theme.scoreDivider
             }
 
             Flow {

@@ -1,5 +1,6 @@
 import QtQuick
-import Zefamo.Ui
+import Zefamo.Base
+import Zefamo.Frame
 
 // Placeholder for an empty list.
 Item {
@@ -15,8 +16,8 @@ Item {
         Icon {
             anchors.horizontalCenter: parent.horizontalCenter
             name: "inbox"
-            size: 56
-            color: "#D4D0E4"
+            size: Theme.iconHero
+            color: Theme.emptyIcon
         }
         PlainText {
             objectName: "emptyMessage"
@@ -26,7 +27,7 @@ Item {
             wrapMode: Text.Wrap
             color: Theme.mutedText
             font.family: Theme.fontFamily
-            font.pixelSize: 14
+            font.pixelSize: Theme.fontBody
         }
     }
 }

@@ -1,7 +1,7 @@
 import QtQuick
 import QtQuick.Controls
-import Zefamo.Ui
-import Zefamo.Core as Core
+import Zefamo.Base
+import Zefamo.Frame
 
 // Placeholder for a failed load, with a retry button.
 Item {
@@ -18,8 +18,8 @@ Item {
         Icon {
             anchors.horizontalCenter: parent.horizontalCenter
             name: "cloud_off"
-            size: 56
-            color: "#FF6B6B"
+            size: Theme.iconHero
+            color: Theme.errorIcon
         }
         PlainText {
             objectName: "errorMessage"
@@ -29,21 +29,21 @@ Item {
             wrapMode: Text.Wrap
             color: Theme.text
             font.family: Theme.fontFamily
-            font.pixelSize: 14
+            font.pixelSize: Theme.fontBody
         }
         Button {
             objectName: "retryButton"
             anchors.horizontalCenter: parent.horizontalCenter
             highlighted: true
-            Accessible.name: Core.StudentWidgets.retryText
+            Accessible.name: StudentWidgets.retryText
             contentItem: Row {
                 spacing: 6
-                Icon { name: "refresh"; size: 20; color: "white" }
+                Icon { name: "refresh"; size: Theme.iconM; color: Theme.textOnPrimary }
                 PlainText {
-                    text: Core.StudentWidgets.retryText
-                    color: "white"
+                    text: StudentWidgets.retryText
+                    color: Theme.textOnPrimary
                     font.family: Theme.fontFamily
-                    font.pixelSize: 14
+                    font.pixelSize: Theme.fontBody
                     anchors.verticalCenter: parent.verticalCenter
                 }
             }

@@ -1,7 +1,7 @@
 import QtQuick
 import QtQuick.Controls
-import Zefamo.Ui
-import Zefamo.Core as Core
+import Zefamo.Base
+import Zefamo.Frame
 
 // The one keyboard focus indicator of the client. It follows whatever control has the keyboard
 // focus in its window and draws the same two-tone ring around it: dark violet outside, white inside,
@@ -12,7 +12,7 @@ Item {
     objectName: "focusRing"
     property Window window: null
     readonly property Item target: window ? window.activeFocusItem : null
-    readonly property bool active: Core.KeyboardSupport.focusVisible && Core.KeyboardSupport.marksFocus(target)
+    readonly property bool active: KeyboardSupport.focusVisible && KeyboardSupport.marksFocus(target)
 
     visible: active && width > 0
     z: 100000
@@ -21,14 +21,14 @@ Item {
     function follow() {
         if (!ring.active || !ring.parent)
             return
-        const r = Core.KeyboardSupport.boundsIn(ring.target, ring.parent)
+        const r = KeyboardSupport.boundsIn(ring.target, ring.parent)
         ring.x = r.x - 4
         ring.y = r.y - 4
         ring.width = r.width + 8
         ring.height = r.height + 8
-        ring.radius = Core.KeyboardSupport.cornerRadius(ring.target) + 4
+        ring.radius = KeyboardSupport.cornerRadius(ring.target) + 4
     }
-    property real radius: 8
+    property real radius: Theme.radiusS
 
     onTargetChanged: follow()
     onActiveChanged: follow()
@@ -55,7 +55,7 @@ Item {
             radius: Math.max(0, ring.radius - 2.5)
             color: "transparent"
             border.width: 2
-            border.color: "white"
+            border.color: Theme.textOnPrimary
         }
     }
 }

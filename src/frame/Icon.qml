@@ -1,10 +1,11 @@
 import QtQuick
-import Zefamo.Ui
+import Zefamo.Base
+import Zefamo.Frame
 
 // A glyph of the icon font, named by its ligature ("person", "lock", "menu", ...).
 PlainText {
     property string name
-    property int size: 24
+    property int size: Theme.iconL
 
     text: name
     font.family: Theme.iconFamily

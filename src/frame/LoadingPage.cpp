@@ -2,8 +2,8 @@
 
 #include "ShowToastError.h"
 
-#include "app/Navigator.h"
-#include "server/Failures.h"
+#include "base/Failures.h"
+#include "base/Navigator.h"
 
 namespace zefamo {
 

@@ -1,7 +1,7 @@
 import QtQuick
-import Zefamo.Ui
 import QtQuick.Controls
-import Zefamo.Core as Core
+import Zefamo.Base
+import Zefamo.Frame
 
 // The shell's app bar, laid out left to right: profile, the centred logo and name, the menu.
 Rectangle {
@@ -21,7 +21,7 @@ Rectangle {
         objectName: "menuButton"
         anchors.right: parent.right
         anchors.verticalCenter: parent.verticalCenter
-        Accessible.name: Core.AppBarTexts.menuName
+        Accessible.name: AppBarTexts.menuName
         contentItem: Icon { name: "menu"; color: Theme.appBarForeground }
         onClicked: bar.menu()
     }
@@ -32,7 +32,7 @@ Rectangle {
         opacity: enabled ? 1 : 0.45
         anchors.left: parent.left
         anchors.verticalCenter: parent.verticalCenter
-        Accessible.name: Core.AppBarTexts.profileName
+        Accessible.name: AppBarTexts.profileName
         contentItem: Icon { name: "person"; color: Theme.appBarForeground }
         onClicked: bar.profile()
     }
@@ -58,7 +58,7 @@ Rectangle {
                 anchors.centerIn: parent
                 visible: logo.status === Image.Error
                 name: "school"
-                color: "white"
+                color: Theme.textOnPrimary
             }
         }
         PlainText {
@@ -66,7 +66,7 @@ Rectangle {
             text: "ZEFA"
             color: Theme.appBarForeground
             font.family: Theme.fontFamily
-            font.pixelSize: 18
+            font.pixelSize: Theme.fontXxl
             font.bold: true
             font.letterSpacing: 2
         }

@@ -1,5 +1,6 @@
 import QtQuick
-import Zefamo.Ui
+import Zefamo.Base
+import Zefamo.Frame
 
 // Heading block at the top of a page, aligned to the start (right-hand) side.
 Column {
@@ -10,7 +11,7 @@ Column {
         width: parent.width
         text: parent.title
         font.family: Theme.fontFamily
-        font.pixelSize: 22
+        font.pixelSize: Theme.fontDisplay
         font.bold: true
         color: Theme.text
         horizontalAlignment: Text.AlignLeft
@@ -21,7 +22,7 @@ Column {
         width: parent.width
         text: parent.subtitle
         font.family: Theme.fontFamily
-        font.pixelSize: 13
+        font.pixelSize: Theme.fontM
         color: Theme.mutedText
         horizontalAlignment: Text.AlignLeft
         wrapMode: Text.Wrap

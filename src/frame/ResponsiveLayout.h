@@ -12,7 +12,7 @@ namespace zefamo {
 class ResponsiveLayout : public QObject
 {
     Q_OBJECT
-    QML_ELEMENT
+    QML_NAMED_ELEMENT(ResponsiveLayoutLogic)
     QML_SINGLETON
     Q_PROPERTY(qreal wideFrom READ wideFrom CONSTANT)
     Q_PROPERTY(qreal maxContentWidth READ maxContentWidth CONSTANT)

@@ -1,6 +1,6 @@
 import QtQuick
-import Zefamo.Ui
-import Zefamo.Core as Core
+import Zefamo.Base
+import Zefamo.Frame
 
 // Frames the whole application: on wide windows a centred white card of limited width.
 Item {
@@ -8,7 +8,7 @@ Item {
     objectName: "responsiveLayout"
 
     default property alias content: card.data
-    readonly property bool wide: Core.ResponsiveLayout.isWide(width)
+    readonly property bool wide: ResponsiveLayoutLogic.isWide(width)
     // The item the application's dialogs and sheets are placed in.
     readonly property alias contentItem: card
 
@@ -26,8 +26,8 @@ Item {
             y: card.y + 8 - index * 3
             width: card.width + index * 8
             height: card.height + index * 6
-            radius: 18 + index * 4
-            color: Qt.rgba(0.318, 0.196, 0.722, 0.035 - index * 0.005)
+            radius: Theme.radiusXl + index * 4
+            color: Theme.tint(Theme.primaryDeep, 0.035 - index * 0.005)
         }
     }
 
@@ -39,16 +39,16 @@ Item {
         width: card.width
         height: card.height
         radius: frame.wide ? 18 : 0
-        color: "white"
+        color: Theme.surface
     }
 
     Item {
         id: card
         objectName: "frameCard"
-        width: frame.wide ? Core.ResponsiveLayout.contentWidth(frame.width) : frame.width
-        height: frame.wide ? frame.height - 2 * Core.ResponsiveLayout.margin : frame.height
+        width: frame.wide ? ResponsiveLayoutLogic.contentWidth(frame.width) : frame.width
+        height: frame.wide ? frame.height - 2 * ResponsiveLayoutLogic.margin : frame.height
         x: (frame.width - width) / 2
-        y: frame.wide ? Core.ResponsiveLayout.margin : 0
+        y: frame.wide ? ResponsiveLayoutLogic.margin : 0
         clip: frame.wide
     }
 

@@ -2,7 +2,8 @@ import QtQuick
 import QtQuick.Controls
 import QtQuick.Controls.Material
 import QtQuick.Dialogs
-import Zefamo.Ui
+import Zefamo.Base
+import Zefamo.Frame
 
 // What to do with a received file whose type could run code: nothing, the default, or save it into
 // a folder the student picks. It is never opened from here.
@@ -43,7 +44,7 @@ Item {
                         root.held.drop()
                     loader.active = false
                 }
-                background: Rectangle { color: "white"; radius: 16 }
+                background: Rectangle { color: Theme.surface; radius: Theme.radiusSheet }
                 header: Row {
                     LayoutMirroring.enabled: true
                     LayoutMirroring.childrenInherit: true
@@ -52,15 +53,15 @@ Item {
                     spacing: 10
                     Icon {
                         name: "warning"
-                        size: 26
-                        color: "#B42318"
+                        size: Theme.iconXl
+                        color: Theme.dangerText
                     }
                     PlainText {
                         width: dialog.width - 76
                         text: dialog.title
                         horizontalAlignment: Text.AlignLeft
                         font.family: Theme.fontFamily
-                        font.pixelSize: 17
+                        font.pixelSize: Theme.fontTitle
                         font.bold: true
                         color: Theme.text
                         Accessible.role: Accessible.Heading
@@ -74,7 +75,7 @@ Item {
                     wrapMode: Text.Wrap
                     horizontalAlignment: Text.AlignLeft
                     font.family: Theme.fontFamily
-                    font.pixelSize: 14
+                    font.pixelSize: Theme.fontBody
                     lineHeight: 1.2
                     color: Theme.text
                     Accessible.role: Accessible.StaticText

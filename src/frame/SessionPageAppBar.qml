@@ -1,7 +1,7 @@
 import QtQuick
 import QtQuick.Controls
-import Zefamo.Ui
-import Zefamo.Core as Core
+import Zefamo.Base
+import Zefamo.Frame
 
 // A TitleAppBar with a refresh button; the button is disabled while no refresh is offered.
 TitleAppBar {
@@ -13,9 +13,9 @@ TitleAppBar {
         ToolButton {
             objectName: "refreshButton"
             enabled: bar.canRefresh
-            Accessible.name: Core.AppBarTexts.refreshName
+            Accessible.name: AppBarTexts.refreshName
             ToolTip.visible: hovered
-            ToolTip.text: Core.AppBarTexts.refreshName
+            ToolTip.text: AppBarTexts.refreshName
             contentItem: Icon {
                 name: "refresh"
                 color: Theme.appBarForeground

@@ -1,9 +1,9 @@
 #include "ShowToastError.h"
 
 #include "ToastHost.h"
-#include "app/Clock.h"
-#include "app/Logging.h"
-#include "server/Failures.h"
+#include "base/Clock.h"
+#include "base/Failures.h"
+#include "base/Logging.h"
 
 #include <optional>
 

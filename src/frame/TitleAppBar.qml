@@ -1,7 +1,7 @@
 import QtQuick
 import QtQuick.Controls
-import Zefamo.Ui
-import Zefamo.Core as Core
+import Zefamo.Base
+import Zefamo.Frame
 
 // The app bar of every page but the shell, laid out left to right: back, centred title, action.
 Rectangle {
@@ -30,8 +30,8 @@ Rectangle {
         anchors.left: parent.left
         anchors.verticalCenter: parent.verticalCenter
         width: 48
-        Accessible.name: Core.AppBarTexts.backName
-        contentItem: Icon { name: "chevron_left"; size: 28; color: Theme.appBarForeground }
+        Accessible.name: AppBarTexts.backName
+        contentItem: Icon { name: "chevron_left"; size: Theme.iconXxl; color: Theme.appBarForeground }
         onClicked: bar.back()
     }
 
@@ -44,7 +44,7 @@ Rectangle {
         elide: Text.ElideRight
         color: Theme.appBarForeground
         font.family: Theme.fontFamily
-        font.pixelSize: 16
+        font.pixelSize: Theme.fontXl
         font.bold: true
         LayoutMirroring.enabled: true
         Accessible.role: Accessible.Heading

@@ -1,7 +1,7 @@
 import QtQuick
-import Zefamo.Ui
 import QtQuick.Controls
-import Zefamo.Core as Core
+import Zefamo.Base
+import Zefamo.Frame
 
 // The toast host: holds the application and shows the one toast over it, at the top end corner.
 Item {
@@ -21,24 +21,24 @@ Item {
         // is open: beside that layer in the window, one step above it.
         parent: frame.Overlay.overlay ? frame.Overlay.overlay.parent : frame
         z: frame.Overlay.overlay ? frame.Overlay.overlay.z + 1 : 1
-        readonly property bool success: Core.ToastHost.success
-        visible: Core.ToastHost.shown
+        readonly property bool success: ToastHost.success
+        visible: ToastHost.shown
         width: Math.min(380, frame.width - 32)
         height: column.implicitHeight + 20
         anchors.top: parent.top
         anchors.topMargin: 16
         // Top-left in a right-to-left window: the end corner.
         x: 16
-        radius: 12
+        radius: Theme.radiusL
         color: success ? Theme.successBackground : Theme.failureBackground
         border.width: 1
-        border.color: Qt.rgba(accent.r, accent.g, accent.b, 0.25)
+        border.color: Theme.tint(accent, 0.25)
         readonly property color accent: success ? Theme.successText : Theme.failureText
         LayoutMirroring.enabled: true
         LayoutMirroring.childrenInherit: true
 
         Accessible.role: Accessible.AlertMessage
-        Accessible.name: Core.ToastHost.text
+        Accessible.name: ToastHost.text
 
         Column {
             id: column
@@ -56,10 +56,10 @@ Item {
                     id: message
                     objectName: "toastText"
                     width: parent.width - close.width - parent.spacing
-                    text: Core.ToastHost.text
+                    text: ToastHost.text
                     color: toast.accent
                     font.family: Theme.toastFontFamily
-                    font.pixelSize: 13
+                    font.pixelSize: Theme.fontM
                     wrapMode: Text.Wrap
                     maximumLineCount: 3
                     elide: Text.ElideRight
@@ -73,10 +73,10 @@ Item {
                     width: 28
                     height: 28
                     padding: 0
-                    Accessible.name: Core.ToastHost.closeName
-                    contentItem: Icon { name: "close"; size: 18; color: toast.accent }
+                    Accessible.name: ToastHost.closeName
+                    contentItem: Icon { name: "close"; size: Theme.iconS; color: toast.accent }
                     background: null
-                    onClicked: Core.ToastHost.closeAll()
+                    onClicked: ToastHost.closeAll()
                 }
             }
 
@@ -84,7 +84,7 @@ Item {
                 width: parent.width
                 height: 3
                 radius: 1.5
-                color: Qt.rgba(toast.accent.r, toast.accent.g, toast.accent.b, 0.18)
+                color: Theme.tint(toast.accent, 0.18)
                 Rectangle {
                     id: bar
                     height: parent.height
@@ -98,16 +98,16 @@ Item {
                     id: countdown
                     target: bar
                     property: "width"
-                    duration: Core.ToastHost.durationMs
+                    duration: ToastHost.durationMs
                     to: 0
                 }
                 property int lastSerial: 0
                 Connections {
-                    target: Core.ToastHost
+                    target: ToastHost
                     function onChanged() {
-                        if (Core.ToastHost.serial === parent.lastSerial)
+                        if (ToastHost.serial === parent.lastSerial)
                             return
-                        parent.lastSerial = Core.ToastHost.serial
+                        parent.lastSerial = ToastHost.serial
                         countdown.stop()
                         bar.width = Qt.binding(function() { return bar.parent.width })
                         countdown.from = bar.parent.width

@@ -1,6 +1,6 @@
 #include "ToastHost.h"
 
-#include "app/Clock.h"
+#include "base/Clock.h"
 
 #include <QJSEngine>
 

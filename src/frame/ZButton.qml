@@ -1,7 +1,7 @@
 import QtQuick
 import QtQuick.Controls
 import QtQuick.Controls.Material
-import Zefamo.Ui
+import Zefamo.Frame
 
 // A button whose label is plain text like every other text of the client (the style's own label
 // would read markup), in the style's colours.

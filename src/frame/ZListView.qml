@@ -1,5 +1,4 @@
 import QtQuick
-import Zefamo.Ui
 
 // A list the keyboard reaches as one stop: Tab enters it at its current row, the arrow keys move
 // between rows (right to left in a horizontal list), and the focused row is kept in view. Rows the

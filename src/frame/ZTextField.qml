@@ -1,5 +1,6 @@
 import QtQuick
-import Zefamo.Ui
+import Zefamo.Base
+import Zefamo.Frame
 
 // Filled white text field with a floating label, an icon at its start and an optional control at its end.
 // Built on TextInput: it keeps its accessible name in every echo mode, so a screen reader names a
@@ -58,7 +59,7 @@ FocusScope {
             anchors.horizontalCenterOffset: LayoutMirroring.enabled ? -2 : 2
             visible: field.startIcon.length > 0
             name: field.startIcon
-            size: 22
+            size: Theme.iconBar
             color: input.activeFocus ? Theme.primary : Theme.mutedText
         }
     }
@@ -96,10 +97,10 @@ FocusScope {
         activeFocusOnTab: true
         clip: true
         font.family: Theme.fontFamily
-        font.pixelSize: 15
+        font.pixelSize: Theme.fontL
         color: Theme.text
         selectionColor: Theme.primary
-        selectedTextColor: "white"
+        selectedTextColor: Theme.textOnPrimary
         // Under the page's mirroring "right" lands on the left edge.
         horizontalAlignment: field.leftToRight ? Text.AlignRight : Text.AlignLeft
         verticalAlignment: TextInput.AlignVCenter

@@ -1,6 +1,7 @@
 import QtQuick
 import QtQuick.Controls
-import Zefamo.Ui
+import Zefamo.Base
+import Zefamo.Frame
 
 // The shell's bottom tab bar on narrow windows.
 Item {
@@ -21,8 +22,8 @@ Item {
             y: box.y + 4 - index
             width: box.width + index * 4
             height: box.height + index * 2
-            radius: 14 + index * 2
-            color: Qt.rgba(0, 0, 0, 0.035 - index * 0.01)
+            radius: Theme.radiusCard + index * 2
+            color: Theme.tint(Theme.ink, 0.035 - index * 0.01)
         }
     }
 
@@ -33,8 +34,8 @@ Item {
         anchors.rightMargin: 16
         anchors.topMargin: 6
         anchors.bottomMargin: 12
-        radius: 14
-        color: "white"
+        radius: Theme.radiusCard
+        color: Theme.surface
 
         Row {
             anchors.fill: parent
@@ -57,8 +58,8 @@ Item {
                     onClicked: bar.select(index)
 
                     background: Rectangle {
-                        radius: 12
-                        color: cell.selected ? "#EDE8FF" : (cell.down ? "#F3F0FB" : "transparent")
+                        radius: Theme.radiusL
+                        color: cell.selected ? Theme.selectedFill : (cell.down ? Theme.tabPressedFill : "transparent")
                         Behavior on color { ColorAnimation { duration: 180 } }
                     }
                     contentItem: Column {
@@ -68,8 +69,8 @@ Item {
                         Icon {
                             anchors.horizontalCenter: parent.horizontalCenter
                             name: bar.icons[index]
-                            size: 20
-                            color: cell.selected ? Theme.primary : "#777777"
+                            size: Theme.iconM
+                            color: cell.selected ? Theme.primary : Theme.tabInactive
                         }
                         PlainText {
                             width: cell.width - 4
@@ -79,7 +80,7 @@ Item {
                             font.family: Theme.fontFamily
                             font.pixelSize: 9
                             font.bold: cell.selected
-                            color: cell.selected ? Theme.primary : "#777777"
+                            color: cell.selected ? Theme.primary : Theme.tabInactive
                             elide: Text.ElideRight
                             maximumLineCount: 1
                         }

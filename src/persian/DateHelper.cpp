@@ -1,7 +1,7 @@
 #include "DateHelper.h"
 
-#include "IsoDateTime.h"
 #include "Jalali.h"
+#include "base/IsoDateTime.h"
 
 #include <ctime>
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "server/JsonText.h"
+#include "base/JsonText.h"
 
 #include <QDateTime>
 #include <QString>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "CivilDays.h"
+#include "base/CivilDays.h"
 
 #include <optional>
 

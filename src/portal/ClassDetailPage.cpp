@@ -1,11 +1,11 @@
 #include "ClassDetailPage.h"
 #include "frame/ShowToastError.h"
 
-#include "app/Navigator.h"
+#include "base/Failures.h"
+#include "base/JsonText.h"
+#include "base/Routes.h"
 #include "frame/StudentWidgets.h"
 #include "server/ApiClient.h"
-#include "server/Failures.h"
-#include "server/JsonText.h"
 
 #include <QPointer>
 #include <QRegularExpression>
@@ -45,7 +45,7 @@ void ClassDetailPage::setRecordJson(const QString &json)
 
 bool ClassDetailPage::sessionsAvailable() const
 {
-    return StudentApp::studentNavigatorKey().canOpen(QStringLiteral("ClassSessionsPage"));
+    return Routes::canOpen(Routes::ClassSessionsPage);
 }
 
 void ClassDetailPage::reload()
@@ -75,18 +75,14 @@ void ClassDetailPage::openSessions()
 {
     if (!m_classId)
         return;
-    StudentApp::studentNavigatorKey().push(
-        QStringLiteral("ClassSessionsPage"),
-        {{QStringLiteral("classId"), *m_classId}, {QStringLiteral("className"), m_className}});
+    Routes::openClassSessions(*m_classId, m_className);
 }
 
 void ClassDetailPage::open(const QVariantList &cards, int index)
 {
     if (index < 0 || index >= cards.size())
         return;
-    StudentApp::studentNavigatorKey().push(
-        QStringLiteral("ClassDetailPage"),
-        {{QStringLiteral("recordJson"), cards[index].toMap().value(QStringLiteral("record"))}});
+    Routes::openClassDetail(cards[index].toMap().value(QStringLiteral("record")).toString());
 }
 
 } // namespace zefamo

@@ -13,7 +13,7 @@ namespace zefamo {
 class ClassDetailPage : public LoadingPage
 {
     Q_OBJECT
-    QML_ELEMENT
+    QML_NAMED_ELEMENT(ClassDetailPageLogic)
     Q_PROPERTY(QString recordJson READ recordJson WRITE setRecordJson NOTIFY changed)
     Q_PROPERTY(QVariantMap card READ card NOTIFY changed)
     Q_PROPERTY(QString title READ title NOTIFY changed)

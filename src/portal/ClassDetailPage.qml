@@ -1,7 +1,8 @@
 import QtQuick
 import QtQuick.Controls
-import Zefamo.Ui
-import Zefamo.Core as Core
+import Zefamo.Base
+import Zefamo.Frame
+import Zefamo.Portal
 
 // One class: its card, the way to its sessions, and its files.
 Page {
@@ -11,7 +12,7 @@ Page {
     property alias logic: logic
     background: Rectangle { color: Theme.pageBackground }
 
-    Core.ClassDetailPage {
+    ClassDetailPageLogic {
         id: logic
         recordJson: page.recordJson
         Component.onCompleted: start()
@@ -53,19 +54,19 @@ Page {
                 Accessible.name: logic.sessionsText
                 onClicked: logic.openSessions()
                 background: Rectangle {
-                    radius: 14
-                    color: parent.enabled ? Theme.primary : "#B9AEEA"
+                    radius: Theme.radiusCard
+                    color: parent.enabled ? Theme.primary : Theme.primaryDisabled
                 }
                 contentItem: Item {
                     Row {
                         anchors.centerIn: parent
                         spacing: 8
-                        Icon { name: "event_note"; size: 20; color: "white" }
+                        Icon { name: "event_note"; size: Theme.iconM; color: Theme.textOnPrimary }
                         PlainText {
                             text: logic.sessionsText
-                            color: "white"
+                            color: Theme.textOnPrimary
                             font.family: Theme.fontFamily
-                            font.pixelSize: 14
+                            font.pixelSize: Theme.fontBody
                             font.weight: Font.DemiBold
                             anchors.verticalCenter: parent.verticalCenter
                         }
@@ -78,7 +79,7 @@ Page {
                 topPadding: 6
                 text: logic.filesHeading
                 font.family: Theme.fontFamily
-                font.pixelSize: 17
+                font.pixelSize: Theme.fontTitle
                 font.bold: true
                 color: Theme.text
                 horizontalAlignment: Text.AlignLeft
@@ -89,18 +90,18 @@ Page {
             Item {
                 width: parent.width
                 height: 120
-                visible: logic.state === Core.Load.Loading
+                visible: logic.state === Load.Loading
                 BusyIndicator {
                     anchors.centerIn: parent
                     running: parent.visible
-                    Accessible.name: Core.StudentWidgets.loadingName
+                    Accessible.name: StudentWidgets.loadingName
                 }
             }
             ErrorState {
                 objectName: "filesError"
                 width: parent.width
                 height: 200
-                visible: logic.state === Core.Load.Failed
+                visible: logic.state === Load.Failed
                 message: logic.errorText
                 onRetry: logic.retry()
             }
@@ -108,11 +109,11 @@ Page {
                 objectName: "noFiles"
                 width: parent.width
                 height: 160
-                visible: logic.state === Core.Load.Ready && logic.files.length === 0
+                visible: logic.state === Load.Ready && logic.files.length === 0
                 message: logic.emptyText
             }
             Repeater {
-                model: logic.state === Core.Load.Ready ? logic.files : []
+                model: logic.state === Load.Ready ? logic.files : []
                 LearningFileTile {
                     width: content.width
                     recordJson: modelData

@@ -1,6 +1,7 @@
 import QtQuick
 import QtQuick.Controls
-import Zefamo.Ui
+import Zefamo.Base
+import Zefamo.Frame
 
 // A vertical list of class cards with their scores; an optional heading and pull-to-refresh.
 ZListView {
@@ -29,7 +30,7 @@ ZListView {
             anchors.verticalCenter: parent.verticalCenter
             text: list.heading
             font.family: Theme.fontFamily
-            font.pixelSize: 18
+            font.pixelSize: Theme.fontXxl
             font.bold: true
             color: Theme.text
             horizontalAlignment: Text.AlignLeft

@@ -1,7 +1,7 @@
 #include "ClassSessionsPage.h"
 
-#include "app/Clock.h"
-#include "app/Navigator.h"
+#include "base/Clock.h"
+#include "base/Navigator.h"
 #include "persian/DateHelper.h"
 #include "server/LearningApi.h"
 

@@ -1,7 +1,7 @@
 #pragma once
 
+#include "base/JsonText.h"
 #include "frame/RowsModel.h"
-#include "server/JsonText.h"
 
 #include <QCoroTask>
 #include <QObject>
@@ -17,7 +17,7 @@ namespace zefamo {
 class ClassSessionsPage : public QObject
 {
     Q_OBJECT
-    QML_ELEMENT
+    QML_NAMED_ELEMENT(ClassSessionsPageLogic)
     Q_PROPERTY(qint64 classId READ classId WRITE setClassId NOTIFY changed)
     Q_PROPERTY(QString className READ className WRITE setClassName NOTIFY changed)
     Q_PROPERTY(QString initialDate READ initialDate WRITE setInitialDate NOTIFY changed)

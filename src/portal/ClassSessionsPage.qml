@@ -2,8 +2,9 @@ import QtQuick
 import QtQuick.Controls
 import QtQuick.Controls.Material
 import QtQuick.Layouts
-import Zefamo.Ui
-import Zefamo.Core as Core
+import Zefamo.Base
+import Zefamo.Frame
+import Zefamo.Portal
 
 // The sessions of one class: the date strip and the selected session.
 Page {
@@ -15,7 +16,7 @@ Page {
     property alias logic: logic
     background: Rectangle { color: Theme.pageBackground }
 
-    Core.ClassSessionsPage {
+    ClassSessionsPageLogic {
         id: logic
         classId: page.classId
         className: page.className
@@ -50,7 +51,7 @@ Page {
         anchors.centerIn: parent
         visible: logic.listLoading
         running: visible
-        Accessible.name: Core.StudentWidgets.loadingName
+        Accessible.name: StudentWidgets.loadingName
     }
 
     Column {
@@ -64,7 +65,7 @@ Page {
             wrapMode: Text.Wrap
             horizontalAlignment: Text.AlignHCenter
             font.family: Theme.fontFamily
-            font.pixelSize: 14
+            font.pixelSize: Theme.fontBody
             color: Theme.text
         }
         ZButton {
@@ -86,7 +87,7 @@ Page {
         wrapMode: Text.Wrap
         horizontalAlignment: Text.AlignHCenter
         font.family: Theme.fontFamily
-        font.pixelSize: 14
+        font.pixelSize: Theme.fontBody
         color: Theme.mutedText
     }
 
@@ -111,7 +112,7 @@ Page {
                 text: logic.rangeText
                 color: Theme.mutedText
                 font.family: Theme.fontFamily
-                font.pixelSize: 13
+                font.pixelSize: Theme.fontM
                 horizontalAlignment: Text.AlignLeft
             }
             PlainText {
@@ -120,7 +121,7 @@ Page {
                 text: logic.scheduleMessage
                 color: Theme.text
                 font.family: Theme.fontFamily
-                font.pixelSize: 13
+                font.pixelSize: Theme.fontM
                 wrapMode: Text.Wrap
                 horizontalAlignment: Text.AlignLeft
             }
@@ -132,7 +133,7 @@ Page {
                     Accessible.name: logic.previousName
                     ToolTip.visible: hovered
                     ToolTip.text: logic.previousName
-                    contentItem: Icon { name: "chevron_right"; color: parent.enabled ? Theme.primary : "#C8C4D6" }
+                    contentItem: Icon { name: "chevron_right"; color: parent.enabled ? Theme.primary : Theme.chevronDisabled }
                     onClicked: logic.selectPrevious()
                 }
                 ToolButton {
@@ -141,7 +142,7 @@ Page {
                     Accessible.name: logic.nextName
                     ToolTip.visible: hovered
                     ToolTip.text: logic.nextName
-                    contentItem: Icon { name: "chevron_left"; color: parent.enabled ? Theme.primary : "#C8C4D6" }
+                    contentItem: Icon { name: "chevron_left"; color: parent.enabled ? Theme.primary : Theme.chevronDisabled }
                     onClicked: logic.selectNext()
                 }
                 Item { Layout.fillWidth: true }
@@ -154,12 +155,12 @@ Page {
                     onClicked: logic.selectToday()
                     contentItem: Row {
                         spacing: 6
-                        Icon { name: "today"; size: 18; color: Theme.primary }
+                        Icon { name: "today"; size: Theme.iconS; color: Theme.primary }
                         PlainText {
                             text: logic.todayText
                             color: Theme.primary
                             font.family: Theme.fontFamily
-                            font.pixelSize: 13
+                            font.pixelSize: Theme.fontM
                             anchors.verticalCenter: parent.verticalCenter
                         }
                     }
@@ -203,10 +204,10 @@ Page {
                     Accessible.checked: modelData.selected
                     onClicked: logic.select(modelData.key)
                     background: Rectangle {
-                        radius: 12
-                        color: modelData.selected ? "#EDE8FF" : "white"
+                        radius: Theme.radiusL
+                        color: modelData.selected ? Theme.selectedFill : Theme.surface
                         border.width: 1
-                        border.color: modelData.selected ? Theme.primary : "#E6E0FA"
+                        border.color: modelData.selected ? Theme.primary : Theme.cardBorder
                     }
                     contentItem: Column {
                         anchors.centerIn: parent
@@ -216,7 +217,7 @@ Page {
                             text: modelData.weekday
                             horizontalAlignment: Text.AlignHCenter
                             font.family: Theme.fontFamily
-                            font.pixelSize: 12
+                            font.pixelSize: Theme.fontS
                             color: modelData.selected ? Theme.primary : Theme.mutedText
                         }
                         PlainText {
@@ -224,7 +225,7 @@ Page {
                             text: modelData.date
                             horizontalAlignment: Text.AlignHCenter
                             font.family: Theme.fontFamily
-                            font.pixelSize: 14
+                            font.pixelSize: Theme.fontBody
                             font.bold: modelData.selected
                             color: modelData.selected ? Theme.primary : Theme.text
                         }
@@ -242,7 +243,7 @@ Page {
                 anchors.centerIn: parent
                 visible: logic.detailLoading
                 running: visible
-                Accessible.name: Core.StudentWidgets.loadingName
+                Accessible.name: StudentWidgets.loadingName
             }
             Column {
                 anchors.centerIn: parent
@@ -255,7 +256,7 @@ Page {
                     wrapMode: Text.Wrap
                     horizontalAlignment: Text.AlignHCenter
                     font.family: Theme.fontFamily
-                    font.pixelSize: 14
+                    font.pixelSize: Theme.fontBody
                     color: Theme.text
                 }
                 ZButton {
@@ -288,7 +289,7 @@ Page {
                         width: parent.width
                         text: logic.heading
                         font.family: Theme.fontFamily
-                        font.pixelSize: 19
+                        font.pixelSize: Theme.fontHeading
                         font.bold: true
                         color: Theme.text
                         horizontalAlignment: Text.AlignLeft
@@ -305,13 +306,13 @@ Page {
                                 width: timeText.implicitWidth + 20
                                 height: 30
                                 radius: 15
-                                color: "#F0EDFA"
+                                color: Theme.chipFill
                                 PlainText {
                                     id: timeText
                                     anchors.centerIn: parent
                                     text: modelData
                                     font.family: Theme.fontFamily
-                                    font.pixelSize: 13
+                                    font.pixelSize: Theme.fontM
                                     color: Theme.text
                                 }
                             }
@@ -323,7 +324,7 @@ Page {
                         text: logic.note
                         wrapMode: Text.Wrap
                         font.family: Theme.fontFamily
-                        font.pixelSize: 14
+                        font.pixelSize: Theme.fontBody
                         color: Theme.text
                         horizontalAlignment: Text.AlignLeft
                     }
@@ -331,16 +332,16 @@ Page {
                         objectName: "attendanceCard"
                         width: parent.width
                         height: attendanceRow.implicitHeight + 24
-                        radius: 14
-                        color: "white"
+                        radius: Theme.radiusCard
+                        color: Theme.surface
                         border.width: 1
-                        border.color: "#E6E0FA"
+                        border.color: Theme.cardBorder
                         RowLayout {
                             id: attendanceRow
                             anchors.fill: parent
                             anchors.margins: 12
                             spacing: 12
-                            Icon { name: "fact_check"; size: 26; color: Theme.primary }
+                            Icon { name: "fact_check"; size: Theme.iconXl; color: Theme.primary }
                             ColumnLayout {
                                 Layout.fillWidth: true
                                 spacing: 2
@@ -348,7 +349,7 @@ Page {
                                     Layout.fillWidth: true
                                     text: logic.attendanceTitle
                                     font.family: Theme.fontFamily
-                                    font.pixelSize: 14
+                                    font.pixelSize: Theme.fontBody
                                     font.bold: true
                                     color: Theme.text
                                     horizontalAlignment: Text.AlignLeft
@@ -358,7 +359,7 @@ Page {
                                     text: logic.attendanceText
                                     wrapMode: Text.Wrap
                                     font.family: Theme.fontFamily
-                                    font.pixelSize: 13
+                                    font.pixelSize: Theme.fontM
                                     color: Theme.mutedText
                                     horizontalAlignment: Text.AlignLeft
                                 }
@@ -370,7 +371,7 @@ Page {
                         topPadding: 6
                         text: logic.tasksHeading
                         font.family: Theme.fontFamily
-                        font.pixelSize: 16
+                        font.pixelSize: Theme.fontXl
                         font.bold: true
                         color: Theme.text
                         horizontalAlignment: Text.AlignLeft
@@ -381,7 +382,7 @@ Page {
                         text: logic.noTasksText
                         wrapMode: Text.Wrap
                         font.family: Theme.fontFamily
-                        font.pixelSize: 13
+                        font.pixelSize: Theme.fontM
                         color: Theme.mutedText
                         horizontalAlignment: Text.AlignLeft
                     }
@@ -391,10 +392,10 @@ Page {
                             objectName: "taskCard"
                             width: detailColumn.width
                             height: taskColumn.implicitHeight + 24
-                            radius: 14
-                            color: "white"
+                            radius: Theme.radiusCard
+                            color: Theme.surface
                             border.width: 1
-                            border.color: "#E6E0FA"
+                            border.color: Theme.cardBorder
                             Column {
                                 id: taskColumn
                                 x: 12
@@ -406,14 +407,14 @@ Page {
                                     spacing: 8
                                     Icon {
                                         name: modelData.homework ? "assignment" : "menu_book"
-                                        size: 22
+                                        size: Theme.iconBar
                                         color: Theme.primary
                                     }
                                     PlainText {
                                         width: parent.width - 30
                                         text: modelData.title
                                         font.family: Theme.fontFamily
-                                        font.pixelSize: 15
+                                        font.pixelSize: Theme.fontL
                                         font.bold: true
                                         color: Theme.text
                                         wrapMode: Text.Wrap
@@ -425,7 +426,7 @@ Page {
                                     width: parent.width
                                     text: modelData.kind
                                     font.family: Theme.fontFamily
-                                    font.pixelSize: 12
+                                    font.pixelSize: Theme.fontS
                                     color: Theme.mutedText
                                     horizontalAlignment: Text.AlignLeft
                                 }
@@ -435,7 +436,7 @@ Page {
                                     text: modelData.description
                                     wrapMode: Text.Wrap
                                     font.family: Theme.fontFamily
-                                    font.pixelSize: 13
+                                    font.pixelSize: Theme.fontM
                                     color: Theme.text
                                     horizontalAlignment: Text.AlignLeft
                                 }
@@ -449,7 +450,7 @@ Page {
                                     visible: modelData.homework
                                     text: modelData.scoreLine || ""
                                     font.family: Theme.fontFamily
-                                    font.pixelSize: 13
+                                    font.pixelSize: Theme.fontM
                                     font.bold: true
                                     color: Theme.primary
                                     horizontalAlignment: Text.AlignLeft
@@ -460,7 +461,7 @@ Page {
                                     text: modelData.feedback || ""
                                     wrapMode: Text.Wrap
                                     font.family: Theme.fontFamily
-                                    font.pixelSize: 13
+                                    font.pixelSize: Theme.fontM
                                     color: Theme.text
                                     horizontalAlignment: Text.AlignLeft
                                 }

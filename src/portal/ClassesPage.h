@@ -13,7 +13,7 @@ namespace zefamo {
 class ClassesPage : public LoadingPage
 {
     Q_OBJECT
-    QML_ELEMENT
+    QML_NAMED_ELEMENT(ClassesPageLogic)
     Q_PROPERTY(bool history READ history NOTIFY changed)
     Q_PROPERTY(QString title READ title NOTIFY changed)
     Q_PROPERTY(QVariantList classes READ classes NOTIFY changed)

@@ -1,7 +1,8 @@
 import QtQuick
 import QtQuick.Controls
-import Zefamo.Ui
-import Zefamo.Core as Core
+import Zefamo.Base
+import Zefamo.Frame
+import Zefamo.Portal
 
 // The student's classes: running now or finished.
 Page {
@@ -10,14 +11,14 @@ Page {
     property alias logic: logic
     background: Rectangle { color: Theme.pageBackground }
 
-    Core.ClassesPage {
+    ClassesPageLogic {
         id: logic
         Component.onCompleted: start()
     }
 
     header: TitleAppBar {
         title: logic.title
-        onBack: Core.StudentApp.navigator.pop()
+        onBack: StudentApp.navigator.pop()
     }
 
 
@@ -29,9 +30,9 @@ Page {
         anchors.horizontalCenter: parent.horizontalCenter
         width: Math.min(parent.width - 32, 420)
         height: 44
-        radius: 22
-        color: "white"
-        border.color: "#E6E0FA"
+        radius: Theme.radiusRound
+        color: Theme.surface
+        border.color: Theme.cardBorder
 
         Row {
             anchors.fill: parent
@@ -54,7 +55,7 @@ Page {
                     onClicked: logic.select(modelData.history)
                     background: Rectangle {
                         radius: height / 2
-                        color: segment.selected ? "#EDE8FF" : "transparent"
+                        color: segment.selected ? Theme.selectedFill : "transparent"
                         Behavior on color { ColorAnimation { duration: 150 } }
                     }
                     contentItem: Item {
@@ -63,13 +64,13 @@ Page {
                         anchors.centerIn: parent
                         Icon {
                             name: modelData.icon
-                            size: 18
+                            size: Theme.iconS
                             color: segment.selected ? Theme.primary : Theme.mutedText
                         }
                         PlainText {
                             text: modelData.label
                             font.family: Theme.fontFamily
-                            font.pixelSize: 13
+                            font.pixelSize: Theme.fontM
                             font.bold: segment.selected
                             color: segment.selected ? Theme.primary : Theme.mutedText
                             anchors.verticalCenter: parent.verticalCenter
@@ -91,26 +92,26 @@ Page {
 
         BusyIndicator {
             anchors.centerIn: parent
-            visible: logic.state === Core.Load.Loading
+            visible: logic.state === Load.Loading
             running: visible
-            Accessible.name: Core.StudentWidgets.loadingName
+            Accessible.name: StudentWidgets.loadingName
         }
         ErrorState {
             anchors.fill: parent
-            visible: logic.state === Core.Load.Failed
+            visible: logic.state === Load.Failed
             message: logic.errorText
             onRetry: logic.refresh()
         }
         EmptyState {
             objectName: "emptyClasses"
             anchors.fill: parent
-            visible: logic.state === Core.Load.Ready && logic.classes.length === 0
+            visible: logic.state === Load.Ready && logic.classes.length === 0
             message: logic.emptyText
         }
         ClassList {
             objectName: "classList"
             anchors.fill: parent
-            visible: logic.state === Core.Load.Ready && logic.classes.length > 0
+            visible: logic.state === Load.Ready && logic.classes.length > 0
             classes: logic.classes
             refreshable: true
             onOpen: (index) => logic.openClass(index)

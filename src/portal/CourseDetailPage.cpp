@@ -1,8 +1,8 @@
 #include "CourseDetailPage.h"
 
+#include "base/Failures.h"
+#include "base/JsonText.h"
 #include "server/ApiClient.h"
-#include "server/Failures.h"
-#include "server/JsonText.h"
 
 #include <QPointer>
 

@@ -14,7 +14,7 @@ namespace zefamo {
 class CourseDetailPage : public LoadingPage
 {
     Q_OBJECT
-    QML_ELEMENT
+    QML_NAMED_ELEMENT(CourseDetailPageLogic)
     Q_PROPERTY(qint64 courseId READ courseId WRITE setCourseId NOTIFY changed)
     Q_PROPERTY(QString courseTitle READ courseTitle WRITE setCourseTitle NOTIFY changed)
     Q_PROPERTY(QString title READ title NOTIFY changed)

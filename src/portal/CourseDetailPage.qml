@@ -1,7 +1,8 @@
 import QtQuick
 import QtQuick.Controls
-import Zefamo.Ui
-import Zefamo.Core as Core
+import Zefamo.Base
+import Zefamo.Frame
+import Zefamo.Portal
 
 // One chosen course with its learning files.
 Page {
@@ -12,7 +13,7 @@ Page {
     property alias logic: logic
     background: Rectangle { color: Theme.pageBackground }
 
-    Core.CourseDetailPage {
+    CourseDetailPageLogic {
         id: logic
         courseId: page.courseId
         courseTitle: page.courseTitle
@@ -27,13 +28,13 @@ Page {
     BusyIndicator {
         objectName: "courseDetailProgress"
         anchors.centerIn: parent
-        visible: logic.state === Core.Load.Loading
+        visible: logic.state === Load.Loading
         running: visible
-        Accessible.name: Core.StudentWidgets.loadingName
+        Accessible.name: StudentWidgets.loadingName
     }
     ErrorState {
         anchors.fill: parent
-        visible: logic.state === Core.Load.Failed
+        visible: logic.state === Load.Failed
         message: logic.errorText
         onRetry: logic.reload()
     }
@@ -42,7 +43,7 @@ Page {
         id: scroller
         objectName: "courseDetailList"
         anchors.fill: parent
-        visible: logic.state === Core.Load.Ready
+        visible: logic.state === Load.Ready
         contentHeight: Math.max(height + 1, content.implicitHeight + 32)
         boundsBehavior: Flickable.DragOverBounds
         ScrollBar.vertical: ScrollBar {}
@@ -63,7 +64,7 @@ Page {
                 width: parent.width
                 text: logic.title
                 font.family: Theme.fontFamily
-                font.pixelSize: 22
+                font.pixelSize: Theme.fontDisplay
                 font.bold: true
                 color: Theme.text
                 wrapMode: Text.Wrap
@@ -75,7 +76,7 @@ Page {
                 width: parent.width
                 text: logic.teacherLine
                 font.family: Theme.fontFamily
-                font.pixelSize: 14
+                font.pixelSize: Theme.fontBody
                 color: Theme.mutedText
                 horizontalAlignment: Text.AlignLeft
             }
@@ -84,7 +85,7 @@ Page {
                 visible: text.length > 0
                 text: logic.description
                 font.family: Theme.fontFamily
-                font.pixelSize: 14
+                font.pixelSize: Theme.fontBody
                 color: Theme.text
                 wrapMode: Text.Wrap
                 horizontalAlignment: Text.AlignLeft
@@ -94,7 +95,7 @@ Page {
                 topPadding: 8
                 text: logic.filesHeading
                 font.family: Theme.fontFamily
-                font.pixelSize: 17
+                font.pixelSize: Theme.fontTitle
                 font.bold: true
                 color: Theme.text
                 horizontalAlignment: Text.AlignLeft
@@ -107,7 +108,7 @@ Page {
                 message: logic.emptyText
             }
             Repeater {
-                model: logic.state === Core.Load.Ready ? logic.files : []
+                model: logic.state === Load.Ready ? logic.files : []
                 LearningFileTile {
                     width: content.width
                     recordJson: modelData

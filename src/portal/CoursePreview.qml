@@ -1,16 +1,16 @@
 import QtQuick
-import Zefamo.Ui
-import Zefamo.Core as Core
+import Zefamo.Base
+import Zefamo.Frame
 
 // The small course card of the dashboard; it cannot be tapped.
 Rectangle {
     id: root
     property var course: ({})
     width: 250
-    radius: 16
-    color: "white"
+    radius: Theme.radiusSheet
+    color: Theme.surface
     border.width: 1
-    border.color: "#E6E0FA"
+    border.color: Theme.cardBorder
     Accessible.role: Accessible.Grouping
     Accessible.name: course.title || ""
 
@@ -22,7 +22,7 @@ Rectangle {
             width: parent.width
             text: root.course.title || ""
             font.family: Theme.fontFamily
-            font.pixelSize: 15
+            font.pixelSize: Theme.fontL
             font.bold: true
             color: Theme.text
             elide: Text.ElideRight
@@ -33,7 +33,7 @@ Rectangle {
             width: parent.width
             text: root.course.description || ""
             font.family: Theme.fontFamily
-            font.pixelSize: 12
+            font.pixelSize: Theme.fontS
             color: Theme.mutedText
             wrapMode: Text.Wrap
             maximumLineCount: 3
@@ -45,9 +45,9 @@ Rectangle {
         anchors.right: parent.right
         anchors.bottom: parent.bottom
         anchors.margins: 14
-        text: root.course.selected ? Core.StudentWidgets.selectedText : Core.StudentWidgets.viewText
+        text: root.course.selected ? StudentWidgets.selectedText : StudentWidgets.viewText
         font.family: Theme.fontFamily
-        font.pixelSize: 13
+        font.pixelSize: Theme.fontM
         font.bold: true
         color: Theme.primary
     }

@@ -2,10 +2,10 @@
 #include "frame/ShowToastError.h"
 
 #include "ClassDetailPage.h"
-#include "app/FrameMarks.h"
+#include "base/Failures.h"
+#include "base/FrameMarks.h"
 #include "frame/StudentWidgets.h"
 #include "server/ApiClient.h"
-#include "server/Failures.h"
 
 #include <QPointer>
 

@@ -13,7 +13,7 @@ namespace zefamo {
 class HomePage : public QObject
 {
     Q_OBJECT
-    QML_ELEMENT
+    QML_NAMED_ELEMENT(HomePageLogic)
     Q_PROPERTY(zefamo::Load::State state READ state NOTIFY changed)
     Q_PROPERTY(QString errorText READ errorText NOTIFY changed)
     Q_PROPERTY(QVariantList classes READ classes NOTIFY changed)

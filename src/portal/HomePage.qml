@@ -1,7 +1,7 @@
 import QtQuick
 import QtQuick.Controls
-import Zefamo.Ui
-import Zefamo.Core as Core
+import Zefamo.Frame
+import Zefamo.Portal
 
 // The first tab: current classes and chosen courses.
 Item {
@@ -11,22 +11,22 @@ Item {
     signal seeAllCourses()
     property alias logic: logic
 
-    Core.HomePage {
+    HomePageLogic {
         id: logic
         Component.onCompleted: start()
     }
 
     BusyIndicator {
         anchors.centerIn: parent
-        visible: logic.state === Core.Load.Loading
+        visible: logic.state === Load.Loading
         running: visible
-        Accessible.name: Core.StudentWidgets.loadingName
+        Accessible.name: StudentWidgets.loadingName
     }
 
     ErrorState {
         objectName: "homeError"
         anchors.fill: parent
-        visible: logic.state === Core.Load.Failed
+        visible: logic.state === Load.Failed
         message: logic.errorText
         onRetry: logic.reload()
     }
@@ -35,7 +35,7 @@ Item {
         id: list
         objectName: "homeList"
         anchors.fill: parent
-        visible: logic.state === Core.Load.Ready
+        visible: logic.state === Load.Ready
         contentWidth: width
         contentHeight: content.implicitHeight + 32
         boundsBehavior: Flickable.DragOverBounds
@@ -101,7 +101,7 @@ Item {
                 BusyIndicator {
                     anchors.centerIn: parent
                     running: parent.visible
-                    Accessible.name: Core.StudentWidgets.loadingName
+                    Accessible.name: StudentWidgets.loadingName
                 }
             }
 

@@ -3,7 +3,7 @@
 // tested and fuzzed on its own.
 
 #include "LearningFileTile.h"
-#include "server/JsonText.h"
+#include "base/JsonText.h"
 
 #include <QRegularExpression>
 

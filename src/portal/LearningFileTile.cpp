@@ -1,12 +1,12 @@
 #include "LearningFileTile.h"
 
-#include "chat/FileSafety.h"
-#include "chat/MediaPlatformNative.h"
+#include "base/Failures.h"
+#include "base/FileSafety.h"
+#include "base/JsonText.h"
+#include "base/MediaPlatformNative.h"
 #include "frame/ShowToastError.h"
 #include "persian/DateHelper.h"
-#include "server/Failures.h"
 #include "server/HttpExchange.h"
-#include "server/JsonText.h"
 #include "server/Session.h"
 
 #include <QCoroNetworkReply>

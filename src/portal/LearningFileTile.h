@@ -1,6 +1,6 @@
 #pragma once
 
-#include "chat/HeldFile.h"
+#include "frame/HeldFile.h"
 
 #include <QCoroTask>
 #include <QNetworkAccessManager>
@@ -19,7 +19,7 @@ namespace zefamo {
 class LearningFileTile : public QObject
 {
     Q_OBJECT
-    QML_ELEMENT
+    QML_NAMED_ELEMENT(LearningFileTileLogic)
     Q_PROPERTY(QString recordJson READ recordJson WRITE setRecordJson NOTIFY changed)
     Q_PROPERTY(QString title READ title NOTIFY changed)
     Q_PROPERTY(QString description READ description NOTIFY changed)

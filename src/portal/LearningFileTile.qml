@@ -1,8 +1,9 @@
 import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
-import Zefamo.Ui
-import Zefamo.Core as Core
+import Zefamo.Base
+import Zefamo.Frame
+import Zefamo.Portal
 
 // One learning file; a tap or the download button fetches it and opens it.
 AbstractButton {
@@ -11,7 +12,7 @@ AbstractButton {
     property alias recordJson: logic.recordJson
     property alias logic: logic
 
-    Core.LearningFileTile { id: logic }
+    LearningFileTileLogic { id: logic }
     RiskyFileDialog { held: logic.held }
 
     enabled: !logic.busy
@@ -22,10 +23,10 @@ AbstractButton {
     onClicked: logic.open()
 
     background: Rectangle {
-        radius: 14
-        color: row.down ? "#F6F3FF" : "white"
+        radius: Theme.radiusCard
+        color: row.down ? Theme.pressedFill : Theme.surface
         border.width: 1
-        border.color: "#E6E0FA"
+        border.color: Theme.cardBorder
     }
 
     contentItem: RowLayout {
@@ -33,8 +34,8 @@ AbstractButton {
         Icon {
             Layout.alignment: Qt.AlignVCenter
             name: "attach_file"
-            size: 24
-            color: "#5132B8"
+            size: Theme.iconL
+            color: Theme.primaryDeep
         }
         ColumnLayout {
             Layout.fillWidth: true
@@ -43,7 +44,7 @@ AbstractButton {
                 Layout.fillWidth: true
                 text: logic.title
                 font.family: Theme.fontFamily
-                font.pixelSize: 14
+                font.pixelSize: Theme.fontBody
                 font.bold: true
                 color: Theme.text
                 elide: Text.ElideRight
@@ -55,9 +56,9 @@ AbstractButton {
                 visible: logic.runsCode
                 text: logic.warning
                 font.family: Theme.fontFamily
-                font.pixelSize: 12
+                font.pixelSize: Theme.fontS
                 font.bold: true
-                color: "#B42318"
+                color: Theme.dangerText
                 wrapMode: Text.Wrap
                 horizontalAlignment: Text.AlignLeft
             }
@@ -65,7 +66,7 @@ AbstractButton {
                 Layout.fillWidth: true
                 text: logic.description + "\n" + logic.dateText
                 font.family: Theme.fontFamily
-                font.pixelSize: 12
+                font.pixelSize: Theme.fontS
                 color: Theme.mutedText
                 wrapMode: Text.Wrap
                 horizontalAlignment: Text.AlignLeft
@@ -98,7 +99,7 @@ AbstractButton {
                 Accessible.name: logic.downloadName
                 ToolTip.visible: hovered
                 ToolTip.text: logic.downloadName
-                contentItem: Icon { name: "download"; size: 22; color: Theme.primary }
+                contentItem: Icon { name: "download"; size: Theme.iconBar; color: Theme.primary }
                 onClicked: logic.open()
             }
         }

@@ -1,8 +1,8 @@
 import QtQuick
 import QtQuick.Controls
 import QtQuick.Controls.Material
-import Zefamo.Ui
-import Zefamo.Core as Core
+import Zefamo.Base
+import Zefamo.Frame
 
 // A dashboard section heading with its see-all button.
 Item {
@@ -17,9 +17,9 @@ Item {
         anchors.verticalCenter: parent.verticalCenter
         text: root.title
         font.family: Theme.fontFamily
-        font.pixelSize: 17
+        font.pixelSize: Theme.fontTitle
         font.bold: true
-        color: "#3A3747"
+        color: Theme.strongText
         horizontalAlignment: Text.AlignLeft
         Accessible.role: Accessible.Heading
         Accessible.name: text
@@ -30,7 +30,7 @@ Item {
         anchors.right: parent.right
         anchors.verticalCenter: parent.verticalCenter
         flat: true
-        text: Core.StudentWidgets.seeAllText
+        text: StudentWidgets.seeAllText
         font.family: Theme.fontFamily
         Material.foreground: Theme.primary
         Accessible.name: root.title + "، " + text

@@ -1,10 +1,10 @@
 #include "StudentAttendancePage.h"
 
-#include "app/Navigator.h"
+#include "base/Failures.h"
+#include "base/JsonText.h"
+#include "base/Routes.h"
 #include "persian/DateHelper.h"
 #include "server/ApiClient.h"
-#include "server/Failures.h"
-#include "server/JsonText.h"
 
 #include <QPointer>
 
@@ -50,7 +50,7 @@ QVariantMap present(const Json &record)
 
 bool StudentAttendancePage::sessionsAvailable() const
 {
-    return StudentApp::studentNavigatorKey().canOpen(QStringLiteral("ClassSessionsPage"));
+    return Routes::canOpen(Routes::ClassSessionsPage);
 }
 
 void StudentAttendancePage::reload()
@@ -65,11 +65,9 @@ void StudentAttendancePage::openEntry(int index)
     const QVariantMap entry = m_entries[index].toMap();
     if (!entry.value(QStringLiteral("classId")).isValid())
         return;
-    StudentApp::studentNavigatorKey().push(
-        QStringLiteral("ClassSessionsPage"),
-        {{QStringLiteral("classId"), entry.value(QStringLiteral("classId"))},
-         {QStringLiteral("className"), entry.value(QStringLiteral("className"))},
-         {QStringLiteral("initialDate"), entry.value(QStringLiteral("date"))}});
+    Routes::openClassSessions(entry.value(QStringLiteral("classId")),
+                              entry.value(QStringLiteral("className")).toString(),
+                              entry.value(QStringLiteral("date")));
 }
 
 QCoro::Task<> StudentAttendancePage::load()

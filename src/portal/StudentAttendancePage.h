@@ -13,7 +13,7 @@ namespace zefamo {
 class StudentAttendancePage : public LoadingPage
 {
     Q_OBJECT
-    QML_ELEMENT
+    QML_NAMED_ELEMENT(StudentAttendancePageLogic)
     Q_PROPERTY(QVariantList entries READ entries NOTIFY changed)
     Q_PROPERTY(QString absenceTitle READ absenceTitle NOTIFY changed)
     Q_PROPERTY(bool sessionsAvailable READ sessionsAvailable CONSTANT)

@@ -1,8 +1,9 @@
 import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
-import Zefamo.Ui
-import Zefamo.Core as Core
+import Zefamo.Base
+import Zefamo.Frame
+import Zefamo.Portal
 
 // Every attendance entry of the student, with the number of absences.
 Page {
@@ -11,10 +12,10 @@ Page {
     property alias logic: logic
     background: Rectangle { color: Theme.pageBackground }
 
-    readonly property var colours: ({ absent: "#D32F2F", late: "#EF6C00", present: "#2E7D32" })
+    readonly property var colours: ({ absent: Theme.absent, late: Theme.late, present: Theme.present })
     readonly property var icons: ({ absent: "cancel", late: "schedule", present: "check_circle" })
 
-    Core.StudentAttendancePage {
+    StudentAttendancePageLogic {
         id: logic
         Component.onCompleted: start()
     }
@@ -26,20 +27,20 @@ Page {
 
     BusyIndicator {
         anchors.centerIn: parent
-        visible: logic.state === Core.Load.Loading
+        visible: logic.state === Load.Loading
         running: visible
-        Accessible.name: Core.StudentWidgets.loadingName
+        Accessible.name: StudentWidgets.loadingName
     }
     ErrorState {
         anchors.fill: parent
-        visible: logic.state === Core.Load.Failed
+        visible: logic.state === Load.Failed
         message: logic.errorText
         onRetry: logic.reload()
     }
     EmptyState {
         objectName: "noAttendance"
         anchors.fill: parent
-        visible: logic.state === Core.Load.Ready && logic.entries.length === 0
+        visible: logic.state === Load.Ready && logic.entries.length === 0
         message: logic.emptyText
     }
 
@@ -47,7 +48,7 @@ Page {
         id: list
         objectName: "attendanceList"
         anchors.fill: parent
-        visible: logic.state === Core.Load.Ready && logic.entries.length > 0
+        visible: logic.state === Load.Ready && logic.entries.length > 0
         model: logic.entries
         spacing: 8
         topMargin: 12
@@ -65,15 +66,15 @@ Page {
                 x: 16
                 width: parent.width - 32
                 height: 72
-                radius: 14
-                color: "white"
+                radius: Theme.radiusCard
+                color: Theme.surface
                 border.width: 1
-                border.color: "#FFE0CC"
+                border.color: Theme.absenceBorder
                 RowLayout {
                     anchors.fill: parent
                     anchors.margins: 12
                     spacing: 12
-                    Icon { name: "event_busy"; size: 28; color: "#E64A19" }
+                    Icon { name: "event_busy"; size: Theme.iconXxl; color: Theme.absenceIcon }
                     ColumnLayout {
                         Layout.fillWidth: true
                         spacing: 2
@@ -81,7 +82,7 @@ Page {
                             Layout.fillWidth: true
                             text: logic.absenceTitle
                             font.family: Theme.fontFamily
-                            font.pixelSize: 15
+                            font.pixelSize: Theme.fontL
                             font.bold: true
                             color: Theme.text
                             horizontalAlignment: Text.AlignLeft
@@ -90,7 +91,7 @@ Page {
                             Layout.fillWidth: true
                             text: logic.summaryLine
                             font.family: Theme.fontFamily
-                            font.pixelSize: 12
+                            font.pixelSize: Theme.fontS
                             color: Theme.mutedText
                             horizontalAlignment: Text.AlignLeft
                         }
@@ -112,16 +113,16 @@ Page {
             Accessible.name: modelData.title + "، " + modelData.label
             onClicked: logic.openEntry(index)
             background: Rectangle {
-                radius: 14
-                color: row.down ? "#F6F3FF" : "white"
+                radius: Theme.radiusCard
+                color: row.down ? Theme.pressedFill : Theme.surface
                 border.width: 1
-                border.color: "#ECE9F5"
+                border.color: Theme.divider
             }
             contentItem: RowLayout {
                 spacing: 12
                 Icon {
                     name: page.icons[modelData.kind]
-                    size: 26
+                    size: Theme.iconXl
                     color: page.colours[modelData.kind]
                 }
                 ColumnLayout {
@@ -131,7 +132,7 @@ Page {
                         Layout.fillWidth: true
                         text: modelData.title
                         font.family: Theme.fontFamily
-                        font.pixelSize: 15
+                        font.pixelSize: Theme.fontL
                         font.bold: true
                         color: Theme.text
                         elide: Text.ElideRight
@@ -141,7 +142,7 @@ Page {
                         Layout.fillWidth: true
                         text: modelData.subtitle
                         font.family: Theme.fontFamily
-                        font.pixelSize: 12
+                        font.pixelSize: Theme.fontS
                         color: Theme.mutedText
                         wrapMode: Text.Wrap
                         horizontalAlignment: Text.AlignLeft
@@ -150,7 +151,7 @@ Page {
                 PlainText {
                     text: modelData.label
                     font.family: Theme.fontFamily
-                    font.pixelSize: 13
+                    font.pixelSize: Theme.fontM
                     font.bold: true
                     color: page.colours[modelData.kind]
                 }

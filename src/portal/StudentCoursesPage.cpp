@@ -1,10 +1,10 @@
 #include "StudentCoursesPage.h"
 
-#include "app/Navigator.h"
+#include "base/Failures.h"
+#include "base/Routes.h"
 #include "frame/ShowToastError.h"
 #include "frame/StudentWidgets.h"
 #include "server/ApiClient.h"
-#include "server/Failures.h"
 
 #include <QCoroSignal>
 #include <QPointer>
@@ -47,7 +47,7 @@ QString StudentCoursesPage::emptyText() const
 
 bool StudentCoursesPage::detailsAvailable() const
 {
-    return StudentApp::studentNavigatorKey().canOpen(QStringLiteral("CourseDetailPage"));
+    return Routes::canOpen(Routes::CourseDetailPage);
 }
 
 QVariantList StudentCoursesPage::courses() const
@@ -157,11 +157,8 @@ void StudentCoursesPage::openDetails(qint64 courseId)
     const Json *course = find(courseId);
     if (!course || !CoursePreview::isSelected(*course))
         return;
-    StudentApp::studentNavigatorKey().push(
-        QStringLiteral("CourseDetailPage"),
-        {{QStringLiteral("courseId"), courseId},
-         {QStringLiteral("courseTitle"),
-          jsonText(jsonMember(*course, "title")).value_or(CoursePreview::missingTitle)}});
+    Routes::openCourseDetail(courseId,
+                             jsonText(jsonMember(*course, "title")).value_or(CoursePreview::missingTitle));
 }
 
 } // namespace zefamo

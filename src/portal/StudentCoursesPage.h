@@ -1,8 +1,8 @@
 #pragma once
 
+#include "base/JsonText.h"
 #include "frame/LoadState.h"
 #include "frame/RowsModel.h"
-#include "server/JsonText.h"
 
 #include <QCoroTask>
 #include <QObject>
@@ -17,7 +17,7 @@ namespace zefamo {
 class StudentCoursesPage : public QObject
 {
     Q_OBJECT
-    QML_ELEMENT
+    QML_NAMED_ELEMENT(StudentCoursesPageLogic)
     Q_PROPERTY(bool myCourses READ myCourses WRITE setMyCourses NOTIFY changed)
     Q_PROPERTY(zefamo::Load::State state READ state NOTIFY changed)
     Q_PROPERTY(bool refreshing READ refreshing NOTIFY changed)

@@ -2,8 +2,9 @@ import QtQuick
 import QtQuick.Controls
 import QtQuick.Controls.Material
 import QtQuick.Layouts
-import Zefamo.Ui
-import Zefamo.Core as Core
+import Zefamo.Base
+import Zefamo.Frame
+import Zefamo.Portal
 
 // The branch's courses: the student's own (myCourses) or the whole catalogue.
 Item {
@@ -11,7 +12,7 @@ Item {
     property bool myCourses: false
     property alias logic: logic
 
-    Core.StudentCoursesPage {
+    StudentCoursesPageLogic {
         id: logic
         myCourses: page.myCourses
         Component.onCompleted: start()
@@ -20,13 +21,13 @@ Item {
 
     BusyIndicator {
         anchors.centerIn: parent
-        visible: logic.state === Core.Load.Loading
+        visible: logic.state === Load.Loading
         running: visible
-        Accessible.name: Core.StudentWidgets.loadingName
+        Accessible.name: StudentWidgets.loadingName
     }
     ErrorState {
         anchors.fill: parent
-        visible: logic.state === Core.Load.Failed
+        visible: logic.state === Load.Failed
         message: logic.errorText
         onRetry: logic.reload()
     }
@@ -35,7 +36,7 @@ Item {
         id: list
         objectName: "courseList"
         anchors.fill: parent
-        visible: logic.state === Core.Load.Ready
+        visible: logic.state === Load.Ready
         model: logic.courseRows
         clip: true
         topMargin: 12
@@ -55,7 +56,7 @@ Item {
                 verticalAlignment: Text.AlignVCenter
                 text: logic.heading
                 font.family: Theme.fontFamily
-                font.pixelSize: 18
+                font.pixelSize: Theme.fontXxl
                 font.bold: true
                 color: Theme.text
                 horizontalAlignment: Text.AlignLeft
@@ -84,10 +85,10 @@ Item {
             Accessible.name: modelData.title
             onClicked: logic.openDetails(modelData.id)
             background: Rectangle {
-                radius: 16
-                color: card.down && modelData.selected ? "#F6F3FF" : "white"
+                radius: Theme.radiusSheet
+                color: card.down && modelData.selected ? Theme.pressedFill : Theme.surface
                 border.width: 1
-                border.color: "#E6E0FA"
+                border.color: Theme.cardBorder
             }
             contentItem: ColumnLayout {
                 id: body
@@ -96,7 +97,7 @@ Item {
                     Layout.fillWidth: true
                     text: modelData.title
                     font.family: Theme.fontFamily
-                    font.pixelSize: 16
+                    font.pixelSize: Theme.fontXl
                     font.bold: true
                     color: Theme.text
                     wrapMode: Text.Wrap
@@ -107,7 +108,7 @@ Item {
                     visible: text.length > 0
                     text: modelData.description
                     font.family: Theme.fontFamily
-                    font.pixelSize: 13
+                    font.pixelSize: Theme.fontM
                     color: Theme.mutedText
                     wrapMode: Text.Wrap
                     horizontalAlignment: Text.AlignLeft
@@ -122,12 +123,12 @@ Item {
                     onClicked: logic.openDetails(modelData.id)
                     contentItem: Row {
                         spacing: 6
-                        Icon { name: "menu_book"; size: 18; color: Theme.primary }
+                        Icon { name: "menu_book"; size: Theme.iconS; color: Theme.primary }
                         PlainText {
                             text: logic.detailsText
                             color: Theme.primary
                             font.family: Theme.fontFamily
-                            font.pixelSize: 13
+                            font.pixelSize: Theme.fontM
                             anchors.verticalCenter: parent.verticalCenter
                         }
                     }
@@ -146,16 +147,16 @@ Item {
                     rightPadding: 18
                     background: Rectangle {
                         implicitHeight: 38
-                        radius: 12
-                        color: modelData.busy ? "#ECE9F5" : modelData.selected ? "#FDECEC" : Theme.primary
+                        radius: Theme.radiusL
+                        color: modelData.busy ? Theme.divider : modelData.selected ? Theme.dangerPressedFill : Theme.primary
                         opacity: action.down ? 0.85 : 1
                     }
                     contentItem: PlainText {
                         text: action.text
                         font.family: Theme.fontFamily
-                        font.pixelSize: 13
+                        font.pixelSize: Theme.fontM
                         font.weight: Font.DemiBold
-                        color: modelData.busy ? Theme.mutedText : modelData.selected ? "#B42318" : "white"
+                        color: modelData.busy ? Theme.mutedText : modelData.selected ? Theme.dangerText : Theme.textOnPrimary
                         horizontalAlignment: Text.AlignHCenter
                         verticalAlignment: Text.AlignVCenter
                     }
@@ -186,7 +187,7 @@ Item {
             text: logic.removeText
             wrapMode: Text.Wrap
             font.family: Theme.fontFamily
-            font.pixelSize: 14
+            font.pixelSize: Theme.fontBody
             color: Theme.text
             horizontalAlignment: Text.AlignLeft
         }
@@ -202,7 +203,7 @@ Item {
                 objectName: "confirmRemoval"
                 flat: true
                 text: logic.removeConfirmText
-                Material.foreground: "#B42318"
+                Material.foreground: Theme.dangerText
                 Accessible.name: text
                 onClicked: { removal.answered = true; logic.answerRemoval(true); removal.close() }
             }

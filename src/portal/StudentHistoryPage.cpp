@@ -1,9 +1,9 @@
 #include "StudentHistoryPage.h"
 
 #include "ClassDetailPage.h"
+#include "base/Failures.h"
 #include "frame/StudentWidgets.h"
 #include "server/ApiClient.h"
-#include "server/Failures.h"
 
 #include <QPointer>
 

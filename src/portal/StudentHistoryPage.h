@@ -13,7 +13,7 @@ namespace zefamo {
 class StudentHistoryPage : public LoadingPage
 {
     Q_OBJECT
-    QML_ELEMENT
+    QML_NAMED_ELEMENT(StudentHistoryPageLogic)
     Q_PROPERTY(QVariantList classes READ classes NOTIFY changed)
     Q_PROPERTY(QString heading READ heading CONSTANT)
     Q_PROPERTY(QString emptyText READ emptyText CONSTANT)

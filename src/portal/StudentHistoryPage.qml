@@ -1,7 +1,7 @@
 import QtQuick
 import QtQuick.Controls
-import Zefamo.Ui
-import Zefamo.Core as Core
+import Zefamo.Frame
+import Zefamo.Portal
 
 // The fourth tab: finished classes with their scores.
 Item {
@@ -9,33 +9,33 @@ Item {
     objectName: "historyPage"
     property alias logic: logic
 
-    Core.StudentHistoryPage {
+    StudentHistoryPageLogic {
         id: logic
         Component.onCompleted: start()
     }
 
     BusyIndicator {
         anchors.centerIn: parent
-        visible: logic.state === Core.Load.Loading
+        visible: logic.state === Load.Loading
         running: visible
-        Accessible.name: Core.StudentWidgets.loadingName
+        Accessible.name: StudentWidgets.loadingName
     }
     ErrorState {
         anchors.fill: parent
-        visible: logic.state === Core.Load.Failed
+        visible: logic.state === Load.Failed
         message: logic.errorText
         onRetry: logic.retry()
     }
     EmptyState {
         objectName: "emptyHistory"
         anchors.fill: parent
-        visible: logic.state === Core.Load.Ready && logic.classes.length === 0
+        visible: logic.state === Load.Ready && logic.classes.length === 0
         message: logic.emptyText
     }
     ClassList {
         objectName: "historyList"
         anchors.fill: parent
-        visible: logic.state === Core.Load.Ready && logic.classes.length > 0
+        visible: logic.state === Load.Ready && logic.classes.length > 0
         classes: logic.classes
         heading: logic.heading
         onOpen: (index) => logic.openClass(index)

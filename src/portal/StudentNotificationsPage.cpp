@@ -1,10 +1,10 @@
 #include "StudentNotificationsPage.h"
 
+#include "base/Failures.h"
+#include "base/JsonText.h"
 #include "frame/ShowToastError.h"
 #include "persian/DateHelper.h"
 #include "server/ApiClient.h"
-#include "server/Failures.h"
-#include "server/JsonText.h"
 
 #include <QPointer>
 

@@ -1,8 +1,9 @@
 import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
-import Zefamo.Ui
-import Zefamo.Core as Core
+import Zefamo.Base
+import Zefamo.Frame
+import Zefamo.Portal
 
 // The student's notifications.
 Page {
@@ -11,7 +12,7 @@ Page {
     property alias logic: logic
     background: Rectangle { color: Theme.pageBackground }
 
-    Core.StudentNotificationsPage {
+    StudentNotificationsPageLogic {
         id: logic
         Component.onCompleted: start()
     }
@@ -23,20 +24,20 @@ Page {
 
     BusyIndicator {
         anchors.centerIn: parent
-        visible: logic.state === Core.Load.Loading
+        visible: logic.state === Load.Loading
         running: visible
-        Accessible.name: Core.StudentWidgets.loadingName
+        Accessible.name: StudentWidgets.loadingName
     }
     ErrorState {
         anchors.fill: parent
-        visible: logic.state === Core.Load.Failed
+        visible: logic.state === Load.Failed
         message: logic.errorText
         onRetry: logic.reload()
     }
     EmptyState {
         objectName: "noNotifications"
         anchors.fill: parent
-        visible: logic.state === Core.Load.Ready && logic.notifications.length === 0
+        visible: logic.state === Load.Ready && logic.notifications.length === 0
         message: logic.emptyText
     }
 
@@ -44,7 +45,7 @@ Page {
         id: list
         objectName: "notificationList"
         anchors.fill: parent
-        visible: logic.state === Core.Load.Ready && logic.notifications.length > 0
+        visible: logic.state === Load.Ready && logic.notifications.length > 0
         model: logic.notifications
         spacing: 8
         topMargin: 12
@@ -67,18 +68,18 @@ Page {
             Accessible.name: modelData.title
             onClicked: logic.markRead(index)
             background: Rectangle {
-                radius: 14
-                color: row.down ? "#F6F3FF" : "white"
+                radius: Theme.radiusCard
+                color: row.down ? Theme.pressedFill : Theme.surface
                 border.width: 1
-                border.color: modelData.unread ? "#D9CFFF" : "#ECE9F5"
+                border.color: modelData.unread ? Theme.unreadBorder : Theme.divider
             }
             contentItem: RowLayout {
                 spacing: 12
                 Icon {
                     Layout.alignment: Qt.AlignTop
                     name: modelData.unread ? "notifications_active" : "notifications_none"
-                    size: 24
-                    color: modelData.unread ? Theme.primary : "#9C98AB"
+                    size: Theme.iconL
+                    color: modelData.unread ? Theme.primary : Theme.faintText
                 }
                 ColumnLayout {
                     Layout.fillWidth: true
@@ -87,7 +88,7 @@ Page {
                         Layout.fillWidth: true
                         text: modelData.title
                         font.family: Theme.fontFamily
-                        font.pixelSize: 15
+                        font.pixelSize: Theme.fontL
                         font.bold: modelData.unread
                         color: Theme.text
                         wrapMode: Text.Wrap
@@ -97,7 +98,7 @@ Page {
                         Layout.fillWidth: true
                         text: modelData.subtitle
                         font.family: Theme.fontFamily
-                        font.pixelSize: 12
+                        font.pixelSize: Theme.fontS
                         color: Theme.mutedText
                         wrapMode: Text.Wrap
                         horizontalAlignment: Text.AlignLeft

@@ -1,10 +1,10 @@
 #include "StudentShell.h"
 
-#include "app/Clock.h"
-#include "app/Logging.h"
-#include "app/Navigator.h"
+#include "base/Clock.h"
+#include "base/Failures.h"
+#include "base/Logging.h"
+#include "base/Routes.h"
 #include "server/ApiClient.h"
-#include "server/Failures.h"
 
 namespace zefamo {
 
@@ -13,14 +13,14 @@ struct MenuRow
 {
     const char16_t *title;
     const char *icon;
-    const char *route;
+    Routes::Route route;
 };
 const MenuRow kMenuRows[] = {
-    {u"گفت‌وگوها", "chat_bubble_outline", "ChatsPage"},
-    {u"پیام خصوصی", "mark_chat_unread", "DirectChatsPage"},
-    {u"پروفایل", "person_outline", "ProfilePage"},
-    {u"حضور و غیاب من", "fact_check", "StudentAttendancePage"},
-    {u"اعلان‌ها", "notifications_none", "StudentNotificationsPage"},
+    {u"گفت‌وگوها", "chat_bubble_outline", Routes::ChatsPage},
+    {u"پیام خصوصی", "mark_chat_unread", Routes::DirectChatsPage},
+    {u"پروفایل", "person_outline", Routes::ProfilePage},
+    {u"حضور و غیاب من", "fact_check", Routes::StudentAttendancePage},
+    {u"اعلان‌ها", "notifications_none", Routes::StudentNotificationsPage},
 };
 } // namespace
 
@@ -58,14 +58,12 @@ QStringList StudentShell::barIcons() const
 
 QVariantList StudentShell::menuRows() const
 {
-    const Navigator &navigator = StudentApp::studentNavigatorKey();
     QVariantList rows;
     for (const MenuRow &row : kMenuRows) {
-        const QString route = QString::fromLatin1(row.route);
         rows.append(QVariantMap{{QStringLiteral("title"), QString::fromUtf16(row.title)},
                                 {QStringLiteral("icon"), QString::fromLatin1(row.icon)},
-                                {QStringLiteral("route"), route},
-                                {QStringLiteral("available"), navigator.canOpen(route)}});
+                                {QStringLiteral("route"), Routes::name(row.route)},
+                                {QStringLiteral("available"), Routes::canOpen(row.route)}});
     }
     return rows;
 }
@@ -81,24 +79,38 @@ void StudentShell::start()
 
 void StudentShell::openProfile()
 {
-    StudentApp::studentNavigatorKey().push(QStringLiteral("ProfilePage"));
+    Routes::openProfile();
 }
 
 void StudentShell::openMenuRow(int row)
 {
     if (row < 0 || row >= int(std::size(kMenuRows)))
         return;
-    const QString route = QString::fromLatin1(kMenuRows[row].route);
-    QVariantMap properties;
-    // The class conversations run the unread recount when the student comes back from one.
-    if (route == u"ChatsPage")
-        properties.insert(QStringLiteral("shell"), QVariant::fromValue<QObject *>(this));
-    StudentApp::studentNavigatorKey().push(route, properties);
+    switch (kMenuRows[row].route) {
+    case Routes::ChatsPage:
+        // The class conversations run the unread recount when the student comes back from one.
+        Routes::openChats(this);
+        break;
+    case Routes::DirectChatsPage:
+        Routes::openDirectChats();
+        break;
+    case Routes::ProfilePage:
+        Routes::openProfile();
+        break;
+    case Routes::StudentAttendancePage:
+        Routes::openAttendance();
+        break;
+    case Routes::StudentNotificationsPage:
+        Routes::openNotifications();
+        break;
+    default:
+        break;
+    }
 }
 
 void StudentShell::openClasses()
 {
-    StudentApp::studentNavigatorKey().push(QStringLiteral("ClassesPage"));
+    Routes::openClasses();
 }
 
 void StudentShell::refreshUnread()

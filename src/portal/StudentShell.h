@@ -14,7 +14,7 @@ class ClockTimer;
 class StudentShell : public QObject
 {
     Q_OBJECT
-    QML_ELEMENT
+    QML_NAMED_ELEMENT(StudentShellLogic)
     Q_PROPERTY(int currentIndex READ currentIndex WRITE setCurrentIndex NOTIFY currentIndexChanged)
     Q_PROPERTY(int pollCount READ pollCount NOTIFY polled)
     Q_PROPERTY(QStringList railLabels READ railLabels CONSTANT)

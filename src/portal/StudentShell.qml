@@ -1,23 +1,24 @@
 import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
-import Zefamo.Ui
-import Zefamo.Core as Core
+import Zefamo.Base
+import Zefamo.Frame
+import Zefamo.Portal
 
 // The signed-in home of the client: four tabs, the side rail or the bottom bar, and the menu.
 Page {
     id: shell
     objectName: "studentShell"
     property alias logic: logic
-    readonly property bool wide: Core.ResponsiveLayout.isWide(ApplicationWindow.window ? ApplicationWindow.window.width : width)
+    readonly property bool wide: ResponsiveLayoutLogic.isWide(ApplicationWindow.window ? ApplicationWindow.window.width : width)
     background: Rectangle { color: Theme.pageBackground }
 
-    Core.StudentShell {
+    StudentShellLogic {
         id: logic
         Component.onCompleted: start()
     }
 
-    readonly property bool profileAvailable: Core.StudentApp.navigator.canOpen("ProfilePage")
+    readonly property bool profileAvailable: Routes.canOpen(Routes.ProfilePage)
 
     header: LogoAppBar {
         objectName: "shellAppBar"
@@ -36,7 +37,7 @@ Page {
             visible: shell.wide
             Layout.fillHeight: true
             Layout.preferredWidth: 236
-            color: "white"
+            color: Theme.surface
 
             Column {
                 anchors.fill: parent
@@ -71,7 +72,7 @@ Page {
                         onClicked: logic.select(index)
                         background: Rectangle {
                             radius: 24
-                            color: destination.selected ? "#EDE8FF" : (destination.hovered ? "#F6F4FC" : "transparent")
+                            color: destination.selected ? Theme.selectedFill : (destination.hovered ? Theme.navHoveredFill : "transparent")
                             Behavior on color { ColorAnimation { duration: 180 } }
                         }
                         contentItem: Row {
@@ -80,16 +81,16 @@ Page {
                             Icon {
                                 anchors.verticalCenter: parent.verticalCenter
                                 name: logic.railIcons[index]
-                                size: 22
-                                color: destination.selected ? Theme.primary : "#5F5B6E"
+                                size: Theme.iconBar
+                                color: destination.selected ? Theme.primary : Theme.railIcon
                             }
                             PlainText {
                                 anchors.verticalCenter: parent.verticalCenter
                                 text: modelData
                                 font.family: Theme.fontFamily
-                                font.pixelSize: 14
+                                font.pixelSize: Theme.fontBody
                                 font.bold: destination.selected
-                                color: destination.selected ? Theme.primary : "#3A3747"
+                                color: destination.selected ? Theme.primary : Theme.strongText
                             }
                         }
                     }
@@ -106,12 +107,12 @@ Page {
                     onClicked: logic.openProfile()
                     contentItem: Row {
                         spacing: 8
-                        Icon { name: "person"; size: 20; color: Theme.primary }
+                        Icon { name: "person"; size: Theme.iconM; color: Theme.primary }
                         PlainText {
                             text: logic.accountText
                             color: Theme.primary
                             font.family: Theme.fontFamily
-                            font.pixelSize: 14
+                            font.pixelSize: Theme.fontBody
                             anchors.verticalCenter: parent.verticalCenter
                         }
                     }
@@ -123,7 +124,7 @@ Page {
             visible: shell.wide
             Layout.fillHeight: true
             Layout.preferredWidth: 1
-            color: "#E8E5F2"
+            color: Theme.railDivider
         }
 
         ColumnLayout {
@@ -183,19 +184,19 @@ Page {
         bottomPadding: 16
         closePolicy: Popup.CloseOnEscape | Popup.CloseOnPressOutside
         background: Rectangle {
-            color: "white"
-            radius: 20
+            color: Theme.surface
+            radius: Theme.radiusXxl
             Rectangle {
                 anchors.bottom: parent.bottom
                 width: parent.width
                 height: 20
-                color: "white"
+                color: Theme.surface
             }
             Rectangle {
                 width: 40
                 height: 4
-                radius: 2
-                color: "#D9D5E6"
+                radius: Theme.radiusHair
+                color: Theme.inputBorder
                 anchors.horizontalCenter: parent.horizontalCenter
                 y: 6
             }
@@ -229,15 +230,15 @@ Page {
                         Icon {
                             anchors.verticalCenter: parent.verticalCenter
                             name: modelData.icon
-                            size: 22
-                            color: modelData.available ? Theme.primary : "#B8B4C6"
+                            size: Theme.iconBar
+                            color: modelData.available ? Theme.primary : Theme.menuIconDisabled
                         }
                         PlainText {
                             anchors.verticalCenter: parent.verticalCenter
                             text: modelData.title
                             font.family: Theme.fontFamily
-                            font.pixelSize: 15
-                            color: modelData.available ? Theme.text : "#9C98AB"
+                            font.pixelSize: Theme.fontL
+                            color: modelData.available ? Theme.text : Theme.faintText
                         }
                     }
                 }

@@ -1,9 +1,9 @@
 #include "ApiClient.h"
 
-#include "Failures.h"
 #include "Session.h"
-#include "app/AppConfig.h"
-#include "app/Logging.h"
+#include "base/AppConfig.h"
+#include "base/Failures.h"
+#include "base/Logging.h"
 
 #include <QUrl>
 

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "HttpExchange.h"
-#include "JsonText.h"
+#include "base/JsonText.h"
 
 #include <QCoroTask>
 #include <QObject>

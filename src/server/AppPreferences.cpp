@@ -1,6 +1,6 @@
 #include "AppPreferences.h"
 
-#include "Failures.h"
+#include "base/Failures.h"
 
 #include <QDir>
 #include <QSettings>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Failures.h"
+#include "base/Failures.h"
 
 #include <QByteArray>
 #include <QCoroTask>

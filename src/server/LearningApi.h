@@ -1,8 +1,8 @@
 #pragma once
 
-#include "Failures.h"
 #include "HttpExchange.h"
-#include "JsonText.h"
+#include "base/Failures.h"
+#include "base/JsonText.h"
 
 #include <QCoroTask>
 #include <QObject>

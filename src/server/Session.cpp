@@ -1,13 +1,13 @@
 #include "Session.h"
 
 #include "AppPreferences.h"
-#include "Failures.h"
-#include "SecureStore.h"
-#include "app/AppConfig.h"
-#include "app/Clock.h"
-#include "app/Logging.h"
-#include "app/PrivateFiles.h"
-#include "persian/IsoDateTime.h"
+#include "base/AppConfig.h"
+#include "base/Clock.h"
+#include "base/Failures.h"
+#include "base/IsoDateTime.h"
+#include "base/Logging.h"
+#include "base/PrivateFiles.h"
+#include "base/SecureStore.h"
 
 #include <QCoroSignal>
 #include <QPointer>

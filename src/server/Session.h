@@ -1,6 +1,6 @@
 #pragma once
 
-#include "JsonText.h"
+#include "base/JsonText.h"
 
 #include <QCoroTask>
 #include <QString>

@@ -1,10 +1,10 @@
 #include "TestEnv.h"
 
 #include "account/ChangePasswordPage.h"
-#include "app/Navigator.h"
+#include "base/JsonText.h"
+#include "base/Navigator.h"
 #include "frame/ShowToastError.h"
 #include "frame/ToastHost.h"
-#include "server/JsonText.h"
 
 #include <QtTest>
 

@@ -1,7 +1,7 @@
 #include "TestEnv.h"
 
 #include "account/LoginScreen.h"
-#include "app/Navigator.h"
+#include "base/Navigator.h"
 #include "frame/ToastHost.h"
 #include "server/ApiClient.h"
 #include "server/Session.h"

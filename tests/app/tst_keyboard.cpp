@@ -3,11 +3,11 @@
 #include "TestEnv.h"
 
 #include "QmlWatch.h"
-#include "app/AppConfig.h"
-#include "app/Navigator.h"
 #include "app/QmlPlugins.h"
 #include "app/QuickItems.h"
 #include "app/Startup.h"
+#include "base/AppConfig.h"
+#include "base/Navigator.h"
 #include "frame/KeyboardSupport.h"
 #include "frame/ShowToastError.h"
 #include "frame/ToastHost.h"
@@ -118,7 +118,7 @@ private:
     {
         engine = std::make_unique<QQmlApplicationEngine>();
         setUpEngine(*engine);
-        engine->load(QUrl(QStringLiteral("qrc:/Zefamo/Ui/app/Main.qml")));
+        engine->load(mainQmlUrl());
         QVERIFY(!engine->rootObjects().isEmpty());
         window = qobject_cast<QQuickWindow *>(engine->rootObjects().constFirst());
         window->resize(width, height);

@@ -1,10 +1,12 @@
 #include "TestEnv.h"
 
 #include "QmlWatch.h"
-#include "app/Navigator.h"
 #include "app/QmlPlugins.h"
 #include "app/QuickItems.h"
+#include "app/SessionExpiry.h"
 #include "app/Startup.h"
+#include "base/Navigator.h"
+#include "base/Routes.h"
 #include "frame/ToastHost.h"
 #include "server/Session.h"
 
@@ -43,6 +45,7 @@ private slots:
     void staleSessionLeavesOnlyTheLoginRoute();
     void signingInThroughTheWindow();
     void expiryLeavesOnlyALoginScreen();
+    void everyRouteHasAPage();
 
 private:
     std::unique_ptr<QQmlApplicationEngine> load();
@@ -54,7 +57,7 @@ std::unique_ptr<QQmlApplicationEngine> QmlAppTest::load()
 {
     auto engine = std::make_unique<QQmlApplicationEngine>();
     setUpEngine(*engine);
-    engine->load(QUrl(QStringLiteral("qrc:/Zefamo/Ui/app/Main.qml")));
+    engine->load(mainQmlUrl());
     if (engine->rootObjects().isEmpty())
         qFatal("Main.qml did not load");
     return engine;
@@ -108,7 +111,7 @@ void QmlAppTest::staleSessionLeavesOnlyTheLoginRoute()
 {
     TestEnv env;
     env.signIn(QStringLiteral("old"), std::chrono::hours(72));
-    StudentApp::installExpiryHook();
+    SessionExpiry::install();
     auto engine = load();
     QTRY_VERIFY(find(*engine, "loginScreen"));
     QCOMPARE(StudentApp::studentNavigatorKey().routes(), QStringList{QStringLiteral("LoginScreen")});
@@ -152,7 +155,7 @@ void QmlAppTest::expiryLeavesOnlyALoginScreen()
     env.signIn();
     auto engine = load();
     QTRY_VERIFY(find(*engine, "studentShell"));
-    StudentApp::installExpiryHook();
+    SessionExpiry::install();
     runTask(Session::expire());
     QCOMPARE(StudentApp::studentNavigatorKey().routes(), QStringList{QStringLiteral("LoginScreen")});
     QTRY_VERIFY(!find(*engine, "studentShell"));
@@ -160,6 +163,16 @@ void QmlAppTest::expiryLeavesOnlyALoginScreen()
     auto *stack = find(*engine, "navigator");
     QCOMPARE(stack->property("depth").toInt(), 1);
     QVERIFY(!env.store.values.contains(Session::tokenKey));
+}
+
+// The route table of the window knows every screen the typed entry points open.
+void QmlAppTest::everyRouteHasAPage()
+{
+    TestEnv env;
+    auto engine = load();
+    QTRY_VERIFY(find(*engine, "loginScreen"));
+    for (Routes::Route route : Routes::all())
+        QVERIFY2(Routes::canOpen(route), qPrintable(Routes::name(route)));
 }
 
 int main(int argc, char **argv)

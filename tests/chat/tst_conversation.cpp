@@ -1,6 +1,6 @@
 #include "TestEnv.h"
 
-#include "app/Presence.h"
+#include "base/Presence.h"
 #include "chat/ChatApi.h"
 #include "chat/ChatConversationPage.h"
 #include "chat/ChatMessages.h"

@@ -5,16 +5,16 @@
 #include "RecordingLauncher.h"
 #include "TestEnv.h"
 
-#include "app/PrivateFiles.h"
+#include "base/Failures.h"
+#include "base/FileSafety.h"
+#include "base/JsonText.h"
+#include "base/MediaPlatformNative.h"
+#include "base/PrivateFiles.h"
 #include "chat/ChatsPage.h"
 #include "chat/DirectChatsPage.h"
-#include "chat/FileSafety.h"
-#include "chat/HeldFile.h"
-#include "chat/MediaPlatformNative.h"
+#include "frame/HeldFile.h"
 #include "frame/ShowToastError.h"
 #include "portal/ClassSessionsPage.h"
-#include "server/Failures.h"
-#include "server/JsonText.h"
 #include "server/Session.h"
 
 #include <QFile>

@@ -2,11 +2,11 @@
 #include "TestEnv.h"
 
 #include "QmlWatch.h"
-#include "app/AppConfig.h"
-#include "app/Navigator.h"
 #include "app/QmlPlugins.h"
 #include "app/QuickItems.h"
 #include "app/Startup.h"
+#include "base/AppConfig.h"
+#include "base/Navigator.h"
 #include "chat/ChatConversationPage.h"
 #include "frame/ToastHost.h"
 #include "server/ApiClient.h"
@@ -87,7 +87,7 @@ private:
         runTask(Session::save(jsonTextOr(answer["token"]), answer["user"]));
         engine = std::make_unique<QQmlApplicationEngine>();
         setUpEngine(*engine);
-        engine->load(QUrl(QStringLiteral("qrc:/Zefamo/Ui/app/Main.qml")));
+        engine->load(mainQmlUrl());
         QVERIFY(!engine->rootObjects().isEmpty());
         window = qobject_cast<QQuickWindow *>(engine->rootObjects().constFirst());
         window->resize(width, 760);

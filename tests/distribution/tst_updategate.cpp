@@ -1,13 +1,13 @@
 #include "RecordingLauncher.h"
 #include "TestEnv.h"
 
-#include "app/AppConfig.h"
-#include "app/Navigator.h"
-#include "app/Presence.h"
 #include "app/QuickItems.h"
 #include "app/Startup.h"
-#include "chat/MediaPlatformNative.h"
-#include "distribution/AppMetadata.h"
+#include "base/AppConfig.h"
+#include "base/AppMetadata.h"
+#include "base/MediaPlatformNative.h"
+#include "base/Navigator.h"
+#include "base/Presence.h"
 #include "distribution/AppUpdateGate.h"
 #include "server/Session.h"
 
@@ -90,7 +90,7 @@ class UpdateGateTest : public QObject
     static QQuickWindow *shown(QQmlApplicationEngine &engine)
     {
         setUpEngine(engine);
-        engine.load(QUrl(QStringLiteral("qrc:/Zefamo/Ui/app/Main.qml")));
+        engine.load(mainQmlUrl());
         if (engine.rootObjects().isEmpty())
             return nullptr;
         auto *window = qobject_cast<QQuickWindow *>(engine.rootObjects().constFirst());

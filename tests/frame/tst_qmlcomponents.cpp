@@ -44,8 +44,13 @@ private:
     QQuickItem *show(const QByteArray &qml, int width = 420, int height = 600)
     {
         QQmlComponent component(&engine);
-        component.setData("import QtQuick\nimport QtQuick.Controls\nimport Zefamo.Ui\n" + qml,
-                          QUrl(QStringLiteral("qrc:/test.qml")));
+        component.setData(
+            // The shared components, and the features' own ones shown on their own.
+            "import QtQuick\nimport QtQuick.Controls\n"
+            "import Zefamo.Base\nimport Zefamo.Frame\nimport Zefamo.Account\n"
+            "import Zefamo.Portal\nimport Zefamo.Chat\nimport Zefamo.Distribution\n" +
+                qml,
+            QUrl(QStringLiteral("qrc:/test.qml")));
         if (component.isError())
             qFatal("%s", qPrintable(component.errorString()));
         window = std::make_unique<QQuickWindow>();

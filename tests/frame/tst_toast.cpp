@@ -1,8 +1,8 @@
 #include "TestEnv.h"
 
+#include "base/Failures.h"
 #include "frame/ShowToastError.h"
 #include "frame/ToastHost.h"
-#include "server/Failures.h"
 
 #include <QtTest>
 

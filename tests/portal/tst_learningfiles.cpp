@@ -1,16 +1,16 @@
 #include "RecordingLauncher.h"
 #include "TestEnv.h"
 
-#include "app/Navigator.h"
-#include "app/PrivateFiles.h"
-#include "chat/HeldFile.h"
-#include "chat/MediaPlatformNative.h"
+#include "base/JsonText.h"
+#include "base/MediaPlatformNative.h"
+#include "base/Navigator.h"
+#include "base/PrivateFiles.h"
+#include "frame/HeldFile.h"
 #include "frame/ShowToastError.h"
 #include "frame/ToastHost.h"
 #include "portal/ClassDetailPage.h"
 #include "portal/CourseDetailPage.h"
 #include "portal/LearningFileTile.h"
-#include "server/JsonText.h"
 #include "server/Session.h"
 
 #include <QDir>

@@ -1,6 +1,6 @@
 #include "TestEnv.h"
 
-#include "app/Navigator.h"
+#include "base/Navigator.h"
 #include "frame/ToastHost.h"
 #include "portal/StudentNotificationsPage.h"
 

@@ -1,7 +1,7 @@
 #include "TestEnv.h"
 
-#include "app/AppConfig.h"
-#include "app/Navigator.h"
+#include "base/AppConfig.h"
+#include "base/Navigator.h"
 #include "frame/ToastHost.h"
 #include "portal/ClassesPage.h"
 #include "portal/HomePage.h"
@@ -425,7 +425,7 @@ void PortalPagesTest::pollUnauthorisedLeavesOnlyLogin()
 {
     TestEnv env;
     env.signIn();
-    StudentApp::installExpiryHook();
+    Session::setOnExpired(&StudentApp::returnToLogin);
     env.server.route("GET", "/api/chat/classes", Reply::json(401, R"({"message":"expired"})"));
     Navigator &navigator = StudentApp::studentNavigatorKey();
     navigator.push(QStringLiteral("StudentNotificationsPage"));

@@ -1,8 +1,8 @@
 #include "TestEnv.h"
 
-#include "app/AppConfig.h"
+#include "base/AppConfig.h"
+#include "base/Failures.h"
 #include "server/ApiClient.h"
-#include "server/Failures.h"
 #include "server/HttpExchange.h"
 #include "server/Session.h"
 

@@ -1,6 +1,6 @@
 #include "TestEnv.h"
 
-#include "server/SecureStore.h"
+#include "base/SecureStore.h"
 #include "server/Session.h"
 
 #include <QUuid>

@@ -2,9 +2,9 @@
 
 #include "account/LoginScreen.h"
 #include "app/Bootstrap.h"
-#include "app/Navigator.h"
+#include "base/Navigator.h"
+#include "base/SecureStore.h"
 #include "frame/ToastHost.h"
-#include "server/SecureStore.h"
 #include "server/Session.h"
 
 #include <QRegularExpression>

@@ -1,6 +1,6 @@
 #include "TestEnv.h"
 
-#include "app/AppConfig.h"
+#include "base/AppConfig.h"
 #include "server/LearningApi.h"
 #include "server/Session.h"
 

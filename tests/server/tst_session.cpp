@@ -1,12 +1,12 @@
 #include "TestEnv.h"
 
-#include "app/AppConfig.h"
 #include "app/Bootstrap.h"
+#include "base/AppConfig.h"
+#include "base/Failures.h"
+#include "base/SecureStore.h"
 #include "frame/ToastHost.h"
 #include "server/ApiClient.h"
 #include "server/AppPreferences.h"
-#include "server/Failures.h"
-#include "server/SecureStore.h"
 #include "server/Session.h"
 
 #include <QCoroTimer>

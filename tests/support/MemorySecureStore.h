@@ -1,7 +1,7 @@
 #pragma once
 
-#include "server/Failures.h"
-#include "server/SecureStore.h"
+#include "base/Failures.h"
+#include "base/SecureStore.h"
 
 #include <QMap>
 #include <QTimer>

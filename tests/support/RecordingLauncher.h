@@ -1,6 +1,6 @@
 #pragma once
 
-#include "chat/MediaPlatformNative.h"
+#include "base/MediaPlatformNative.h"
 
 #include <QList>
 #include <QUrl>

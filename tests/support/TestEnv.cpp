@@ -1,12 +1,12 @@
 #include "TestEnv.h"
 
-#include "app/AppConfig.h"
-#include "app/PrivateFiles.h"
-#include "distribution/AppMetadata.h"
+#include "base/AppConfig.h"
+#include "base/AppMetadata.h"
+#include "base/PrivateFiles.h"
 
+#include "base/IsoDateTime.h"
 #include "frame/ShowToastError.h"
 #include "frame/ToastHost.h"
-#include "persian/IsoDateTime.h"
 #include "server/AppPreferences.h"
 #include "server/Session.h"
 #include <QCoreApplication>

@@ -1,6 +1,7 @@
 import QtQuick
 import QtQuick.Controls
-import Zefamo.Ui
+import Zefamo.Base
+import Zefamo.Frame
 
 // The indicator of a list's pull-down gesture; `list` runs `refresh` when pulled far enough.
 Item {
@@ -18,12 +19,12 @@ Item {
     Rectangle {
         anchors.fill: parent
         radius: width / 2
-        color: "white"
-        border.color: "#E6E0FA"
+        color: Theme.surface
+        border.color: Theme.cardBorder
         Icon {
             anchors.centerIn: parent
             name: "refresh"
-            size: 22
+            size: Theme.iconBar
             color: Theme.primary
             rotation: root.pulled * 3
             opacity: root.pulled >= root.threshold ? 1 : 0.5

@@ -1,9 +1,9 @@
 #include "RecordingLauncher.h"
 #include "TestEnv.h"
 
-#include "app/PrivateFiles.h"
-#include "chat/MediaPlatformNative.h"
-#include "server/Failures.h"
+#include "base/Failures.h"
+#include "base/MediaPlatformNative.h"
+#include "base/PrivateFiles.h"
 
 #include <QDir>
 #include <QFile>

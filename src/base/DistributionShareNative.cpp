@@ -1,6 +1,6 @@
 #include "DistributionShareNative.h"
 
-#include "server/Failures.h"
+#include "base/Failures.h"
 
 #include <QClipboard>
 #include <QGuiApplication>

@@ -1,6 +1,6 @@
 #include "AppMetadata.h"
 
-#include "app/AppConfig.h"
+#include "base/AppConfig.h"
 
 #include <QTimer>
 

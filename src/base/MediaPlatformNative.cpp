@@ -4,10 +4,10 @@
 
 #include "FileSafety.h"
 
-#include "app/Clock.h"
-#include "app/Logging.h"
-#include "app/PrivateFiles.h"
-#include "server/Failures.h"
+#include "base/Clock.h"
+#include "base/Failures.h"
+#include "base/Logging.h"
+#include "base/PrivateFiles.h"
 
 #include <QDesktopServices>
 #include <QDir>

@@ -1,7 +1,10 @@
 #include "FileSafety.h"
 
+#include "MediaPlatformNative.h"
+
 #include <QFileInfo>
 #include <QMimeDatabase>
+#include <QRegularExpression>
 #include <QSet>
 
 namespace zefamo {
@@ -183,6 +186,14 @@ bool FileSafety::fileRunsCode(const QString &path)
 QString FileSafety::isolated(const QString &text)
 {
     return QChar(0x2068) + text + QChar(0x2069);
+}
+
+QString MediaPlatformNative::name(const QString &fileName)
+{
+    static const QRegularExpression separators(QStringLiteral("[/\\\\]"));
+    static const QRegularExpression unsafe(QStringLiteral("[<>:\"|?*]"));
+    QString last = fileName.split(separators).constLast();
+    return FileSafety::cleanName(last.replace(unsafe, QStringLiteral("_")));
 }
 
 } // namespace zefamo

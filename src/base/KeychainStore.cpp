@@ -1,7 +1,7 @@
 #include "SecureStore.h"
 
 #include "Failures.h"
-#include "app/Logging.h"
+#include "base/Logging.h"
 
 #include <QCoroSignal>
 #include <qt6keychain/keychain.h>

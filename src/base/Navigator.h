@@ -84,8 +84,6 @@ public:
 
     // Makes the login screen the only route, when a navigator is live.
     static void returnToLogin();
-    // Installs returnToLogin as the session's expiry hook (done each time the root is built).
-    Q_INVOKABLE static void installExpiryHook();
 
 private:
     using QObject::QObject;

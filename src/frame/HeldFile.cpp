@@ -1,10 +1,10 @@
 #include "HeldFile.h"
 
-#include "FileSafety.h"
-#include "MediaPlatformNative.h"
+#include "base/FileSafety.h"
+#include "base/MediaPlatformNative.h"
 
+#include "base/Failures.h"
 #include "frame/ShowToastError.h"
-#include "server/Failures.h"
 
 #include <QFile>
 

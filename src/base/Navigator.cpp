@@ -1,7 +1,7 @@
 #include "Navigator.h"
 
-#include "app/Logging.h"
-#include "server/Session.h"
+#include "Routes.h"
+#include "base/Logging.h"
 
 #include <QJSEngine>
 
@@ -91,14 +91,7 @@ StudentApp *StudentApp::create(QQmlEngine *, QJSEngine *)
 
 void StudentApp::returnToLogin()
 {
-    Navigator &navigator = studentNavigatorKey();
-    if (navigator.isLive())
-        navigator.pushAndRemoveAll(QStringLiteral("LoginScreen"));
-}
-
-void StudentApp::installExpiryHook()
-{
-    Session::setOnExpired(&StudentApp::returnToLogin);
+    Routes::openLogin();
 }
 
 } // namespace zefamo

@@ -1,7 +1,7 @@
 #include "AudioDevices.h"
 
-#include "app/Logging.h"
-#include "server/Failures.h"
+#include "base/Failures.h"
+#include "base/Logging.h"
 
 #include <QAudioDevice>
 #include <QAudioFormat>
