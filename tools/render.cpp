@@ -169,7 +169,9 @@ int main(int argc, char *argv[])
         if (screen == QLatin1String("class") || screen == QLatin1String("risky-file")) {
             if (QQuickItem *home = zefamo::findQuickItem(window->contentItem(), QStringLiteral("homeTab"))) {
                 QObject *page = home->property("logic").value<QObject *>();
-                for (int i = 0; i < 100 && page->property("classes").toList().isEmpty(); ++i)
+                for (int i = 0;
+                     i < 100 && page->property("classes").value<QObject *>()->property("count").toInt() == 0;
+                     ++i)
                     wait(20);
                 QMetaObject::invokeMethod(page, "openClass", Q_ARG(int, 0));
             }

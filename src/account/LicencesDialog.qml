@@ -117,10 +117,10 @@ Dialog {
                 font.family: "monospace"
                 font.pixelSize: Theme.fontS
                 background: null
-                text: dialog.logic && dialog.logic.licences.length > dialog.shown
-                      ? dialog.logic.licences[dialog.shown].text : ""
-                Accessible.name: dialog.logic && dialog.logic.licences.length > dialog.shown
-                                 ? dialog.logic.licences[dialog.shown].name : ""
+                text: dialog.logic && dialog.logic.licences.count > dialog.shown
+                      ? dialog.logic.licences.get(dialog.shown).text : ""
+                Accessible.name: dialog.logic && dialog.logic.licences.count > dialog.shown
+                                 ? dialog.logic.licences.get(dialog.shown).name : ""
                 // Tab leaves the text rather than typing into it.
                 Keys.onTabPressed: (event) => { closeButton.forceActiveFocus(Qt.TabFocusReason); event.accepted = true }
                 Keys.onBacktabPressed: (event) => {

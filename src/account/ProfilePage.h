@@ -1,5 +1,7 @@
 #pragma once
 
+#include "frame/RowsModel.h"
+
 #include <QCoroTask>
 #include <QObject>
 #include <QVariantList>
@@ -19,8 +21,9 @@ class ProfilePage : public QObject
     Q_PROPERTY(bool signingOut READ signingOut NOTIFY changed)
     Q_PROPERTY(QVariantMap texts READ texts CONSTANT)
     Q_PROPERTY(QString aboutTitle READ aboutTitle CONSTANT)
-    Q_PROPERTY(QVariantList licences READ licences CONSTANT)
+    Q_PROPERTY(zefamo::RowsModel *licences READ licencesModel CONSTANT)
 public:
+    RowsModel *licencesModel() { return &m_licencesModel; }
     using QObject::QObject;
 
     QString displayName() const { return m_displayName; }
@@ -49,6 +52,7 @@ private:
 
     QString m_displayName = QStringLiteral("هنرجو");
     bool m_signingOut = false;
+    RowsModel m_licencesModel{[this] { return licences(); }, {"licence", "name"}};
 };
 
 } // namespace zefamo

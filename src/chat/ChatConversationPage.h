@@ -1,5 +1,7 @@
 #pragma once
 
+#include "frame/RowsModel.h"
+
 #include "ChatMessages.h"
 #include "base/AudioDevices.h"
 
@@ -29,7 +31,7 @@ class ChatConversationPage : public QObject
     Q_PROPERTY(bool classConversation READ isClassConversation NOTIFY inputsChanged)
 
     Q_PROPERTY(zefamo::ChatMessages *messages READ messages CONSTANT)
-    Q_PROPERTY(QVariantList members READ members NOTIFY changed)
+    Q_PROPERTY(zefamo::RowsModel *members READ membersModel CONSTANT)
     Q_PROPERTY(bool initialLoading READ initialLoading NOTIFY changed)
     Q_PROPERTY(bool refreshing READ refreshing NOTIFY changed)
     Q_PROPERTY(bool loadFailed READ loadFailed NOTIFY changed)
@@ -66,6 +68,7 @@ class ChatConversationPage : public QObject
     Q_PROPERTY(QString composerHint READ composerHint NOTIFY changed)
     Q_PROPERTY(QVariantMap texts READ texts CONSTANT)
 public:
+    RowsModel *membersModel() { return &m_membersModel; }
     static constexpr int kRefreshSeconds = 8;
     static constexpr double kNearEnd = 120;
     static constexpr int kClassPage = 200;
@@ -235,6 +238,8 @@ private:
 
     std::unique_ptr<ChatApi> m_api;
     QPointer<ClockTimer> m_refreshTimer;
+    RowsModel m_membersModel{
+        this, &ChatConversationPage::changed, [this] { return members(); }, {"name", "role"}};
 };
 
 } // namespace zefamo

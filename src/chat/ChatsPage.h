@@ -1,5 +1,7 @@
 #pragma once
 
+#include "frame/RowsModel.h"
+
 #include "base/JsonText.h"
 #include "frame/LoadingPage.h"
 
@@ -14,9 +16,10 @@ class ChatsPage : public LoadingPage
 {
     Q_OBJECT
     QML_NAMED_ELEMENT(ChatsPageLogic)
-    Q_PROPERTY(QVariantList rows READ rows NOTIFY changed)
+    Q_PROPERTY(zefamo::RowsModel *rows READ rowsModel CONSTANT)
     Q_PROPERTY(QVariantMap texts READ texts CONSTANT)
 public:
+    RowsModel *rowsModel() { return &m_rowsModel; }
     using LoadingPage::LoadingPage;
 
     // classId (or none), title, subtitle, unread, openable
@@ -40,6 +43,10 @@ private:
 
     QVariantList m_rows;
     bool m_conversationOpen = false;
+    RowsModel m_rowsModel{this,
+                          &LoadingPage::changed,
+                          [this] { return rows(); },
+                          {"badge", "glyph", "openable", "subtitle", "title", "unread"}};
 };
 
 } // namespace zefamo

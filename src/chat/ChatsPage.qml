@@ -57,7 +57,7 @@ Page {
             EmptyState {
                 objectName: "noConversations"
                 anchors.fill: parent
-                visible: logic.state === Load.Ready && logic.rows.length === 0
+                visible: logic.state === Load.Ready && logic.rows.count === 0
                 message: logic.texts.empty
             }
 
@@ -65,7 +65,7 @@ Page {
                 id: list
                 objectName: "conversationList"
                 anchors.fill: parent
-                visible: logic.state === Load.Ready && logic.rows.length > 0
+                visible: logic.state === Load.Ready && logic.rows.count > 0
                 model: logic.rows
                 spacing: 10
                 topMargin: 4

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "frame/RowsModel.h"
+
 #include "base/JsonText.h"
 #include "frame/LoadingPage.h"
 
@@ -17,9 +19,10 @@ class DirectChatsPage : public LoadingPage
 {
     Q_OBJECT
     QML_NAMED_ELEMENT(DirectChatsPageLogic)
-    Q_PROPERTY(QVariantList rows READ rows NOTIFY changed)
+    Q_PROPERTY(zefamo::RowsModel *rows READ rowsModel CONSTANT)
     Q_PROPERTY(QVariantMap texts READ texts CONSTANT)
 public:
+    RowsModel *rowsModel() { return &m_rowsModel; }
     explicit DirectChatsPage(QObject *parent = nullptr);
     ~DirectChatsPage() override;
 
@@ -37,6 +40,10 @@ private:
 
     QVariantList m_rows;
     std::unique_ptr<ChatApi> m_api;
+    RowsModel m_rowsModel{this,
+                          &LoadingPage::changed,
+                          [this] { return rows(); },
+                          {"badge", "glyph", "openable", "subtitle", "title"}};
 };
 
 } // namespace zefamo

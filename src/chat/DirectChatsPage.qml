@@ -41,7 +41,7 @@ Page {
     PlainText {
         objectName: "noRecipients"
         anchors.centerIn: parent
-        visible: logic.state === Load.Ready && logic.rows.length === 0
+        visible: logic.state === Load.Ready && logic.rows.count === 0
         text: logic.texts.empty
         color: Theme.mutedText
         font.family: Theme.fontFamily
@@ -54,7 +54,7 @@ Page {
         anchors.fill: parent
         anchors.leftMargin: 16
         anchors.rightMargin: 16
-        visible: logic.state === Load.Ready && logic.rows.length > 0
+        visible: logic.state === Load.Ready && logic.rows.count > 0
         model: logic.rows
         spacing: 8
         topMargin: 16

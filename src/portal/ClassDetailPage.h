@@ -1,5 +1,7 @@
 #pragma once
 
+#include "frame/RowsModel.h"
+
 #include "frame/LoadingPage.h"
 
 #include <QCoroTask>
@@ -17,12 +19,13 @@ class ClassDetailPage : public LoadingPage
     Q_PROPERTY(QString recordJson READ recordJson WRITE setRecordJson NOTIFY changed)
     Q_PROPERTY(QVariantMap card READ card NOTIFY changed)
     Q_PROPERTY(QString title READ title NOTIFY changed)
-    Q_PROPERTY(QStringList files READ files NOTIFY changed)
+    Q_PROPERTY(zefamo::RowsModel *files READ filesModel CONSTANT)
     Q_PROPERTY(bool sessionsAvailable READ sessionsAvailable CONSTANT)
     Q_PROPERTY(QString sessionsText READ sessionsText CONSTANT)
     Q_PROPERTY(QString filesHeading READ filesHeading CONSTANT)
     Q_PROPERTY(QString emptyText READ emptyText CONSTANT)
 public:
+    RowsModel *filesModel() { return &m_filesModel; }
     using LoadingPage::LoadingPage;
 
     QString recordJson() const { return m_recordJson; }
@@ -57,6 +60,7 @@ private:
     QString m_className;
     std::optional<qint64> m_classId;
     QStringList m_files;
+    RowsModel m_filesModel{this, &LoadingPage::changed, [this] { return QVariant(files()).toList(); }};
 };
 
 } // namespace zefamo

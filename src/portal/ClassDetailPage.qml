@@ -109,7 +109,7 @@ Page {
                 objectName: "noFiles"
                 width: parent.width
                 height: 160
-                visible: logic.state === Load.Ready && logic.files.length === 0
+                visible: logic.state === Load.Ready && logic.files.count === 0
                 message: logic.emptyText
             }
             Repeater {

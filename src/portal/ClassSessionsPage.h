@@ -28,7 +28,6 @@ class ClassSessionsPage : public QObject
     Q_PROPERTY(QString emptyText READ emptyText NOTIFY changed)
     Q_PROPERTY(QString rangeText READ rangeText NOTIFY changed)
     Q_PROPERTY(QString scheduleMessage READ scheduleMessage NOTIFY changed)
-    Q_PROPERTY(QVariantList dates READ dates NOTIFY changed)
     // The same dates for the strip, updated in place.
     Q_PROPERTY(zefamo::RowsModel *dateRows READ dateRows CONSTANT)
     Q_PROPERTY(int selectedIndex READ selectedIndex NOTIFY changed)
@@ -40,10 +39,10 @@ class ClassSessionsPage : public QObject
     Q_PROPERTY(QString noDetailText READ noDetailText NOTIFY changed)
     Q_PROPERTY(bool canRetryDetail READ canRetryDetail NOTIFY changed)
     Q_PROPERTY(QString heading READ heading NOTIFY changed)
-    Q_PROPERTY(QStringList times READ times NOTIFY changed)
+    Q_PROPERTY(zefamo::RowsModel *times READ timesModel CONSTANT)
     Q_PROPERTY(QString note READ note NOTIFY changed)
     Q_PROPERTY(QString attendanceText READ attendanceText NOTIFY changed)
-    Q_PROPERTY(QVariantList tasks READ tasks NOTIFY changed)
+    Q_PROPERTY(zefamo::RowsModel *tasks READ tasksModel CONSTANT)
     Q_PROPERTY(qreal dateScale READ dateScale CONSTANT)
     Q_PROPERTY(QString previousName READ previousName CONSTANT)
     Q_PROPERTY(QString nextName READ nextName CONSTANT)
@@ -53,6 +52,8 @@ class ClassSessionsPage : public QObject
     Q_PROPERTY(QString tasksHeading READ tasksHeading CONSTANT)
     Q_PROPERTY(QString noTasksText READ noTasksText CONSTANT)
 public:
+    RowsModel *timesModel() { return &m_timesModel; }
+    RowsModel *tasksModel() { return &m_tasksModel; }
     explicit ClassSessionsPage(QObject *parent = nullptr);
 
     qint64 classId() const { return m_classId; }
@@ -145,6 +146,12 @@ private:
     bool m_detailLoading = false;
     std::optional<QString> m_detailError;
     int m_generation = 0;
+    RowsModel m_tasksModel{this,
+                           &ClassSessionsPage::changed,
+                           [this] { return tasks(); },
+                           {"date", "description", "feedback", "fileJson", "hasFile", "homework", "key",
+                            "kind", "scoreLine", "selected", "title", "weekday"}};
+    RowsModel m_timesModel{this, &ClassSessionsPage::changed, [this] { return QVariant(times()).toList(); }};
 };
 
 } // namespace zefamo

@@ -299,7 +299,7 @@ Page {
                     Flow {
                         width: parent.width
                         spacing: 8
-                        visible: logic.times.length > 0
+                        visible: logic.times.count > 0
                         Repeater {
                             model: logic.times
                             Rectangle {
@@ -378,7 +378,7 @@ Page {
                     }
                     PlainText {
                         width: parent.width
-                        visible: logic.tasks.length === 0
+                        visible: logic.tasks.count === 0
                         text: logic.noTasksText
                         wrapMode: Text.Wrap
                         font.family: Theme.fontFamily

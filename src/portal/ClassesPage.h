@@ -1,5 +1,7 @@
 #pragma once
 
+#include "frame/RowsModel.h"
+
 #include "frame/LoadingPage.h"
 
 #include <QCoroTask>
@@ -16,11 +18,12 @@ class ClassesPage : public LoadingPage
     QML_NAMED_ELEMENT(ClassesPageLogic)
     Q_PROPERTY(bool history READ history NOTIFY changed)
     Q_PROPERTY(QString title READ title NOTIFY changed)
-    Q_PROPERTY(QVariantList classes READ classes NOTIFY changed)
+    Q_PROPERTY(zefamo::RowsModel *classes READ classesModel CONSTANT)
     Q_PROPERTY(QString emptyText READ emptyText NOTIFY changed)
     Q_PROPERTY(QString runningText READ runningText CONSTANT)
     Q_PROPERTY(QString historyText READ historyText CONSTANT)
 public:
+    RowsModel *classesModel() { return &m_classesModel; }
     using LoadingPage::LoadingPage;
 
     bool history() const { return m_history; }
@@ -40,6 +43,11 @@ private:
 
     bool m_history = false;
     QVariantList m_classes;
+    RowsModel m_classesModel{
+        this,
+        &LoadingPage::changed,
+        [this] { return classes(); },
+        {"branch", "dates", "hasBranch", "hasSchedule", "name", "schedule", "scores", "status", "teacher"}};
 };
 
 } // namespace zefamo

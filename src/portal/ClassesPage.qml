@@ -105,13 +105,13 @@ Page {
         EmptyState {
             objectName: "emptyClasses"
             anchors.fill: parent
-            visible: logic.state === Load.Ready && logic.classes.length === 0
+            visible: logic.state === Load.Ready && logic.classes.count === 0
             message: logic.emptyText
         }
         ClassList {
             objectName: "classList"
             anchors.fill: parent
-            visible: logic.state === Load.Ready && logic.classes.length > 0
+            visible: logic.state === Load.Ready && logic.classes.count > 0
             classes: logic.classes
             refreshable: true
             onOpen: (index) => logic.openClass(index)

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "frame/RowsModel.h"
+
 #include "frame/LoadingPage.h"
 
 #include <QCoroTask>
@@ -20,10 +22,11 @@ class CourseDetailPage : public LoadingPage
     Q_PROPERTY(QString title READ title NOTIFY changed)
     Q_PROPERTY(QString teacherLine READ teacherLine NOTIFY changed)
     Q_PROPERTY(QString description READ description NOTIFY changed)
-    Q_PROPERTY(QStringList files READ files NOTIFY changed)
+    Q_PROPERTY(zefamo::RowsModel *files READ filesModel CONSTANT)
     Q_PROPERTY(QString filesHeading READ filesHeading CONSTANT)
     Q_PROPERTY(QString emptyText READ emptyText CONSTANT)
 public:
+    RowsModel *filesModel() { return &m_filesModel; }
     using LoadingPage::LoadingPage;
 
     qint64 courseId() const { return m_courseId; }
@@ -48,6 +51,7 @@ private:
     QString m_teacherLine;
     QString m_description;
     QStringList m_files;
+    RowsModel m_filesModel{this, &LoadingPage::changed, [this] { return QVariant(files()).toList(); }};
 };
 
 } // namespace zefamo

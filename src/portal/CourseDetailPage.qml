@@ -104,7 +104,7 @@ Page {
                 objectName: "noCourseFiles"
                 width: parent.width
                 height: 160
-                visible: logic.files.length === 0
+                visible: logic.files.count === 0
                 message: logic.emptyText
             }
             Repeater {

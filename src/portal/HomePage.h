@@ -1,5 +1,7 @@
 #pragma once
 
+#include "frame/RowsModel.h"
+
 #include "frame/LoadState.h"
 
 #include <QCoroTask>
@@ -16,14 +18,16 @@ class HomePage : public QObject
     QML_NAMED_ELEMENT(HomePageLogic)
     Q_PROPERTY(zefamo::Load::State state READ state NOTIFY changed)
     Q_PROPERTY(QString errorText READ errorText NOTIFY changed)
-    Q_PROPERTY(QVariantList classes READ classes NOTIFY changed)
+    Q_PROPERTY(zefamo::RowsModel *classes READ classesModel CONSTANT)
     Q_PROPERTY(bool coursesLoading READ coursesLoading NOTIFY changed)
-    Q_PROPERTY(QVariantList courses READ courses NOTIFY changed)
+    Q_PROPERTY(zefamo::RowsModel *courses READ coursesModel CONSTANT)
     Q_PROPERTY(QString classesTitle READ classesTitle CONSTANT)
     Q_PROPERTY(QString coursesTitle READ coursesTitle CONSTANT)
     Q_PROPERTY(QString noClassesText READ noClassesText CONSTANT)
     Q_PROPERTY(QString noCoursesText READ noCoursesText CONSTANT)
 public:
+    RowsModel *coursesModel() { return &m_coursesModel; }
+    RowsModel *classesModel() { return &m_classesModel; }
     using QObject::QObject;
 
     Load::State state() const { return m_state; }
@@ -58,6 +62,13 @@ private:
     QVariantList m_classes;
     bool m_coursesLoading = true;
     QVariantList m_courses;
+    RowsModel m_classesModel{
+        this,
+        &HomePage::changed,
+        [this] { return classes(); },
+        {"branch", "dates", "hasBranch", "hasSchedule", "name", "schedule", "scores", "status", "teacher"}};
+    RowsModel m_coursesModel{
+        this, &HomePage::changed, [this] { return courses(); }, {"description", "selected", "title"}};
 };
 
 } // namespace zefamo

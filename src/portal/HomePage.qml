@@ -63,7 +63,7 @@ Item {
                 objectName: "noClasses"
                 width: parent.width
                 height: 160
-                visible: logic.classes.length === 0
+                visible: logic.classes.count === 0
                 message: logic.noClassesText
             }
 
@@ -71,7 +71,7 @@ Item {
                 objectName: "classStrip"
                 width: parent.width
                 height: 210
-                visible: logic.classes.length > 0
+                visible: logic.classes.count > 0
                 orientation: ListView.Horizontal
                 spacing: 12
                 clip: true
@@ -109,7 +109,7 @@ Item {
                 objectName: "noCourses"
                 width: parent.width
                 height: 160
-                visible: !logic.coursesLoading && logic.courses.length === 0
+                visible: !logic.coursesLoading && logic.courses.count === 0
                 message: logic.noCoursesText
             }
 
@@ -117,7 +117,7 @@ Item {
                 objectName: "courseStrip"
                 width: parent.width
                 height: 180
-                visible: !logic.coursesLoading && logic.courses.length > 0
+                visible: !logic.coursesLoading && logic.courses.count > 0
                 orientation: ListView.Horizontal
                 spacing: 12
                 clip: true

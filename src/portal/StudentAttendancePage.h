@@ -1,5 +1,7 @@
 #pragma once
 
+#include "frame/RowsModel.h"
+
 #include "frame/LoadingPage.h"
 
 #include <QCoroTask>
@@ -14,13 +16,14 @@ class StudentAttendancePage : public LoadingPage
 {
     Q_OBJECT
     QML_NAMED_ELEMENT(StudentAttendancePageLogic)
-    Q_PROPERTY(QVariantList entries READ entries NOTIFY changed)
+    Q_PROPERTY(zefamo::RowsModel *entries READ entriesModel CONSTANT)
     Q_PROPERTY(QString absenceTitle READ absenceTitle NOTIFY changed)
     Q_PROPERTY(bool sessionsAvailable READ sessionsAvailable CONSTANT)
     Q_PROPERTY(QString title READ title CONSTANT)
     Q_PROPERTY(QString emptyText READ emptyText CONSTANT)
     Q_PROPERTY(QString summaryLine READ summaryLine CONSTANT)
 public:
+    RowsModel *entriesModel() { return &m_entriesModel; }
     using LoadingPage::LoadingPage;
 
     // kind ("absent", "late", "present"), label, title, subtitle, classId, className, date
@@ -46,6 +49,8 @@ private:
 
     int m_absences = 0;
     QVariantList m_entries;
+    RowsModel m_entriesModel{
+        this, &LoadingPage::changed, [this] { return entries(); }, {"kind", "label", "subtitle", "title"}};
 };
 
 } // namespace zefamo

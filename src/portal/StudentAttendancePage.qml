@@ -40,7 +40,7 @@ Page {
     EmptyState {
         objectName: "noAttendance"
         anchors.fill: parent
-        visible: logic.state === Load.Ready && logic.entries.length === 0
+        visible: logic.state === Load.Ready && logic.entries.count === 0
         message: logic.emptyText
     }
 
@@ -48,7 +48,7 @@ Page {
         id: list
         objectName: "attendanceList"
         anchors.fill: parent
-        visible: logic.state === Load.Ready && logic.entries.length > 0
+        visible: logic.state === Load.Ready && logic.entries.count > 0
         model: logic.entries
         spacing: 8
         topMargin: 12

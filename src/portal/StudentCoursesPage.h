@@ -22,7 +22,6 @@ class StudentCoursesPage : public QObject
     Q_PROPERTY(zefamo::Load::State state READ state NOTIFY changed)
     Q_PROPERTY(bool refreshing READ refreshing NOTIFY changed)
     Q_PROPERTY(QString errorText READ errorText NOTIFY changed)
-    Q_PROPERTY(QVariantList courses READ courses NOTIFY changed)
     // The same rows for the list view, updated in place.
     Q_PROPERTY(zefamo::RowsModel *courseRows READ courseRows CONSTANT)
     Q_PROPERTY(QString heading READ heading NOTIFY changed)

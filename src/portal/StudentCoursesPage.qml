@@ -67,7 +67,7 @@ Item {
                 objectName: "emptyCourses"
                 width: parent.width
                 height: 220
-                visible: logic.courses.length === 0
+                visible: logic.courseRows.count === 0
                 message: logic.emptyText
             }
         }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "frame/RowsModel.h"
+
 #include "frame/LoadingPage.h"
 
 #include <QCoroTask>
@@ -14,10 +16,11 @@ class StudentHistoryPage : public LoadingPage
 {
     Q_OBJECT
     QML_NAMED_ELEMENT(StudentHistoryPageLogic)
-    Q_PROPERTY(QVariantList classes READ classes NOTIFY changed)
+    Q_PROPERTY(zefamo::RowsModel *classes READ classesModel CONSTANT)
     Q_PROPERTY(QString heading READ heading CONSTANT)
     Q_PROPERTY(QString emptyText READ emptyText CONSTANT)
 public:
+    RowsModel *classesModel() { return &m_classesModel; }
     using LoadingPage::LoadingPage;
 
     QVariantList classes() const { return m_classes; }
@@ -37,6 +40,11 @@ private:
     QCoro::Task<> load();
 
     QVariantList m_classes;
+    RowsModel m_classesModel{
+        this,
+        &LoadingPage::changed,
+        [this] { return classes(); },
+        {"branch", "dates", "hasBranch", "hasSchedule", "name", "schedule", "scores", "status", "teacher"}};
 };
 
 } // namespace zefamo

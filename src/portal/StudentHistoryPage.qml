@@ -29,13 +29,13 @@ Item {
     EmptyState {
         objectName: "emptyHistory"
         anchors.fill: parent
-        visible: logic.state === Load.Ready && logic.classes.length === 0
+        visible: logic.state === Load.Ready && logic.classes.count === 0
         message: logic.emptyText
     }
     ClassList {
         objectName: "historyList"
         anchors.fill: parent
-        visible: logic.state === Load.Ready && logic.classes.length > 0
+        visible: logic.state === Load.Ready && logic.classes.count > 0
         classes: logic.classes
         heading: logic.heading
         onOpen: (index) => logic.openClass(index)

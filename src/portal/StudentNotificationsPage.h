@@ -1,5 +1,7 @@
 #pragma once
 
+#include "frame/RowsModel.h"
+
 #include "frame/LoadingPage.h"
 
 #include <QCoroTask>
@@ -14,10 +16,11 @@ class StudentNotificationsPage : public LoadingPage
 {
     Q_OBJECT
     QML_NAMED_ELEMENT(StudentNotificationsPageLogic)
-    Q_PROPERTY(QVariantList notifications READ notifications NOTIFY changed)
+    Q_PROPERTY(zefamo::RowsModel *notifications READ notificationsModel CONSTANT)
     Q_PROPERTY(QString title READ title CONSTANT)
     Q_PROPERTY(QString emptyText READ emptyText CONSTANT)
 public:
+    RowsModel *notificationsModel() { return &m_notificationsModel; }
     using LoadingPage::LoadingPage;
 
     // id, unread, title, subtitle
@@ -34,6 +37,8 @@ private:
     QCoro::Task<> mark(qint64 id);
 
     QVariantList m_notifications;
+    RowsModel m_notificationsModel{
+        this, &LoadingPage::changed, [this] { return notifications(); }, {"subtitle", "title", "unread"}};
 };
 
 } // namespace zefamo

@@ -37,7 +37,7 @@ Page {
     EmptyState {
         objectName: "noNotifications"
         anchors.fill: parent
-        visible: logic.state === Load.Ready && logic.notifications.length === 0
+        visible: logic.state === Load.Ready && logic.notifications.count === 0
         message: logic.emptyText
     }
 
@@ -45,7 +45,7 @@ Page {
         id: list
         objectName: "notificationList"
         anchors.fill: parent
-        visible: logic.state === Load.Ready && logic.notifications.length > 0
+        visible: logic.state === Load.Ready && logic.notifications.count > 0
         model: logic.notifications
         spacing: 8
         topMargin: 12

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "frame/RowsModel.h"
+
 #include <QCoroTask>
 #include <QObject>
 #include <QPointer>
@@ -21,10 +23,11 @@ class StudentShell : public QObject
     Q_PROPERTY(QStringList railIcons READ railIcons CONSTANT)
     Q_PROPERTY(QStringList barLabels READ barLabels CONSTANT)
     Q_PROPERTY(QStringList barIcons READ barIcons CONSTANT)
-    Q_PROPERTY(QVariantList menuRows READ menuRows NOTIFY menuRowsChanged)
+    Q_PROPERTY(zefamo::RowsModel *menuRows READ menuRowsModel CONSTANT)
     Q_PROPERTY(QString productName READ productName CONSTANT)
     Q_PROPERTY(QString accountText READ accountText CONSTANT)
 public:
+    RowsModel *menuRowsModel() { return &m_menuRowsModel; }
     static constexpr int kPollSeconds = 25;
 
     using QObject::QObject;
@@ -66,6 +69,8 @@ private:
     int m_pollCount = 0;
     bool m_polling = false;
     QPointer<ClockTimer> m_timer;
+    RowsModel m_menuRowsModel{
+        this, &StudentShell::menuRowsChanged, [this] { return menuRows(); }, {"available", "icon", "title"}};
 };
 
 } // namespace zefamo

@@ -203,7 +203,7 @@ Page {
         }
         enter: Transition { NumberAnimation { property: "opacity"; from: 0; to: 1; duration: 150 } }
         exit: Transition { NumberAnimation { property: "opacity"; from: 1; to: 0; duration: 120 } }
-        contentHeight: logic.menuRows.length * 52
+        contentHeight: logic.menuRows.count * 52
         contentItem: Column {
             id: rows
             LayoutMirroring.enabled: true

@@ -220,7 +220,12 @@ void KeyboardTest::open(const QString &screen)
         QTRY_VERIFY(find("messageList") && find("messageList")->isVisible());
         if (screen == u"members") {
             QQuickItem *page = find("conversationPage");
-            QTRY_VERIFY(!page->property("logic").value<QObject *>()->property("members").toList().isEmpty());
+            QTRY_VERIFY(page->property("logic")
+                            .value<QObject *>()
+                            ->property("members")
+                            .value<QObject *>()
+                            ->property("count")
+                            .toInt() > 0);
             QMetaObject::invokeMethod(page, "showMembers");
             QTRY_VERIFY(find("memberList") && find("memberList")->isVisible());
         }

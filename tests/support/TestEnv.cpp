@@ -2,13 +2,14 @@
 
 #include "base/AppConfig.h"
 #include "base/AppMetadata.h"
-#include "base/PrivateFiles.h"
-
 #include "base/IsoDateTime.h"
+#include "base/PrivateFiles.h"
+#include "frame/RowsModel.h"
 #include "frame/ShowToastError.h"
 #include "frame/ToastHost.h"
 #include "server/AppPreferences.h"
 #include "server/Session.h"
+#include <QAbstractItemModelTester>
 #include <QCoreApplication>
 #include <QTimer>
 
@@ -32,6 +33,10 @@ OtherApplication g_otherApplication;
 TestEnv::TestEnv(bool tls)
 {
     zefamo::AppMetadata::setCurrent(&g_otherApplication);
+    // Every list a screen shows is checked, while the test runs, against the rules of item models.
+    zefamo::RowsModel::setOnCreated([](zefamo::RowsModel *model) {
+        new QAbstractItemModelTester(model, QAbstractItemModelTester::FailureReportingMode::Fatal, model);
+    });
     if (tls)
         RecordingServer::trustTestCertificate();
     if (!server.start(tls))
@@ -53,6 +58,7 @@ TestEnv::~TestEnv()
     store.abandon();
     for (int round = 0; round < 20; ++round)
         QCoreApplication::processEvents(QEventLoop::AllEvents);
+    zefamo::RowsModel::setOnCreated(nullptr);
     zefamo::AppMetadata::setCurrent(nullptr);
     zefamo::Session::setOnExpired({});
     zefamo::Session::setSecureStore(nullptr);
