@@ -1,15 +1,21 @@
 cmake_minimum_required(VERSION 3.25)
-# Fails when a QML file imports one of the client's modules that is not below its own layer.
+# Fails when a QML file imports one of the client's modules that is not below its own layer, or
+# imports a folder or resource path (which would reach any layer's files by their place).
 # cmake -DALLOWED=<uri>|<uri>... -DFILES=<file>|<file>... -DSTAMP=<file> -P CheckQmlImports.cmake
 string(REPLACE "|" ";" allowed "${ALLOWED}")
 string(REPLACE "|" ";" files "${FILES}")
 set(failed FALSE)
 foreach(file IN LISTS files)
-  file(STRINGS "${file}" imports REGEX "^[ \t]*import[ \t]+Zefamo")
-  foreach(line IN LISTS imports)
-    string(REGEX REPLACE "^[ \t]*import[ \t]+(Zefamo[A-Za-z0-9_.]*).*" "\\1" uri "${line}")
-    if(NOT uri IN_LIST allowed)
-      message(SEND_ERROR "${file}: imports ${uri}, which is not below its layer (it may import: ${allowed})")
+  file(READ "${file}" text)
+  # Statements start a line or follow a semicolon.
+  string(REGEX MATCHALL "(^|[\n;])[ \t]*import[ \t]+[^ \t\n;]+" imports "${text}")
+  foreach(statement IN LISTS imports)
+    string(REGEX REPLACE "^[\n;]?[ \t]*import[ \t]+" "" target "${statement}")
+    if(target MATCHES "^\"")
+      message(SEND_ERROR "${file}: imports the path ${target}; import a module instead")
+      set(failed TRUE)
+    elseif(target MATCHES "^Zefamo" AND NOT target IN_LIST allowed)
+      message(SEND_ERROR "${file}: imports ${target}, which is not below its layer (it may import: ${allowed})")
       set(failed TRUE)
     endif()
   endforeach()

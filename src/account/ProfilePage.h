@@ -52,7 +52,7 @@ private:
 
     QString m_displayName = QStringLiteral("هنرجو");
     bool m_signingOut = false;
-    RowsModel m_licencesModel{[this] { return licences(); }, {"licence", "name"}};
+    RowsModel m_licencesModel{[] { return licences(); }, {"licence", "name"}};
 };
 
 } // namespace zefamo

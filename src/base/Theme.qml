@@ -17,9 +17,11 @@ QtObject {
     readonly property color successBackground: "#DCFCE7"
     readonly property color successText: "#166534"
     readonly property color focusRing: "#2D1A8C"
+    // The light halo inside the focus ring, which keeps it visible on dark fills.
+    readonly property color focusHalo: "#FFFFFF"
     // Cards, bars, sheets and dialogs.
     readonly property color surface: "#FFFFFF"
-    // Text and icons on the primary colour.
+    // Text and icons on the primary colour and on the other strong fills (alerts, notices).
     readonly property color textOnPrimary: "#FFFFFF"
     // The base of shadows, scrims and dark text at an opacity (see tint).
     readonly property color ink: "#000000"
@@ -65,8 +67,10 @@ QtObject {
     readonly property color ownSelection: "#9C89F0"
     // Selected text in others' bubbles.
     readonly property color othersSelectedText: "#000000"
-    // An unread notification; selected text in others' bubbles.
+    // The border of an unread notification.
     readonly property color unreadBorder: "#D9CFFF"
+    // Selected text in others' bubbles.
+    readonly property color othersSelection: "#D9CFFF"
     // Section titles and rail labels.
     readonly property color strongText: "#3A3747"
     // Times and unavailable rows.

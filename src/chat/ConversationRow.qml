@@ -58,7 +58,7 @@ AbstractButton {
                 radius: Theme.radiusM
                 color: Theme.alert
                 border.width: 2
-                border.color: Theme.textOnPrimary
+                border.color: Theme.surface
                 PlainText {
                     id: count
                     anchors.centerIn: parent

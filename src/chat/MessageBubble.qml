@@ -106,7 +106,7 @@ FocusScope {
                 font.family: Theme.fontFamily
                 font.pixelSize: Theme.fontBody
                 color: row.mine ? Theme.textOnPrimary : Theme.tint(Theme.ink, 0.87)
-                selectionColor: row.mine ? Theme.ownSelection : Theme.unreadBorder
+                selectionColor: row.mine ? Theme.ownSelection : Theme.othersSelection
                 selectedTextColor: row.mine ? Theme.textOnPrimary : Theme.othersSelectedText
                 // Each message reads in its own direction, whatever the screen's.
                 horizontalAlignment: row.modelData.rtl ? Text.AlignLeft : Text.AlignRight

@@ -55,7 +55,7 @@ Item {
             radius: Math.max(0, ring.radius - 2.5)
             color: "transparent"
             border.width: 2
-            border.color: Theme.textOnPrimary
+            border.color: Theme.focusHalo
         }
     }
 }
