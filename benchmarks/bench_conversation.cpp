@@ -102,9 +102,10 @@ int main(int argc, char *argv[])
         page = zefamo::findQuickItem(window->contentItem(), QStringLiteral("conversationPage"));
     }
     auto *logic = page->property("logic").value<zefamo::ChatConversationPage *>();
-    while (logic->initialLoading())
+    while (logic->timeline()->initialLoading())
         sample::wait(20);
-    logic->messages()->mergeNewest(messages(1'000'000, count - logic->messages()->count()));
+    logic->timeline()->messages()->mergeNewest(
+        messages(1'000'000, count - logic->timeline()->messages()->count()));
     QQuickItem *list = zefamo::findQuickItem(window->contentItem(), QStringLiteral("messageList"));
     QMetaObject::invokeMethod(list, "showNewest");
     sample::wait(10'000);
@@ -125,7 +126,7 @@ int main(int argc, char *argv[])
     }
     const double scrolled = residentMegabytes();
 
-    const int held = logic->messages()->count();
+    const int held = logic->timeline()->messages()->count();
     std::printf("%-58s %10s\n", "measure", "value");
     std::printf("%-58s %10.1f\n", "resident memory, idle signed-in shell (MB)", idle);
     std::printf("%-58s %10.1f\n",

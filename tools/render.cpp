@@ -12,6 +12,7 @@
 #include "base/AudioDevices.h"
 #include "base/Routes.h"
 #include "base/SecureStore.h"
+#include "chat/ChatConversationPage.h"
 #include "frame/ShowToastError.h"
 #include "server/ApiClient.h"
 #include "server/AppPreferences.h"
@@ -222,9 +223,10 @@ int main(int argc, char *argv[])
             }
             if (QQuickItem *page =
                     zefamo::findQuickItem(window->contentItem(), QStringLiteral("conversationPage"))) {
-                QObject *logic = page->property("logic").value<QObject *>();
-                QMetaObject::invokeMethod(logic, "pickFile");
-                QMetaObject::invokeMethod(logic, "filePicked", Q_ARG(QString, voice));
+                if (auto *logic = page->property("logic").value<zefamo::ChatConversationPage *>()) {
+                    logic->composer()->pickFile();
+                    logic->composer()->filePicked(voice);
+                }
             }
             QMetaObject::invokeMethod(
                 engine.rootObjects().constFirst(), [] {}, Qt::QueuedConnection);

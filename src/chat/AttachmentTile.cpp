@@ -151,7 +151,7 @@ QCoro::Task<> AttachmentTile::open()
                     throw ChatFailure(ChatApi::badPathMessage);
                 // A pending attachment is already here; a sent one comes from the server.
                 if (m_pending) {
-                    m_cachedBytes = m_conversation->pendingBytes();
+                    m_cachedBytes = m_conversation->composer()->pendingBytes();
                 } else {
                     QByteArray bytes = co_await m_conversation->downloadAttachment(m_downloadPath);
                     if (!self)

@@ -7,7 +7,7 @@ import Zefamo.Base
 import Zefamo.Frame
 import Zefamo.Chat
 
-// One conversation: the bubbles, the older-page and refresh buttons, and the composer.
+// One conversation: the bubbles, the older-page and refresh buttons, and the page.composer.
 Page {
     id: page
     objectName: "conversationPage"
@@ -23,10 +23,16 @@ Page {
     ChatConversationPageLogic {
         id: logic
         Component.onCompleted: start()
-        onPositionAtEndRequested: Qt.callLater(list.showNewest)
-        onScrollToEndRequested: Qt.callLater(list.scrollToEnd)
-        onAboutToMergeOlder: list.noteAnchor()
-        onOlderMerged: list.restoreAnchor()
+    }
+    readonly property ConversationTimeline timeline: logic.timeline
+    readonly property ConversationComposer composer: logic.composer
+    readonly property ConversationRecorder recorder: logic.recorder
+    Connections {
+        target: page.timeline
+        function onPositionAtEndRequested() { Qt.callLater(list.showNewest) }
+        function onScrollToEndRequested() { Qt.callLater(list.scrollToEnd) }
+        function onAboutToMergeOlder() { list.noteAnchor() }
+        function onOlderMerged() { list.restoreAnchor() }
     }
 
     header: TitleAppBar {
@@ -53,14 +59,14 @@ Page {
         ZButton {
             objectName: "refreshConversation"
             Layout.alignment: Qt.AlignHCenter
-            visible: logic.loadFailed && logic.messages.count > 0
+            visible: page.timeline.loadFailed && page.timeline.messages.count > 0
             flat: true
             highlighted: true
             text: logic.texts.refresh
             icon.source: ""
             Accessible.name: text
             font.family: Theme.fontFamily
-            onClicked: logic.reload()
+            onClicked: page.timeline.reload()
         }
 
         Item {
@@ -70,24 +76,24 @@ Page {
             BusyIndicator {
                 objectName: "messagesLoading"
                 anchors.centerIn: parent
-                visible: logic.initialLoading
+                visible: page.timeline.initialLoading
                 running: visible
                 Accessible.name: logic.texts.loading
             }
             ZButton {
                 objectName: "messagesRetry"
                 anchors.centerIn: parent
-                visible: !logic.initialLoading && logic.loadFailedEmpty
+                visible: !page.timeline.initialLoading && page.timeline.loadFailedEmpty
                 highlighted: true
                 text: logic.texts.retry
                 Accessible.name: text
                 font.family: Theme.fontFamily
-                onClicked: logic.reload()
+                onClicked: page.timeline.reload()
             }
             PlainText {
                 objectName: "firstMessageHint"
                 anchors.centerIn: parent
-                visible: !logic.initialLoading && !logic.loadFailedEmpty && logic.messages.count === 0
+                visible: !page.timeline.initialLoading && !page.timeline.loadFailedEmpty && page.timeline.messages.count === 0
                 text: logic.texts.empty
                 color: Theme.mutedText
                 font.family: Theme.fontFamily
@@ -100,8 +106,8 @@ Page {
                 anchors.fill: parent
                 anchors.leftMargin: 14
                 anchors.rightMargin: 14
-                visible: !logic.initialLoading && !logic.loadFailedEmpty && logic.messages.count > 0
-                model: logic.messages
+                visible: !page.timeline.initialLoading && !page.timeline.loadFailedEmpty && page.timeline.messages.count > 0
+                model: page.timeline.messages
                 topMargin: 14
                 bottomMargin: 4
                 clip: true
@@ -118,7 +124,7 @@ Page {
                 readonly property real bubbleWidth: 0.8 * Math.min(page.width, 520)
 
                 Binding {
-                    target: logic
+                    target: page.timeline
                     property: "distanceToEnd"
                     value: list.visible ? Math.max(0, list.endY - list.contentY) : -1
                 }
@@ -144,11 +150,11 @@ Page {
                     for (let y = contentY + 1; row < 0 && y < contentY + height; y += 8)
                         row = indexAt(width / 2, y)
                     const item = row >= 0 ? itemAtIndex(row) : null
-                    anchorId = item ? logic.messages.idAt(row) : -1
+                    anchorId = item ? page.timeline.messages.idAt(row) : -1
                     anchorOffset = item ? item.y - contentY : 0
                 }
                 function restoreAnchor() {
-                    const row = anchorId >= 0 ? logic.messages.rowOf(anchorId) : -1
+                    const row = anchorId >= 0 ? page.timeline.messages.rowOf(anchorId) : -1
                     if (row < 0)
                         return
                     positionViewAtIndex(row, ListView.Beginning)
@@ -188,8 +194,8 @@ Page {
                         list.followEnd = false
                     if (event.key === Qt.Key_PageUp) {
                         // At the top (the top margin counts as the top too) the older page comes.
-                        if (list.contentY <= list.originY + 1 && logic.hasOlder)
-                            logic.loadOlder()
+                        if (list.contentY <= list.originY + 1 && page.timeline.hasOlder)
+                            page.timeline.loadOlder()
                         else
                             list.contentY = Math.max(list.originY - list.topMargin, list.contentY - list.height * 0.9)
                         event.accepted = true
@@ -214,19 +220,19 @@ Page {
                 // The button for older messages heads the list, so that it scrolls away with it.
                 header: Item {
                     width: list.width
-                    height: logic.hasOlder ? 52 : 0
+                    height: page.timeline.hasOlder ? 52 : 0
                     ZButton {
                         id: olderButton
                         objectName: "olderMessages"
                         anchors.centerIn: parent
-                        visible: logic.hasOlder
-                        enabled: !logic.loadingOlder
+                        visible: page.timeline.hasOlder
+                        enabled: !page.timeline.loadingOlder
                         flat: true
                         highlighted: true
-                        text: logic.loadingOlder ? "" : logic.texts.older
+                        text: page.timeline.loadingOlder ? "" : logic.texts.older
                         Accessible.name: logic.texts.older
                         font.family: Theme.fontFamily
-                        onClicked: logic.loadOlder()
+                        onClicked: page.timeline.loadOlder()
                         // Reached by Tab: the list shows its top, where the button is.
                         onActiveFocusChanged: {
                             if (activeFocus) {
@@ -239,7 +245,7 @@ Page {
                             width: 22
                             height: 22
                             padding: 0
-                            visible: logic.loadingOlder
+                            visible: page.timeline.loadingOlder
                             running: visible
                         }
                     }
@@ -259,19 +265,19 @@ Page {
         ZButton {
             objectName: "microphoneSettings"
             Layout.alignment: Qt.AlignHCenter
-            visible: logic.microphoneDenied
+            visible: page.recorder.microphoneDenied
             flat: true
             highlighted: true
             text: logic.texts.microphoneSettings
             Accessible.name: text
             font.family: Theme.fontFamily
-            onClicked: logic.showMicrophoneSettings()
+            onClicked: page.recorder.showMicrophoneSettings()
         }
 
         // The attachment waiting to be sent, on a white strip; a new one makes a new row.
         Rectangle {
             objectName: "pendingAttachment"
-            visible: logic.attachmentPending
+            visible: page.composer.attachmentPending
             Layout.fillWidth: true
             Layout.preferredHeight: pendingRow.implicitHeight + 16
             color: Theme.surface
@@ -284,12 +290,12 @@ Page {
                 anchors.rightMargin: 16
                 spacing: 8
                 Repeater {
-                    model: logic.attachmentPending ? [logic.pendingSerial] : []
+                    model: page.composer.attachmentPending ? [page.composer.pendingSerial] : []
                     AttachmentRow {
                         Layout.fillWidth: true
-                        fileName: logic.pendingName
-                        contentType: logic.pendingContentType
-                        size: logic.pendingSize
+                        fileName: page.composer.pendingName
+                        contentType: page.composer.pendingContentType
+                        size: page.composer.pendingSize
                         pending: true
                         mine: false
                         conversation: logic
@@ -297,19 +303,19 @@ Page {
                 }
                 ToolButton {
                     objectName: "removeAttachment"
-                    enabled: logic.attachEnabled
+                    enabled: page.composer.sendEnabled
                     Accessible.name: logic.texts.removeAttachment
                     ToolTip.visible: hovered
                     ToolTip.text: logic.texts.removeAttachment
                     contentItem: Icon { name: "close"; size: Theme.iconBar; color: parent.enabled ? Theme.mutedText : Theme.iconDisabled }
-                    onClicked: logic.clearPending()
+                    onClicked: page.composer.clearPending()
                 }
             }
         }
 
         Rectangle {
             objectName: "progressPanel"
-            visible: logic.progressShown
+            visible: page.composer.progressShown
             Layout.fillWidth: true
             Layout.preferredHeight: panel.implicitHeight + 12
             color: Theme.surface
@@ -322,13 +328,13 @@ Page {
                 spacing: 4
                 ProgressBar {
                     Layout.fillWidth: true
-                    indeterminate: logic.uploadProgress < 0 || logic.uploadProgress >= 1 || !logic.attachmentPending
-                    value: Math.max(0, logic.uploadProgress)
+                    indeterminate: page.composer.uploadProgress < 0 || page.composer.uploadProgress >= 1 || !page.composer.attachmentPending
+                    value: Math.max(0, page.composer.uploadProgress)
                 }
                 PlainText {
                     objectName: "progressText"
                     Layout.fillWidth: true
-                    text: logic.progressText
+                    text: page.composer.progressText
                     font.family: Theme.fontFamily
                     font.pixelSize: Theme.fontS
                     color: Theme.mutedText
@@ -341,12 +347,12 @@ Page {
 
         Rectangle {
             Layout.fillWidth: true
-            Layout.preferredHeight: composer.implicitHeight + 16
+            Layout.preferredHeight: composerRow.implicitHeight + 16
             color: Theme.surface
             Rectangle { width: parent.width; height: 1; color: Theme.divider }
 
             RowLayout {
-                id: composer
+                id: composerRow
                 anchors.fill: parent
                 anchors.margins: 8
                 anchors.leftMargin: 12
@@ -355,17 +361,17 @@ Page {
 
                 ToolButton {
                     objectName: "attachButton"
-                    visible: !logic.recording
+                    visible: !page.recorder.recording
                     Layout.alignment: Qt.AlignBottom
-                    enabled: logic.attachEnabled
+                    enabled: page.composer.sendEnabled
                     Accessible.name: logic.texts.attach
                     ToolTip.visible: hovered
                     ToolTip.text: logic.texts.attach
                     contentItem: Icon { name: "attach_file"; size: Theme.iconL; color: parent.enabled ? Theme.primary : Theme.iconDisabled }
-                    onClicked: logic.pickFile()
+                    onClicked: page.composer.pickFile()
                 }
                 Item {
-                    visible: !logic.recording
+                    visible: !page.recorder.recording
                     Layout.alignment: Qt.AlignBottom
                     Layout.preferredWidth: 40
                     Layout.preferredHeight: 48
@@ -374,33 +380,33 @@ Page {
                         width: 24
                         height: 24
                         padding: 0
-                        visible: logic.recorderBusy
+                        visible: page.recorder.busy
                         running: visible
                     }
                     ToolButton {
                         objectName: "recordButton"
                         anchors.fill: parent
-                        visible: !logic.recorderBusy
-                        enabled: logic.microphoneEnabled
+                        visible: !page.recorder.busy
+                        enabled: page.recorder.enabled
                         Accessible.name: logic.texts.record
                         ToolTip.visible: hovered
                         ToolTip.text: logic.texts.record
                         contentItem: Icon { name: "mic_none"; size: Theme.iconL; color: parent.enabled ? Theme.primary : Theme.iconDisabled }
-                        onClicked: logic.record()
+                        onClicked: page.recorder.record()
                     }
                 }
 
-                // While recording: the time, cancel and finish, in place of the composer.
+                // While recording: the time, cancel and finish, in place of the page.composer.
                 RowLayout {
                     objectName: "recordingRow"
-                    visible: logic.recording
+                    visible: page.recorder.recording
                     Layout.fillWidth: true
                     spacing: 10
                     Icon { name: "mic"; size: Theme.iconL; color: Theme.alert }
                     PlainText {
                         objectName: "recordingTime"
                         Layout.fillWidth: true
-                        text: logic.recordingText
+                        text: page.recorder.text
                         font.family: Theme.fontFamily
                         font.pixelSize: Theme.fontBody
                         color: Theme.text
@@ -410,28 +416,28 @@ Page {
                     }
                     ToolButton {
                         objectName: "cancelRecording"
-                        enabled: !logic.recorderBusy
+                        enabled: !page.recorder.busy
                         Accessible.name: logic.texts.cancelRecording
                         ToolTip.visible: hovered
                         ToolTip.text: logic.texts.cancelRecording
                         contentItem: Icon { name: "delete_outline"; size: Theme.iconL; color: parent.enabled ? Theme.alert : Theme.iconDisabled }
-                        onClicked: logic.cancelRecording()
+                        onClicked: page.recorder.cancel()
                     }
                     ZButton {
                         objectName: "finishRecording"
-                        enabled: !logic.recorderBusy
+                        enabled: !page.recorder.busy
                         highlighted: true
                         text: logic.texts.finishRecording
                         Accessible.name: text
                         font.family: Theme.fontFamily
-                        onClicked: logic.finishRecording()
+                        onClicked: page.recorder.finish()
                     }
                 }
 
                 // One to four lines tall; longer texts scroll inside.
                 Flickable {
                     id: fieldScroll
-                    visible: !logic.recording
+                    visible: !page.recorder.recording
                     Layout.fillWidth: true
                     Layout.preferredHeight: Math.min(field.implicitHeight, 4 * field.font.pixelSize * 1.6 + field.topPadding + field.bottomPadding)
                     clip: true
@@ -440,10 +446,10 @@ Page {
                     TextArea.flickable: TextArea {
                         id: field
                         objectName: "composerField"
-                        enabled: logic.composerEnabled
+                        enabled: page.composer.enabled
                         wrapMode: TextEdit.Wrap
                         textFormat: TextEdit.PlainText
-                        placeholderText: logic.composerHint
+                        placeholderText: page.composer.hint
                         font.family: Theme.fontFamily
                         font.pixelSize: Theme.fontBody
                         topPadding: 10
@@ -463,7 +469,7 @@ Page {
                             border.width: field.activeFocus ? 2 : 1
                             border.color: field.activeFocus ? Theme.primary : Theme.inputBorder
                         }
-                        onTextChanged: logic.composerText = text
+                        onTextChanged: page.composer.text = text
                         // Tab moves on, as everywhere else; a message has no use for tab characters.
                         Keys.onTabPressed: (event) => {
                             field.nextItemInFocusChain(true).forceActiveFocus(Qt.TabFocusReason)
@@ -476,15 +482,15 @@ Page {
                         Keys.onPressed: (event) => {
                             if ((event.key === Qt.Key_Return || event.key === Qt.Key_Enter)
                                     && (event.modifiers & Qt.ControlModifier)) {
-                                logic.sendComposer()
+                                page.composer.sendNow()
                                 event.accepted = true
                             }
                         }
                         Connections {
-                            target: logic
-                            function onComposerTextChanged() {
-                                if (field.text !== logic.composerText)
-                                    field.text = logic.composerText
+                            target: page.composer
+                            function onTextChanged() {
+                                if (field.text !== page.composer.text)
+                                    field.text = page.composer.text
                             }
                         }
                     }
@@ -492,17 +498,17 @@ Page {
 
                 RoundButton {
                     id: sendButton
-                    visible: !logic.recording
+                    visible: !page.recorder.recording
                     objectName: "sendButton"
                     Layout.alignment: Qt.AlignBottom
                     Layout.preferredWidth: 48
                     Layout.preferredHeight: 48
-                    enabled: logic.sendEnabled
+                    enabled: page.composer.sendEnabled
                     highlighted: true
                     Accessible.name: logic.texts.send
                     ToolTip.visible: hovered
                     ToolTip.text: logic.texts.send
-                    onClicked: logic.sendComposer()
+                    onClicked: page.composer.sendNow()
                     background: Rectangle {
                         radius: width / 2
                         color: !sendButton.enabled ? Theme.primaryDeepDisabled : sendButton.down ? Theme.primaryDeepPressed : (sendButton.hovered ? Theme.primaryDeepHovered : Theme.primaryDeep)
@@ -513,13 +519,13 @@ Page {
                             width: 24
                             height: 24
                             padding: 0
-                            visible: logic.sending
+                            visible: page.composer.sending
                             running: visible
                             Material.accent: Theme.textOnPrimary
                         }
                         Icon {
                             anchors.centerIn: parent
-                            visible: !logic.sending
+                            visible: !page.composer.sending
                             // The arrow points the way the text goes: to the left.
                             name: "send"
                             transform: Scale { xScale: -1; origin.x: 11 }
@@ -537,16 +543,16 @@ Page {
         objectName: "fileDialog"
         title: logic.texts.pickTitle
         fileMode: FileDialog.OpenFile
-        nameFilters: logic.fileFilters
-        onAccepted: logic.filePicked(selectedFile.toString())
-        onRejected: logic.filePicked("")
+        nameFilters: page.composer.fileFilters
+        onAccepted: page.composer.filePicked(selectedFile.toString())
+        onRejected: page.composer.filePicked("")
     }
     Connections {
-        target: logic
+        target: page.composer
         function onFilePickerRequested() { fileDialog.open() }
         // A file taken some other way (dropped, or by a test) closes a dialog left open.
-        function onChanged() {
-            if (!logic.preparingFile && fileDialog.visible)
+        function onPreparingFileChanged() {
+            if (!page.composer.preparingFile && fileDialog.visible)
                 fileDialog.close()
         }
     }
@@ -650,6 +656,6 @@ Page {
 
     ReloadShortcut {
         page: page
-        onActivated: logic.reload()
+        onActivated: page.timeline.reload()
     }
 }

@@ -8,8 +8,8 @@ Item {
     id: bar
     objectName: "zefaTabBar"
     property int currentIndex: 0
-    property var labels: []
-    property var icons: []
+    // The tabs, each with a label and an icon: a list model with those roles, or an array.
+    property var tabs: []
     signal select(int index)
 
     implicitHeight: 6 + 5 + 58 + 5 + 12
@@ -45,15 +45,16 @@ Item {
             anchors.bottomMargin: 5
 
             Repeater {
-                model: bar.labels.length
+                id: cells
+                model: bar.tabs
                 AbstractButton {
                     id: cell
                     objectName: "tab" + index
                     readonly property bool selected: index === bar.currentIndex
-                    width: parent.width / bar.labels.length
+                    width: parent.width / Math.max(1, cells.count)
                     height: parent.height
                     Accessible.role: Accessible.PageTab
-                    Accessible.name: bar.labels[index]
+                    Accessible.name: modelData.label
                     Accessible.checked: selected
                     onClicked: bar.select(index)
 
@@ -68,7 +69,7 @@ Item {
                         spacing: 3
                         Icon {
                             anchors.horizontalCenter: parent.horizontalCenter
-                            name: bar.icons[index]
+                            name: modelData.icon
                             size: Theme.iconM
                             color: cell.selected ? Theme.primary : Theme.tabInactive
                         }
@@ -76,7 +77,7 @@ Item {
                             width: cell.width - 4
                             anchors.horizontalCenter: parent.horizontalCenter
                             horizontalAlignment: Text.AlignHCenter
-                            text: bar.labels[index]
+                            text: modelData.label
                             font.family: Theme.fontFamily
                             font.pixelSize: 9
                             font.bold: cell.selected

@@ -6,7 +6,7 @@ import Zefamo.Base
 import Zefamo.Frame
 import Zefamo.Portal
 
-// The sessions of one class: the date strip and the selected session.
+// The sessions of one class: the date strip and the selected page.session.
 Page {
     id: page
     objectName: "classSessionsPage"
@@ -24,10 +24,12 @@ Page {
         Component.onCompleted: Qt.callLater(start)
         onRevealSelectedDate: Qt.callLater(page.reveal)
     }
+    readonly property SessionSchedule schedule: logic.schedule
+    readonly property SessionDetail session: logic.session
 
     // Brings the selected day to the middle of the strip, animated.
     function reveal() {
-        const i = logic.selectedIndex
+        const i = page.schedule.selectedIndex
         if (i < 0 || !strip.visible)
             return
         strip.forceLayout()
@@ -42,14 +44,14 @@ Page {
 
     header: SessionPageAppBar {
         title: logic.title
-        canRefresh: !logic.listLoading
+        canRefresh: !page.schedule.loading
         onBack: logic.close()
         onRefresh: logic.load()
     }
 
     BusyIndicator {
         anchors.centerIn: parent
-        visible: logic.listLoading
+        visible: page.schedule.loading
         running: visible
         Accessible.name: StudentWidgets.loadingName
     }
@@ -58,10 +60,10 @@ Page {
         anchors.centerIn: parent
         width: Math.min(parent.width - 32, 420)
         spacing: 12
-        visible: !logic.listLoading && logic.listError.length > 0
+        visible: !page.schedule.loading && page.schedule.error.length > 0
         PlainText {
             width: parent.width
-            text: logic.listError
+            text: page.schedule.error
             wrapMode: Text.Wrap
             horizontalAlignment: Text.AlignHCenter
             font.family: Theme.fontFamily
@@ -82,8 +84,8 @@ Page {
         objectName: "noSessions"
         anchors.centerIn: parent
         width: Math.min(parent.width - 32, 480)
-        visible: !logic.listLoading && logic.listError.length === 0 && !logic.hasSessions
-        text: logic.emptyText
+        visible: !page.schedule.loading && page.schedule.error.length === 0 && !page.schedule.hasSessions
+        text: page.schedule.emptyText
         wrapMode: Text.Wrap
         horizontalAlignment: Text.AlignHCenter
         font.family: Theme.fontFamily
@@ -93,7 +95,7 @@ Page {
 
     ColumnLayout {
         id: body
-        visible: !logic.listLoading && logic.listError.length === 0 && logic.hasSessions
+        visible: !page.schedule.loading && page.schedule.error.length === 0 && page.schedule.hasSessions
         width: Math.min(parent.width, 1040)
         height: parent.height
         anchors.horizontalCenter: parent.horizontalCenter
@@ -109,7 +111,7 @@ Page {
             PlainText {
                 Layout.fillWidth: true
                 visible: text.length > 0
-                text: logic.rangeText
+                text: page.schedule.rangeText
                 color: Theme.mutedText
                 font.family: Theme.fontFamily
                 font.pixelSize: Theme.fontM
@@ -118,7 +120,7 @@ Page {
             PlainText {
                 Layout.fillWidth: true
                 visible: text.length > 0
-                text: logic.scheduleMessage
+                text: page.schedule.message
                 color: Theme.text
                 font.family: Theme.fontFamily
                 font.pixelSize: Theme.fontM
@@ -129,7 +131,7 @@ Page {
                 Layout.fillWidth: true
                 ToolButton {
                     objectName: "previousSession"
-                    enabled: logic.canPrevious
+                    enabled: page.schedule.canPrevious
                     Accessible.name: logic.previousName
                     ToolTip.visible: hovered
                     ToolTip.text: logic.previousName
@@ -138,7 +140,7 @@ Page {
                 }
                 ToolButton {
                     objectName: "nextSession"
-                    enabled: logic.canNext
+                    enabled: page.schedule.canNext
                     Accessible.name: logic.nextName
                     ToolTip.visible: hovered
                     ToolTip.text: logic.nextName
@@ -148,7 +150,7 @@ Page {
                 Item { Layout.fillWidth: true }
                 Button {
                     objectName: "todaySession"
-                    visible: logic.showToday
+                    visible: page.schedule.showToday
                     flat: true
                     Material.foreground: Theme.primary
                     Accessible.name: logic.todayText
@@ -172,11 +174,11 @@ Page {
         ZListView {
             id: strip
             objectName: "dateStrip"
-            currentIndex: count > 0 ? logic.selectedIndex : -1
+            currentIndex: count > 0 ? page.schedule.selectedIndex : -1
             Layout.fillWidth: true
             Layout.preferredHeight: logic.dateScale * 80
             orientation: ListView.Horizontal
-            model: logic.dateRows
+            model: page.schedule.dateRows
             clip: true
             leftMargin: 12
             rightMargin: 12
@@ -241,7 +243,7 @@ Page {
 
             BusyIndicator {
                 anchors.centerIn: parent
-                visible: logic.detailLoading
+                visible: page.session.loading
                 running: visible
                 Accessible.name: StudentWidgets.loadingName
             }
@@ -249,10 +251,10 @@ Page {
                 anchors.centerIn: parent
                 width: Math.min(parent.width - 32, 420)
                 spacing: 10
-                visible: !logic.detailLoading && !logic.hasDetail
+                visible: !page.session.loading && !page.session.hasDetail
                 PlainText {
                     width: parent.width
-                    text: logic.noDetailText
+                    text: page.session.noDetailText
                     wrapMode: Text.Wrap
                     horizontalAlignment: Text.AlignHCenter
                     font.family: Theme.fontFamily
@@ -261,7 +263,7 @@ Page {
                 }
                 ZButton {
                     anchors.horizontalCenter: parent.horizontalCenter
-                    visible: logic.canRetryDetail
+                    visible: page.session.canRetry
                     text: logic.retryText
                     font.family: Theme.fontFamily
                     Accessible.name: text
@@ -272,7 +274,7 @@ Page {
                 id: detail
                 objectName: "sessionDetail"
                 anchors.fill: parent
-                visible: !logic.detailLoading && logic.hasDetail
+                visible: !page.session.loading && page.session.hasDetail
                 contentHeight: detailColumn.implicitHeight + 32
                 clip: true
                 boundsBehavior: Flickable.StopAtBounds
@@ -287,7 +289,7 @@ Page {
 
                     PlainText {
                         width: parent.width
-                        text: logic.heading
+                        text: page.session.heading
                         font.family: Theme.fontFamily
                         font.pixelSize: Theme.fontHeading
                         font.bold: true
@@ -299,9 +301,9 @@ Page {
                     Flow {
                         width: parent.width
                         spacing: 8
-                        visible: logic.times.count > 0
+                        visible: page.session.times.count > 0
                         Repeater {
-                            model: logic.times
+                            model: page.session.times
                             Rectangle {
                                 width: timeText.implicitWidth + 20
                                 height: 30
@@ -321,7 +323,7 @@ Page {
                     PlainText {
                         width: parent.width
                         visible: text.length > 0
-                        text: logic.note
+                        text: page.session.note
                         wrapMode: Text.Wrap
                         font.family: Theme.fontFamily
                         font.pixelSize: Theme.fontBody
@@ -356,7 +358,7 @@ Page {
                                 }
                                 PlainText {
                                     Layout.fillWidth: true
-                                    text: logic.attendanceText
+                                    text: page.session.attendanceText
                                     wrapMode: Text.Wrap
                                     font.family: Theme.fontFamily
                                     font.pixelSize: Theme.fontM
@@ -378,7 +380,7 @@ Page {
                     }
                     PlainText {
                         width: parent.width
-                        visible: logic.tasks.count === 0
+                        visible: page.session.tasks.count === 0
                         text: logic.noTasksText
                         wrapMode: Text.Wrap
                         font.family: Theme.fontFamily
@@ -387,7 +389,7 @@ Page {
                         horizontalAlignment: Text.AlignLeft
                     }
                     Repeater {
-                        model: logic.tasks
+                        model: page.session.tasks
                         Rectangle {
                             objectName: "taskCard"
                             width: detailColumn.width

@@ -9,51 +9,63 @@
 namespace zefamo {
 
 namespace {
+// One tab: its name and icon on the side rail, then on the bottom bar.
+struct Tab
+{
+    const char16_t *railLabel;
+    const char *railIcon;
+    const char16_t *barLabel;
+    const char *barIcon;
+};
+const Tab kTabs[] = {
+    {u"خانه", "home", u"کلاس‌ها", "school"},
+    {u"کلاس و دوره‌های من", "school", u"دوره‌های من", "bookmark_border"},
+    {u"انتخاب دوره", "menu_book", u"دوره‌های جدید", "auto_stories"},
+    {u"تاریخچه", "history", u"تاریخچه من", "history"},
+};
+
 struct MenuRow
 {
     const char16_t *title;
     const char *icon;
     Routes::Route route;
+    void (*open)(StudentShell &shell);
 };
 const MenuRow kMenuRows[] = {
-    {u"گفت‌وگوها", "chat_bubble_outline", Routes::ChatsPage},
-    {u"پیام خصوصی", "mark_chat_unread", Routes::DirectChatsPage},
-    {u"پروفایل", "person_outline", Routes::ProfilePage},
-    {u"حضور و غیاب من", "fact_check", Routes::StudentAttendancePage},
-    {u"اعلان‌ها", "notifications_none", Routes::StudentNotificationsPage},
+    // The class conversations run the unread recount when the student comes back from one.
+    {u"گفت‌وگوها", "chat_bubble_outline", Routes::ChatsPage,
+     [](StudentShell &shell) { Routes::openChats(&shell); }},
+    {u"پیام خصوصی", "mark_chat_unread", Routes::DirectChatsPage,
+     [](StudentShell &) { Routes::openDirectChats(); }},
+    {u"پروفایل", "person_outline", Routes::ProfilePage, [](StudentShell &) { Routes::openProfile(); }},
+    {u"حضور و غیاب من", "fact_check", Routes::StudentAttendancePage,
+     [](StudentShell &) { Routes::openAttendance(); }},
+    {u"اعلان‌ها", "notifications_none", Routes::StudentNotificationsPage,
+     [](StudentShell &) { Routes::openNotifications(); }},
 };
 } // namespace
 
 void StudentShell::setCurrentIndex(int index)
 {
-    if (index < 0 || index > 3 || index == m_currentIndex)
+    if (index < 0 || index >= int(std::size(kTabs)) || index == m_currentIndex)
         return;
     m_currentIndex = index;
     Q_EMIT currentIndexChanged();
 }
 
-QStringList StudentShell::railLabels() const
+StudentShell::StudentShell(QObject *parent)
+    : QObject(parent), m_railTabs({"label", "icon"}, this), m_barTabs({"label", "icon"}, this)
 {
-    return {QStringLiteral("خانه"), QStringLiteral("کلاس و دوره‌های من"),
-            QStringLiteral("انتخاب دوره"), QStringLiteral("تاریخچه")};
-}
-
-QStringList StudentShell::railIcons() const
-{
-    return {QStringLiteral("home"), QStringLiteral("school"), QStringLiteral("menu_book"),
-            QStringLiteral("history")};
-}
-
-QStringList StudentShell::barLabels() const
-{
-    return {QStringLiteral("کلاس‌ها"), QStringLiteral("دوره‌های من"),
-            QStringLiteral("دوره‌های جدید"), QStringLiteral("تاریخچه من")};
-}
-
-QStringList StudentShell::barIcons() const
-{
-    return {QStringLiteral("school"), QStringLiteral("bookmark_border"), QStringLiteral("auto_stories"),
-            QStringLiteral("history")};
+    QVariantList rail;
+    QVariantList bar;
+    for (const Tab &tab : kTabs) {
+        rail.append(QVariantMap{{QStringLiteral("label"), QString::fromUtf16(tab.railLabel)},
+                                {QStringLiteral("icon"), QString::fromLatin1(tab.railIcon)}});
+        bar.append(QVariantMap{{QStringLiteral("label"), QString::fromUtf16(tab.barLabel)},
+                               {QStringLiteral("icon"), QString::fromLatin1(tab.barIcon)}});
+    }
+    m_railTabs.setRows(rail);
+    m_barTabs.setRows(bar);
 }
 
 QVariantList StudentShell::menuRows() const
@@ -86,26 +98,7 @@ void StudentShell::openMenuRow(int row)
 {
     if (row < 0 || row >= int(std::size(kMenuRows)))
         return;
-    switch (kMenuRows[row].route) {
-    case Routes::ChatsPage:
-        // The class conversations run the unread recount when the student comes back from one.
-        Routes::openChats(this);
-        break;
-    case Routes::DirectChatsPage:
-        Routes::openDirectChats();
-        break;
-    case Routes::ProfilePage:
-        Routes::openProfile();
-        break;
-    case Routes::StudentAttendancePage:
-        Routes::openAttendance();
-        break;
-    case Routes::StudentNotificationsPage:
-        Routes::openNotifications();
-        break;
-    default:
-        break;
-    }
+    kMenuRows[row].open(*this);
 }
 
 void StudentShell::openClasses()

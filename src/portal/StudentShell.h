@@ -19,10 +19,9 @@ class StudentShell : public QObject
     QML_NAMED_ELEMENT(StudentShellLogic)
     Q_PROPERTY(int currentIndex READ currentIndex WRITE setCurrentIndex NOTIFY currentIndexChanged)
     Q_PROPERTY(int pollCount READ pollCount NOTIFY polled)
-    Q_PROPERTY(QStringList railLabels READ railLabels CONSTANT)
-    Q_PROPERTY(QStringList railIcons READ railIcons CONSTANT)
-    Q_PROPERTY(QStringList barLabels READ barLabels CONSTANT)
-    Q_PROPERTY(QStringList barIcons READ barIcons CONSTANT)
+    // The four tabs as the side rail of wide windows names them, and as the bottom bar does.
+    Q_PROPERTY(zefamo::RowsModel *railTabs READ railTabs CONSTANT)
+    Q_PROPERTY(zefamo::RowsModel *barTabs READ barTabs CONSTANT)
     Q_PROPERTY(zefamo::RowsModel *menuRows READ menuRowsModel CONSTANT)
     Q_PROPERTY(QString productName READ productName CONSTANT)
     Q_PROPERTY(QString accountText READ accountText CONSTANT)
@@ -30,7 +29,7 @@ public:
     RowsModel *menuRowsModel() { return &m_menuRowsModel; }
     static constexpr int kPollSeconds = 25;
 
-    using QObject::QObject;
+    explicit StudentShell(QObject *parent = nullptr);
 
     int currentIndex() const { return m_currentIndex; }
     void setCurrentIndex(int index);
@@ -38,10 +37,9 @@ public:
     // A poll is out (a tick meanwhile is skipped).
     bool polling() const { return m_polling; }
 
-    QStringList railLabels() const;
-    QStringList railIcons() const;
-    QStringList barLabels() const;
-    QStringList barIcons() const;
+    // label, icon
+    RowsModel *railTabs() { return &m_railTabs; }
+    RowsModel *barTabs() { return &m_barTabs; }
     // title, icon, route, available (false while the page does not exist in this build)
     QVariantList menuRows() const;
     QString productName() const { return QStringLiteral("زفامو"); }
@@ -69,6 +67,8 @@ private:
     int m_pollCount = 0;
     bool m_polling = false;
     QPointer<ClockTimer> m_timer;
+    RowsModel m_railTabs;
+    RowsModel m_barTabs;
     RowsModel m_menuRowsModel{
         this, &StudentShell::menuRowsChanged, [this] { return menuRows(); }, {"available", "icon", "title"}};
 };

@@ -56,7 +56,7 @@ Page {
                     font.bold: true
                 }
                 Repeater {
-                    model: logic.railLabels
+                    model: logic.railTabs
                     ItemDelegate {
                         id: destination
                         objectName: "rail" + index
@@ -67,7 +67,7 @@ Page {
                         height: 48
                         focusPolicy: Qt.StrongFocus
                         Accessible.role: Accessible.PageTab
-                        Accessible.name: modelData
+                        Accessible.name: modelData.label
                         Accessible.checked: selected
                         onClicked: logic.select(index)
                         background: Rectangle {
@@ -80,13 +80,13 @@ Page {
                             leftPadding: 8
                             Icon {
                                 anchors.verticalCenter: parent.verticalCenter
-                                name: logic.railIcons[index]
+                                name: modelData.icon
                                 size: Theme.iconBar
                                 color: destination.selected ? Theme.primary : Theme.railIcon
                             }
                             PlainText {
                                 anchors.verticalCenter: parent.verticalCenter
-                                text: modelData
+                                text: modelData.label
                                 font.family: Theme.fontFamily
                                 font.pixelSize: Theme.fontBody
                                 font.bold: destination.selected
@@ -163,8 +163,7 @@ Page {
                 visible: !shell.wide
                 Layout.fillWidth: true
                 currentIndex: logic.currentIndex
-                labels: logic.barLabels
-                icons: logic.barIcons
+                tabs: logic.barTabs
                 onSelect: (index) => logic.select(index)
             }
         }

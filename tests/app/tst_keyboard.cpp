@@ -1,6 +1,7 @@
 #include "DemoPortal.h"
 #include "RecordingLauncher.h"
 #include "TestEnv.h"
+#include "portal/ClassSessionsPage.h"
 
 #include "QmlWatch.h"
 #include "app/QmlPlugins.h"
@@ -548,11 +549,11 @@ void KeyboardTest::dateStripKeepsItsPlaceAndFocus()
     QQuickItem *chosen = window->activeFocusItem();
     const QString day = accessibleName(chosen);
     const int chosenIndex = chosen->objectName().mid(8).toInt();
-    QObject *logic = logicOf("classSessionsPage");
+    auto *logic = qobject_cast<ClassSessionsPage *>(logicOf("classSessionsPage"));
     QVERIFY(logic);
-    QVERIFY(logic->property("selectedIndex").toInt() != chosenIndex);
+    QVERIFY(logic->schedule()->selectedIndex() != chosenIndex);
     key(Qt::Key_Return);
-    QTRY_COMPARE(logic->property("selectedIndex").toInt(), chosenIndex);
+    QTRY_COMPARE(logic->schedule()->selectedIndex(), chosenIndex);
     QTest::qWait(300);
     // The same chip object keeps the focus and shows itself selected: the strip was updated, not
     // rebuilt.

@@ -94,13 +94,13 @@ private slots:
             << ChatApi::fetchMessage << QStringLiteral("دریافت اطلاعات ممکن نشد.");
         QTest::newRow("ChatApi::badPathMessage")
             << ChatApi::badPathMessage << QStringLiteral("آدرس فایل معتبر نیست.");
-        QTest::newRow("ChatConversationPage::emptyFileMessage")
-            << ChatConversationPage::emptyFileMessage << QStringLiteral("فایل خالی یا غیرقابل خواندن است.");
-        QTest::newRow("ChatConversationPage::permissionMessage")
-            << ChatConversationPage::permissionMessage
+        QTest::newRow("ConversationComposer::emptyFileMessage")
+            << ConversationComposer::emptyFileMessage << QStringLiteral("فایل خالی یا غیرقابل خواندن است.");
+        QTest::newRow("ConversationRecorder::permissionMessage")
+            << ConversationRecorder::permissionMessage
             << QStringLiteral("برای ضبط ویس، اجازه استفاده از میکروفن را بدهید.");
-        QTest::newRow("ChatConversationPage::startFailedMessage")
-            << ChatConversationPage::startFailedMessage
+        QTest::newRow("ConversationRecorder::startFailedMessage")
+            << ConversationRecorder::startFailedMessage
             << QStringLiteral("ضبط شروع نشد. اتصال و دسترسی میکروفن را بررسی کنید.");
         QTest::newRow("HeldFile::savedMessage")
             << HeldFile::savedMessage << QStringLiteral("فایل در پوشهٔ انتخاب\u200cشده ذخیره شد.");

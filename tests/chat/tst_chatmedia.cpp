@@ -199,7 +199,7 @@ void ChatMediaTest::pickedFiles_data()
     QTest::newRow("one byte more") << "big.pdf" << qint64(20971521) << ChatApi::tooLargeMessage << "";
     QTest::newRow("4 GB, never read")
         << "huge.zip" << qint64(4) * 1024 * 1024 * 1024 << ChatApi::tooLargeMessage << "";
-    QTest::newRow("empty") << "empty.txt" << qint64(0) << ChatConversationPage::emptyFileMessage << "";
+    QTest::newRow("empty") << "empty.txt" << qint64(0) << ConversationComposer::emptyFileMessage << "";
     QTest::newRow("a picked wav") << "song.wav" << qint64(3000) << ""
                                   << "audio/wav";
     QTest::newRow("upper-case WAV is a file") << "SONG.WAV" << qint64(3000) << ""
@@ -217,24 +217,25 @@ void ChatMediaTest::pickedFiles()
     QTemporaryDir dir;
     const QString path = writeFile(dir, name, size);
     auto page = directPage();
-    QSignalSpy asked(page.get(), &ChatConversationPage::filePickerRequested);
-    page->pickFile();
+    QSignalSpy asked(page->composer(), &ConversationComposer::filePickerRequested);
+    page->composer()->pickFile();
     QCOMPARE(asked.size(), 1);
-    QVERIFY(page->preparingFile());
-    QCOMPARE(page->progressText(), QStringLiteral("در حال آماده‌سازی فایل…"));
-    page->filePicked(QUrl::fromLocalFile(path).toString());
-    QTRY_VERIFY(!page->preparingFile());
+    QVERIFY(page->composer()->preparingFile());
+    QCOMPARE(page->composer()->progressText(),
+             QStringLiteral("در حال آماده‌سازی فایل…"));
+    page->composer()->filePicked(QUrl::fromLocalFile(path).toString());
+    QTRY_VERIFY(!page->composer()->preparingFile());
     if (toast.isEmpty()) {
-        QVERIFY(page->attachmentPending());
-        QCOMPARE(page->pendingName(), name);
-        QCOMPARE(page->pendingSize(), size);
-        QCOMPARE(page->pendingContentType(), contentType);
+        QVERIFY(page->composer()->attachmentPending());
+        QCOMPARE(page->composer()->pendingName(), name);
+        QCOMPARE(page->composer()->pendingSize(), size);
+        QCOMPARE(page->composer()->pendingContentType(), contentType);
         QVERIFY(!ToastHost::instance().shown());
         // Nothing else can start while a file waits: the microphone and the text field.
-        QVERIFY(!page->composerEnabled());
-        QCOMPARE(page->composerHint(), QStringLiteral("پیوست آماده ارسال"));
+        QVERIFY(!page->composer()->enabled());
+        QCOMPARE(page->composer()->hint(), QStringLiteral("پیوست آماده ارسال"));
     } else {
-        QVERIFY(!page->attachmentPending());
+        QVERIFY(!page->composer()->attachmentPending());
         QCOMPARE(ToastHost::instance().text(), toast);
     }
 }
@@ -245,25 +246,25 @@ void ChatMediaTest::pickingReplacesAndCancels()
     env.signIn();
     QTemporaryDir dir;
     auto page = directPage();
-    page->pickFile();
-    page->filePicked(QString());
-    QVERIFY(!page->preparingFile());
-    QVERIFY(!page->attachmentPending());
+    page->composer()->pickFile();
+    page->composer()->filePicked(QString());
+    QVERIFY(!page->composer()->preparingFile());
+    QVERIFY(!page->composer()->attachmentPending());
     QVERIFY(!ToastHost::instance().shown());
 
-    page->pickFile();
-    page->filePicked(writeFile(dir, QStringLiteral("a.pdf"), 100));
-    QTRY_VERIFY(page->attachmentPending());
-    const int serial = page->pendingSerial();
-    page->pickFile();
-    page->filePicked(writeFile(dir, QStringLiteral("b.docx"), 200));
-    QTRY_COMPARE(page->pendingName(), QStringLiteral("b.docx"));
-    QVERIFY(page->pendingSerial() > serial);
+    page->composer()->pickFile();
+    page->composer()->filePicked(writeFile(dir, QStringLiteral("a.pdf"), 100));
+    QTRY_VERIFY(page->composer()->attachmentPending());
+    const int serial = page->composer()->pendingSerial();
+    page->composer()->pickFile();
+    page->composer()->filePicked(writeFile(dir, QStringLiteral("b.docx"), 200));
+    QTRY_COMPARE(page->composer()->pendingName(), QStringLiteral("b.docx"));
+    QVERIFY(page->composer()->pendingSerial() > serial);
     // The microphone waits until the attachment is removed.
-    runTask(page->startRecording());
+    runTask(page->recorder()->start());
     QCOMPARE(script.starts, 0);
-    page->clearPending();
-    QVERIFY(page->composerEnabled());
+    page->composer()->clearPending();
+    QVERIFY(page->composer()->enabled());
 }
 
 void ChatMediaTest::recordingStateMachine()
@@ -275,72 +276,72 @@ void ChatMediaTest::recordingStateMachine()
 
     // Refused permission: its toast and the settings button.
     script.permission = false;
-    runTask(page->startRecording());
-    QCOMPARE(ToastHost::instance().text(), ChatConversationPage::permissionMessage);
-    QVERIFY(page->microphoneDenied());
-    QVERIFY(!page->recording());
-    QVERIFY(!page->recorderBusy());
+    runTask(page->recorder()->start());
+    QCOMPARE(ToastHost::instance().text(), ConversationRecorder::permissionMessage);
+    QVERIFY(page->recorder()->microphoneDenied());
+    QVERIFY(!page->recorder()->recording());
+    QVERIFY(!page->recorder()->busy());
 
     // Any other failure to start: the general message.
     ToastHost::instance().closeAll();
     ShowToastError::resetMemory();
     script.permission = true;
     script.startFails = true;
-    runTask(page->startRecording());
-    QCOMPARE(ToastHost::instance().text(), ChatConversationPage::startFailedMessage);
+    runTask(page->recorder()->start());
+    QCOMPARE(ToastHost::instance().text(), ConversationRecorder::startFailedMessage);
     QCOMPARE(voiceFiles(), before);
 
     // A start that works hides the settings button; the clock counts.
     script.startFails = false;
-    auto starting = page->startRecording();
-    QVERIFY(page->recorderBusy());
-    QVERIFY(!page->composerEnabled());
+    auto starting = page->recorder()->start();
+    QVERIFY(page->recorder()->busy());
+    QVERIFY(!page->composer()->enabled());
     runTask(std::move(starting));
-    QVERIFY(page->recording());
-    QVERIFY(!page->microphoneDenied());
-    QVERIFY(!page->sendEnabled());
+    QVERIFY(page->recorder()->recording());
+    QVERIFY(!page->recorder()->microphoneDenied());
+    QVERIFY(!page->composer()->sendEnabled());
     env.clock.advance(seconds(7));
     env.clock.deliver();
-    QCOMPARE(page->recordingText(), QStringLiteral("در حال ضبط 0:07"));
+    QCOMPARE(page->recorder()->text(), QStringLiteral("در حال ضبط 0:07"));
     // Sending and picking wait while recording.
-    page->setComposerText(QStringLiteral("x"));
-    runTask(page->send());
+    page->composer()->setText(QStringLiteral("x"));
+    runTask(page->composer()->send());
     QCOMPARE(env.server.requestCount(), 0);
 
     // Cancel: nothing pending, and the file is gone.
-    runTask(page->stopRecording(true));
-    QVERIFY(!page->recording());
-    QVERIFY(!page->attachmentPending());
+    runTask(page->recorder()->stop(true));
+    QVERIFY(!page->recorder()->recording());
+    QVERIFY(!page->composer()->attachmentPending());
     QCOMPARE(voiceFiles(), before);
 
     // Finish: the voice waits as the pending attachment, and the file is gone.
-    runTask(page->startRecording());
+    runTask(page->recorder()->start());
     env.clock.advance(seconds(125));
     env.clock.deliver();
-    QCOMPARE(page->recordingText(), QStringLiteral("در حال ضبط 2:05"));
-    runTask(page->stopRecording(false));
-    QVERIFY(page->attachmentPending());
-    QVERIFY(page->pendingName().startsWith(QStringLiteral("voice-")));
-    QVERIFY(page->pendingName().endsWith(QStringLiteral(".wav")));
-    QCOMPARE(page->pendingContentType(), QStringLiteral("audio/wav"));
-    QCOMPARE(page->pendingSize(), qint64(script.recordedBytes));
+    QCOMPARE(page->recorder()->text(), QStringLiteral("در حال ضبط 2:05"));
+    runTask(page->recorder()->stop(false));
+    QVERIFY(page->composer()->attachmentPending());
+    QVERIFY(page->composer()->pendingName().startsWith(QStringLiteral("voice-")));
+    QVERIFY(page->composer()->pendingName().endsWith(QStringLiteral(".wav")));
+    QCOMPARE(page->composer()->pendingContentType(), QStringLiteral("audio/wav"));
+    QCOMPARE(page->composer()->pendingSize(), qint64(script.recordedBytes));
     QCOMPARE(voiceFiles(), before);
 
     // A recording with nothing after its header is dropped without a word.
-    page->clearPending();
+    page->composer()->clearPending();
     script.recordedBytes = 44;
-    runTask(page->startRecording());
-    runTask(page->stopRecording(false));
-    QVERIFY(!page->attachmentPending());
+    runTask(page->recorder()->start());
+    runTask(page->recorder()->stop(false));
+    QVERIFY(!page->composer()->attachmentPending());
     QCOMPARE(voiceFiles(), before);
 
     // A failing stop is a toast; the file is still deleted.
     script.recordedBytes = 1000;
     script.stopFails = true;
-    runTask(page->startRecording());
-    runTask(page->stopRecording(false));
+    runTask(page->recorder()->start());
+    runTask(page->recorder()->stop(false));
     QCOMPARE(ToastHost::instance().text(), QStringLiteral("stop failed"));
-    QVERIFY(!page->attachmentPending());
+    QVERIFY(!page->composer()->attachmentPending());
     QCOMPARE(voiceFiles(), before);
 }
 
@@ -350,13 +351,13 @@ void ChatMediaTest::recordingLimitAndLifecycle()
     env.signIn();
     const QStringList before = voiceFiles();
     auto page = directPage();
-    runTask(page->startRecording());
+    runTask(page->recorder()->start());
     env.clock.advance(seconds(179));
     env.clock.deliver();
-    QVERIFY(page->recording());
+    QVERIFY(page->recorder()->recording());
     env.clock.advance(seconds(1));
-    QTRY_VERIFY(!page->recording());
-    QVERIFY(page->attachmentPending());
+    QTRY_VERIFY(!page->recorder()->recording());
+    QVERIFY(page->composer()->attachmentPending());
     QCOMPARE(voiceFiles(), before);
 
     // Another window taking the focus does not end a recording; the window minimised does, as
@@ -369,23 +370,23 @@ void ChatMediaTest::recordingLimitAndLifecycle()
     });
     window.show();
     QTRY_VERIFY(Presence::instance().windowShown());
-    page->clearPending();
-    runTask(page->startRecording());
-    page->applicationStateChanged(Qt::ApplicationInactive);
+    page->composer()->clearPending();
+    runTask(page->recorder()->start());
+    page->recorder()->applicationStateChanged(Qt::ApplicationInactive);
     QTest::qWait(20);
-    QVERIFY(page->recording());
+    QVERIFY(page->recorder()->recording());
     window.showMinimized();
-    QTRY_VERIFY(!page->recording());
-    QVERIFY(page->attachmentPending());
+    QTRY_VERIFY(!page->recorder()->recording());
+    QVERIFY(page->composer()->attachmentPending());
     QVERIFY(!ToastHost::instance().shown());
     // Hidden is away too.
     window.showNormal();
     QTRY_VERIFY(Presence::instance().windowShown());
-    page->clearPending();
-    runTask(page->startRecording());
+    page->composer()->clearPending();
+    runTask(page->recorder()->start());
     window.hide();
-    QTRY_VERIFY(!page->recording());
-    QVERIFY(page->attachmentPending());
+    QTRY_VERIFY(!page->recorder()->recording());
+    QVERIFY(page->composer()->attachmentPending());
 }
 
 void ChatMediaTest::closingWhileRecording()
@@ -394,7 +395,7 @@ void ChatMediaTest::closingWhileRecording()
     env.signIn();
     const QStringList before = voiceFiles();
     auto page = directPage();
-    runTask(page->startRecording());
+    runTask(page->recorder()->start());
     QVERIFY(voiceFiles().size() == before.size() + 1);
     page.reset();
     QCOMPARE(script.cancels, 1);
@@ -403,8 +404,8 @@ void ChatMediaTest::closingWhileRecording()
 
     // Closed while the recorder was starting: nothing is left either.
     auto other = directPage();
-    other->startRecording();
-    QVERIFY(other->recorderBusy());
+    other->recorder()->start();
+    QVERIFY(other->recorder()->busy());
     other.reset();
     QTest::qWait(50);
     QCOMPARE(voiceFiles(), before);
@@ -463,11 +464,11 @@ void ChatMediaTest::uploadRefusedAsTooLarge()
         return Reply::json(200, R"({"items":[]})");
     });
     auto page = directPage();
-    page->setPending(QByteArray(100'000, 'z'), QStringLiteral("a.zip"));
-    runTask(page->send());
+    page->composer()->setPending(QByteArray(100'000, 'z'), QStringLiteral("a.zip"));
+    runTask(page->composer()->send());
     QCOMPARE(ToastHost::instance().text(), ChatApi::tooLargeMessage);
-    QVERIFY(page->attachmentPending());
-    QVERIFY(!page->sending());
+    QVERIFY(page->composer()->attachmentPending());
+    QVERIFY(!page->composer()->sending());
 }
 
 void ChatMediaTest::realMicrophoneRecordsTheSine()

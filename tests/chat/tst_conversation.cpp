@@ -1,3 +1,4 @@
+#include "SignalLog.h"
 #include "TestEnv.h"
 
 #include "base/Presence.h"
@@ -128,6 +129,7 @@ private slots:
     void closingMidSendLeavesNoToast();
     void unauthorisedSignsOut();
     void membersLoadOnceAndFailSilently();
+    void eachPartNotifiesOnlyWhatChanged();
 
     void classRows_data();
     void classRows();
@@ -274,22 +276,22 @@ void ConversationTest::firstLoadAndPageSize()
     server.newest = count > 0 ? idsPage(1000, 1000 + count - 1) : Json::array();
     server.serve(env.server);
     auto page = classConversation ? classPage() : directPage();
-    QSignalSpy toEnd(page.get(), &ChatConversationPage::positionAtEndRequested);
+    QSignalSpy toEnd(page->timeline(), &ConversationTimeline::positionAtEndRequested);
     page->start();
-    QVERIFY(page->initialLoading());
-    QTRY_VERIFY(!page->refreshing());
-    QCOMPARE(page->initialLoading(), false);
-    QCOMPARE(page->messages()->count(), count);
-    QCOMPARE(page->hasOlder(), hasOlder);
+    QVERIFY(page->timeline()->initialLoading());
+    QTRY_VERIFY(!page->timeline()->refreshing());
+    QCOMPARE(page->timeline()->initialLoading(), false);
+    QCOMPARE(page->timeline()->messages()->count(), count);
+    QCOMPARE(page->timeline()->hasOlder(), hasOlder);
     QCOMPARE(toEnd.size(), count > 0 ? 1 : 0);
     QCOMPARE(countRequests(env.server, "POST", "/read"), classConversation ? 1 : 0);
 
     // A later refresh that brings a full page does not change the offer of older messages.
     server.newest = idsPage(5000, 5000 + 300);
     env.clock.advance(seconds(8));
-    QTRY_COMPARE(page->messages()->count(), count + 301);
+    QTRY_COMPARE(page->timeline()->messages()->count(), count + 301);
     // Only a load into an empty list decides it afresh.
-    QCOMPARE(page->hasOlder(), count > 0 ? hasOlder : true);
+    QCOMPARE(page->timeline()->hasOlder(), count > 0 ? hasOlder : true);
 }
 
 void ConversationTest::olderPages()
@@ -306,28 +308,28 @@ void ConversationTest::olderPages()
     server.serve(env.server);
     auto page = classPage();
     page->start();
-    QTRY_VERIFY(page->hasOlder());
-    QTRY_VERIFY(!page->refreshing());
-    runTask(page->older());
+    QTRY_VERIFY(page->timeline()->hasOlder());
+    QTRY_VERIFY(!page->timeline()->refreshing());
+    runTask(page->timeline()->older());
     QCOMPARE(asked, QList<qint64>{301});
-    QCOMPARE(page->messages()->count(), 400);
-    QVERIFY(page->hasOlder());
+    QCOMPARE(page->timeline()->messages()->count(), 400);
+    QVERIFY(page->timeline()->hasOlder());
     // A failure is a toast; the messages, the button and the place to go on from stay as they were.
     server.messagesStatus = 500;
-    runTask(page->older());
+    runTask(page->timeline()->older());
     QTRY_COMPARE(ToastHost::instance().text(), QStringLiteral("انجام درخواست ممکن نشد."));
-    QCOMPARE(page->messages()->count(), 400);
-    QCOMPARE(page->messages()->firstId(), 101.0);
-    QVERIFY(page->hasOlder());
-    QVERIFY(!page->loadingOlder());
+    QCOMPARE(page->timeline()->messages()->count(), 400);
+    QCOMPARE(page->timeline()->messages()->firstId(), 101.0);
+    QVERIFY(page->timeline()->hasOlder());
+    QVERIFY(!page->timeline()->loadingOlder());
     server.messagesStatus = 200;
-    runTask(page->older());
+    runTask(page->timeline()->older());
     QCOMPARE(asked, (QList<qint64>{301, 101}));
-    QCOMPARE(page->messages()->firstId(), 50.0);
-    QCOMPARE(page->messages()->count(), 451);
+    QCOMPARE(page->timeline()->messages()->firstId(), 50.0);
+    QCOMPARE(page->timeline()->messages()->count(), 451);
     // A page with fewer than 200 hides the button.
-    QVERIFY(!page->hasOlder());
-    QVERIFY(!page->loadingOlder());
+    QVERIFY(!page->timeline()->hasOlder());
+    QVERIFY(!page->timeline()->loadingOlder());
 }
 
 void ConversationTest::nearEndRule_data()
@@ -355,13 +357,13 @@ void ConversationTest::nearEndRule()
     server.serve(env.server);
     auto page = directPage();
     page->start();
-    QTRY_COMPARE(page->messages()->count(), 20);
-    QTRY_VERIFY(!page->refreshing());
-    page->setDistanceToEnd(distance);
-    QSignalSpy toEnd(page.get(), &ChatConversationPage::scrollToEndRequested);
+    QTRY_COMPARE(page->timeline()->messages()->count(), 20);
+    QTRY_VERIFY(!page->timeline()->refreshing());
+    page->timeline()->setDistanceToEnd(distance);
+    QSignalSpy toEnd(page->timeline(), &ConversationTimeline::scrollToEndRequested);
     if (newMessage)
         server.newest = idsPage(2, 21);
-    runTask(page->load(true));
+    runTask(page->timeline()->load(true));
     QCOMPARE(toEnd.size(), scrolls);
 }
 
@@ -375,8 +377,8 @@ void ConversationTest::refreshTickWhileOneIsOutIsSkipped()
     server.serve(env.server);
     auto page = directPage();
     page->start();
-    QTRY_COMPARE(page->messages()->count(), 3);
-    QTRY_VERIFY(!page->refreshing());
+    QTRY_COMPARE(page->timeline()->messages()->count(), 3);
+    QTRY_VERIFY(!page->timeline()->refreshing());
     const int before = countRequests(env.server, "GET", "/messages");
     server.newestDelayMs = 1500;
     env.clock.advance(seconds(8));
@@ -385,7 +387,7 @@ void ConversationTest::refreshTickWhileOneIsOutIsSkipped()
     env.clock.advance(seconds(8));
     QTest::qWait(100);
     QCOMPARE(countRequests(env.server, "GET", "/messages"), before + 1);
-    QTRY_VERIFY_WITH_TIMEOUT(!page->refreshing(), 5000);
+    QTRY_VERIFY_WITH_TIMEOUT(!page->timeline()->refreshing(), 5000);
     server.newestDelayMs = 0;
     env.clock.advance(seconds(8));
     QTRY_COMPARE(countRequests(env.server, "GET", "/messages"), before + 2);
@@ -409,7 +411,7 @@ void ConversationTest::readMarksWaitWhileNobodyLooks()
     QTRY_COMPARE(countRequests(env.server, "POST", "/read"), 1);
     for (const bool gate : {false, true}) {
         // A tick while a load is still out is skipped: each round starts with none out.
-        QTRY_VERIFY(!page->refreshing());
+        QTRY_VERIFY(!page->timeline()->refreshing());
         if (gate)
             Presence::instance().setGateBlocking(true);
         else
@@ -419,7 +421,7 @@ void ConversationTest::readMarksWaitWhileNobodyLooks()
         server.newest = idsPage(1, 4 + (gate ? 1 : 0));
         env.clock.advance(seconds(8));
         QTRY_COMPARE(countRequests(env.server, "GET", "/messages"), pages + 1);
-        QTRY_VERIFY(!page->refreshing());
+        QTRY_VERIFY(!page->timeline()->refreshing());
         QTest::qWait(50);
         QCOMPARE(countRequests(env.server, "POST", "/read"), reads);
         if (gate)
@@ -439,31 +441,31 @@ void ConversationTest::refreshFailuresAreSilent()
     server.serve(env.server);
     auto page = directPage();
     page->start();
-    QTRY_COMPARE(page->messages()->count(), 3);
-    QTRY_VERIFY(!page->refreshing());
+    QTRY_COMPARE(page->timeline()->messages()->count(), 3);
+    QTRY_VERIFY(!page->timeline()->refreshing());
 
     server.messagesStatus = 500;
     env.clock.advance(seconds(8));
-    QTRY_VERIFY(page->loadFailed());
-    QVERIFY(!page->loadFailedEmpty());
-    QCOMPARE(page->messages()->count(), 3);
+    QTRY_VERIFY(page->timeline()->loadFailed());
+    QVERIFY(!page->timeline()->loadFailedEmpty());
+    QCOMPARE(page->timeline()->messages()->count(), 3);
     QVERIFY(!ToastHost::instance().shown());
 
     server.messagesStatus = 200;
     env.clock.advance(seconds(8));
-    QTRY_VERIFY(!page->loadFailed());
+    QTRY_VERIFY(!page->timeline()->loadFailed());
 
     // A load the student asked for shows its failure.
     server.messagesStatus = 503;
-    QTRY_VERIFY(!page->refreshing());
-    runTask(page->load(false));
+    QTRY_VERIFY(!page->timeline()->refreshing());
+    runTask(page->timeline()->load(false));
     QCOMPARE(ToastHost::instance().text(), ChatApi::requestMessage);
 
     // With nothing held, the failure offers the centred retry.
     auto empty = directPage();
     empty->start();
-    QTRY_VERIFY(empty->loadFailedEmpty());
-    QVERIFY(!empty->initialLoading());
+    QTRY_VERIFY(empty->timeline()->loadFailedEmpty());
+    QVERIFY(!empty->timeline()->initialLoading());
 }
 
 void ConversationTest::readMarkingFailureFailsTheLoad()
@@ -476,9 +478,9 @@ void ConversationTest::readMarkingFailureFailsTheLoad()
     server.serve(env.server);
     auto page = classPage();
     page->start();
-    QTRY_VERIFY(!page->refreshing());
-    QCOMPARE(page->messages()->count(), 4);
-    QVERIFY(page->loadFailed());
+    QTRY_VERIFY(!page->timeline()->refreshing());
+    QCOMPARE(page->timeline()->messages()->count(), 4);
+    QVERIFY(page->timeline()->loadFailed());
     QCOMPARE(ToastHost::instance().text(), ChatApi::requestMessage);
 }
 
@@ -491,11 +493,11 @@ void ConversationTest::overlappingLoadsAreDropped()
     server.serve(env.server);
     auto page = directPage();
     page->start();
-    QVERIFY(page->refreshing());
+    QVERIFY(page->timeline()->refreshing());
     // Ticks and reloads while the first load runs are dropped.
-    page->reload();
-    page->load(true);
-    QTRY_VERIFY(!page->refreshing());
+    page->timeline()->reload();
+    page->timeline()->load(true);
+    QTRY_VERIFY(!page->timeline()->refreshing());
     QCOMPARE(countRequests(env.server, "GET", "/messages"), 1);
     env.clock.advance(seconds(8));
     QTRY_COMPARE(countRequests(env.server, "GET", "/messages"), 2);
@@ -510,24 +512,24 @@ void ConversationTest::sendingText()
     server.serve(env.server);
     auto page = classPage();
     page->start();
-    QTRY_VERIFY(!page->refreshing());
+    QTRY_VERIFY(!page->timeline()->refreshing());
 
     // Only white space sends nothing.
-    page->setComposerText(QStringLiteral("  \n\t "));
-    runTask(page->send());
+    page->composer()->setText(QStringLiteral("  \n\t "));
+    runTask(page->composer()->send());
     QCOMPARE(countRequests(env.server, "POST", "/messages"), 0);
 
-    page->setComposerText(QStringLiteral("  سلام استاد\n"));
+    page->composer()->setText(QStringLiteral("  سلام استاد\n"));
     server.newest = idsPage(1, 3);
-    QSignalSpy toEnd(page.get(), &ChatConversationPage::scrollToEndRequested);
-    auto sending = page->send();
-    QVERIFY(page->sending());
-    QVERIFY(!page->composerEnabled());
-    QCOMPARE(page->progressText(), QStringLiteral("در حال ارسال پیام…"));
+    QSignalSpy toEnd(page->timeline(), &ConversationTimeline::scrollToEndRequested);
+    auto sending = page->composer()->send();
+    QVERIFY(page->composer()->sending());
+    QVERIFY(!page->composer()->enabled());
+    QCOMPARE(page->composer()->progressText(), QStringLiteral("در حال ارسال پیام…"));
     runTask(std::move(sending));
-    QCOMPARE(page->composerText(), QString());
-    QVERIFY(!page->sending());
-    QCOMPARE(page->messages()->count(), 3);
+    QCOMPARE(page->composer()->text(), QString());
+    QVERIFY(!page->composer()->sending());
+    QCOMPARE(page->timeline()->messages()->count(), 3);
     QVERIFY(toEnd.size() >= 1);
     const auto posts = env.server.requests();
     const auto it = std::find_if(posts.cbegin(), posts.cend(), [](const auto &r) {
@@ -545,19 +547,19 @@ void ConversationTest::sendFailureKeepsEverything()
     server.serve(env.server);
     auto page = directPage();
     page->start();
-    QTRY_VERIFY(!page->refreshing());
+    QTRY_VERIFY(!page->timeline()->refreshing());
     server.sendStatus = 500;
-    page->setComposerText(QStringLiteral("متن مهم"));
-    runTask(page->send());
+    page->composer()->setText(QStringLiteral("متن مهم"));
+    runTask(page->composer()->send());
     QCOMPARE(ToastHost::instance().text(), QStringLiteral("ارسال نشد"));
-    QCOMPARE(page->composerText(), QStringLiteral("متن مهم"));
-    QVERIFY(!page->sending());
+    QCOMPARE(page->composer()->text(), QStringLiteral("متن مهم"));
+    QVERIFY(!page->composer()->sending());
 
     // A pending attachment stays as well.
-    page->setPending(QByteArray("%PDF-1.4"), QStringLiteral("a.pdf"));
-    runTask(page->send());
-    QVERIFY(page->attachmentPending());
-    QCOMPARE(page->composerText(), QStringLiteral("متن مهم"));
+    page->composer()->setPending(QByteArray("%PDF-1.4"), QStringLiteral("a.pdf"));
+    runTask(page->composer()->send());
+    QVERIFY(page->composer()->attachmentPending());
+    QCOMPARE(page->composer()->text(), QStringLiteral("متن مهم"));
 }
 
 void ConversationTest::sendingWhileRefreshing()
@@ -569,11 +571,11 @@ void ConversationTest::sendingWhileRefreshing()
     server.serve(env.server);
     auto page = directPage();
     page->start();
-    QVERIFY(page->refreshing());
-    page->setComposerText(QStringLiteral("زود"));
-    QSignalSpy toEnd(page.get(), &ChatConversationPage::scrollToEndRequested);
-    runTask(page->send());
-    QCOMPARE(page->composerText(), QString());
+    QVERIFY(page->timeline()->refreshing());
+    page->composer()->setText(QStringLiteral("زود"));
+    QSignalSpy toEnd(page->timeline(), &ConversationTimeline::scrollToEndRequested);
+    runTask(page->composer()->send());
+    QCOMPARE(page->composer()->text(), QString());
     QVERIFY(toEnd.size() >= 1);
 }
 
@@ -593,7 +595,7 @@ void ConversationTest::uploadProgressTexts()
     QFETCH(double, progress);
     QFETCH(QString, text);
     if (progress < 1.0)
-        QCOMPARE(QStringLiteral("در حال ارسال فایل ") + ChatConversationPage::percentText(progress) +
+        QCOMPARE(QStringLiteral("در حال ارسال فایل ") + ConversationComposer::percentText(progress) +
                      QStringLiteral("٪"),
                  text);
     // Through a real upload: the texts follow the reports, and the last one is "registering".
@@ -605,15 +607,15 @@ void ConversationTest::uploadProgressTexts()
     server.serve(env.server);
     auto page = directPage();
     page->start();
-    QTRY_VERIFY(!page->refreshing());
-    page->setPending(QByteArray(2 * 1024 * 1024, 'x'), QStringLiteral("big.zip"));
+    QTRY_VERIFY(!page->timeline()->refreshing());
+    page->composer()->setPending(QByteArray(2 * 1024 * 1024, 'x'), QStringLiteral("big.zip"));
     QStringList seen;
-    connect(page.get(), &ChatConversationPage::changed, page.get(), [&] {
-        if (page->sending())
-            seen.append(page->progressText());
+    connect(page->composer(), &ConversationComposer::progressTextChanged, page.get(), [&] {
+        if (page->composer()->sending())
+            seen.append(page->composer()->progressText());
     });
-    runTask(page->send());
-    QVERIFY(!page->attachmentPending());
+    runTask(page->composer()->send());
+    QVERIFY(!page->composer()->attachmentPending());
     QVERIFY2(seen.contains(text), qPrintable(seen.join(u'|')));
     QVERIFY(seen.constFirst().startsWith(QStringLiteral("در حال ارسال فایل ")));
 }
@@ -627,9 +629,9 @@ void ConversationTest::closingMidSendLeavesNoToast()
     server.serve(env.server);
     auto page = directPage();
     page->start();
-    QTRY_VERIFY(!page->refreshing());
-    page->setPending(QByteArray(64 * 1024, 'x'), QStringLiteral("a.pdf"));
-    page->send();
+    QTRY_VERIFY(!page->timeline()->refreshing());
+    page->composer()->setPending(QByteArray(64 * 1024, 'x'), QStringLiteral("a.pdf"));
+    page->composer()->send();
     QTRY_COMPARE(countRequests(env.server, "POST", "/attachment"), 1);
     page.reset();
     QTest::qWait(200);
@@ -644,13 +646,13 @@ void ConversationTest::unauthorisedSignsOut()
     server.serve(env.server);
     auto page = directPage();
     page->start();
-    QTRY_VERIFY(!page->refreshing());
+    QTRY_VERIFY(!page->timeline()->refreshing());
     server.sendStatus = 401;
-    page->setComposerText(QStringLiteral("سلام"));
-    runTask(page->send());
+    page->composer()->setText(QStringLiteral("سلام"));
+    runTask(page->composer()->send());
     QCOMPARE(ToastHost::instance().text(), ChatApi::sessionMessage);
     QCOMPARE(env.expiredHookRuns, 1);
-    QCOMPARE(page->composerText(), QStringLiteral("سلام"));
+    QCOMPARE(page->composer()->text(), QStringLiteral("سلام"));
 }
 
 void ConversationTest::membersLoadOnceAndFailSilently()
@@ -668,7 +670,7 @@ void ConversationTest::membersLoadOnceAndFailSilently()
     QCOMPARE(page->members()[0].toMap().value(QStringLiteral("role")).toString(), QStringLiteral("استاد"));
     QCOMPARE(page->members()[1].toMap().value(QStringLiteral("name")).toString(), QString());
     for (int tick = 2; tick <= 3; ++tick) {
-        QTRY_VERIFY(!page->refreshing());
+        QTRY_VERIFY(!page->timeline()->refreshing());
         env.clock.advance(seconds(8));
         QTRY_COMPARE(countRequests(env.server, "GET", "/messages"), tick);
     }
@@ -682,10 +684,52 @@ void ConversationTest::membersLoadOnceAndFailSilently()
     auto other = classPage();
     other->start();
     QTRY_COMPARE(countRequests(failing.server, "GET", "/members"), 1);
-    QTRY_VERIFY(!other->refreshing());
+    QTRY_VERIFY(!other->timeline()->refreshing());
     QTest::qWait(50);
     QVERIFY(other->members().isEmpty());
     QVERIFY(!ToastHost::instance().shown());
+}
+
+void ConversationTest::eachPartNotifiesOnlyWhatChanged()
+{
+    TestEnv env;
+    env.signIn();
+    Conversation server;
+    server.newest = idsPage(1, 3);
+    server.serve(env.server);
+    auto page = directPage();
+    page->start();
+    QTRY_VERIFY(!page->timeline()->refreshing() && page->timeline()->messages()->count() == 3);
+    SignalLog timeline(page->timeline());
+    SignalLog composer(page->composer());
+    SignalLog recorder(page->recorder());
+    SignalLog screen(page.get());
+
+    // The 8-second refresh brings a message: the text field and the buttons hear nothing of it.
+    server.newest = idsPage(1, 4);
+    runTask(page->timeline()->load(true));
+    QCOMPARE(page->timeline()->messages()->count(), 4);
+    QCOMPARE(timeline.emitted(), QStringList{QStringLiteral("refreshingChanged")});
+    QCOMPARE(composer.emitted(), QStringList());
+    QCOMPARE(recorder.emitted(), QStringList());
+    QCOMPARE(screen.emitted(), QStringList());
+
+    // Typing changes the text alone.
+    timeline.clear();
+    page->composer()->setText(QStringLiteral("سلام"));
+    QCOMPARE(composer.emitted(), QStringList{QStringLiteral("textChanged")});
+    QCOMPARE(timeline.emitted(), QStringList());
+    QCOMPARE(recorder.emitted(), QStringList());
+
+    // An attachment closes the text field and the microphone, and leaves sending open.
+    composer.clear();
+    page->composer()->setPending(QByteArray("%PDF"), QStringLiteral("a.pdf"));
+    QCOMPARE(composer.emitted(),
+             (QStringList{QStringLiteral("pendingChanged"), QStringLiteral("enabledChanged")}));
+    QCOMPARE(recorder.emitted(), QStringList{QStringLiteral("enabledChanged")});
+    QVERIFY(!page->recorder()->enabled());
+    QVERIFY(page->composer()->sendEnabled());
+    QCOMPARE(timeline.emitted(), QStringList());
 }
 
 void ConversationTest::classRows_data()

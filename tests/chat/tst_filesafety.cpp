@@ -386,9 +386,9 @@ private slots:
         const QVariantMap whole =
             DirectChatsPage::rowOf(parseJson(R"({"recipientId":3.0,"recipientType":"Teacher"})"));
         QCOMPARE(whole.value(QStringLiteral("recipientId")).toLongLong(), 3);
-        QCOMPARE(ClassSessionsPage::number(parseJson("1e19")), QStringLiteral("۱e+۱۹"));
-        QCOMPARE(ClassSessionsPage::number(parseJson("17.5")), QStringLiteral("۱۷.۵۰"));
-        QCOMPARE(ClassSessionsPage::number(parseJson("18446744073709551615")),
+        QCOMPARE(SessionDetail::number(parseJson("1e19")), QStringLiteral("۱e+۱۹"));
+        QCOMPARE(SessionDetail::number(parseJson("17.5")), QStringLiteral("۱۷.۵۰"));
+        QCOMPARE(SessionDetail::number(parseJson("18446744073709551615")),
                  QStringLiteral("۱۸۴۴۶۷۴۴۰۷۳۷۰۹۵۵۱۶۱۵"));
     }
 };

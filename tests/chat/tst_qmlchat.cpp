@@ -101,7 +101,7 @@ private:
         QTRY_VERIFY(find("messageList"));
         page = find("conversationPage");
         logic = page->property("logic").value<ChatConversationPage *>();
-        QTRY_VERIFY(!logic->refreshing() && logic->messages()->count() > 0);
+        QTRY_VERIFY(!logic->timeline()->refreshing() && logic->timeline()->messages()->count() > 0);
         QTest::qWait(400);
     }
     QQuickItem *find(const char *name)
@@ -139,14 +139,14 @@ void QmlChatTest::opensAtTheNewestAndBuildsOnlyWhatIsSeen()
 {
     openClassConversation();
     QQuickItem *list = find("messageList");
-    QCOMPARE(logic->messages()->count(), 200);
-    QVERIFY(logic->hasOlder());
+    QCOMPARE(logic->timeline()->messages()->count(), 200);
+    QVERIFY(logic->timeline()->hasOlder());
     QTRY_VERIFY(list->property("atYEnd").toBool());
     const auto made = bubbles(list);
-    QVERIFY(made.contains(qint64(logic->messages()->lastId())));
+    QVERIFY(made.contains(qint64(logic->timeline()->messages()->lastId())));
     QVERIFY2(made.size() < 40, qPrintable(QString::number(made.size())));
     // The newest bubble's bottom is in view.
-    QQuickItem *newest = made.value(qint64(logic->messages()->lastId()));
+    QQuickItem *newest = made.value(qint64(logic->timeline()->messages()->lastId()));
     const QPointF bottom = newest->mapToItem(list, QPointF(0, newest->height()));
     QVERIFY(bottom.y() <= list->height() + 1);
 }
@@ -159,17 +159,17 @@ void QmlChatTest::olderPageKeepsTheViewStill()
     list->forceActiveFocus(Qt::TabFocusReason);
     key(Qt::Key_Home, Qt::ControlModifier);
     QTest::qWait(200);
-    const qint64 oldest = qint64(logic->messages()->firstId());
+    const qint64 oldest = qint64(logic->timeline()->messages()->firstId());
     QQuickItem *first = bubbles(list).value(oldest);
     QVERIFY(first);
     const qreal before = first->mapToScene(QPointF(0, 0)).y();
 
     // Page Up at the top asks for the older page.
     key(Qt::Key_PageUp);
-    QTRY_VERIFY(logic->loadingOlder());
-    QTRY_VERIFY(!logic->loadingOlder());
-    QCOMPARE(logic->messages()->count(), 236);
-    QVERIFY(!logic->hasOlder());
+    QTRY_VERIFY(logic->timeline()->loadingOlder());
+    QTRY_VERIFY(!logic->timeline()->loadingOlder());
+    QCOMPARE(logic->timeline()->messages()->count(), 236);
+    QVERIFY(!logic->timeline()->hasOlder());
     QTest::qWait(100);
     QQuickItem *same = bubbles(list).value(oldest);
     QVERIFY(same);
@@ -184,15 +184,15 @@ void QmlChatTest::composerKeys()
     type(QStringLiteral("سطر اول"));
     key(Qt::Key_Return);
     type(QStringLiteral("سطر دوم"));
-    QCOMPARE(logic->composerText(), QStringLiteral("سطر اول\nسطر دوم"));
+    QCOMPARE(logic->composer()->text(), QStringLiteral("سطر اول\nسطر دوم"));
     const int sentBefore = portal.requests(QStringLiteral("/api/chat/classes/501/messages"));
-    const int count = logic->messages()->count();
+    const int count = logic->timeline()->messages()->count();
     key(Qt::Key_Return, Qt::ControlModifier);
-    QTRY_COMPARE(logic->messages()->count(), count + 1);
+    QTRY_COMPARE(logic->timeline()->messages()->count(), count + 1);
     QTRY_COMPARE(field->property("text").toString(), QString());
     // The message went out once, and the list was asked again after it.
     QCOMPARE(portal.requests(QStringLiteral("/api/chat/classes/501/messages")), sentBefore + 2);
-    const auto &newest = logic->messages()->rows().back();
+    const auto &newest = logic->timeline()->messages()->rows().back();
     QCOMPARE(jsonTextOr(jsonMember(newest.record, "text")), QStringLiteral("سطر اول\nسطر دوم"));
     QVERIFY(jsonMember(newest.record, "isMine").get<bool>());
     // Sent and shown at the end, in view.
@@ -213,14 +213,14 @@ void QmlChatTest::bubblesTakeTheirTextsDirection()
     const QStringList texts = {QStringLiteral("https://example.com را ببینید"), QStringLiteral("سلام hello"),
                                QStringLiteral("123 ok")};
     for (const QString &text : texts) {
-        logic->setComposerText(text);
-        runTask(logic->send());
+        logic->composer()->setText(text);
+        runTask(logic->composer()->send());
     }
     QQuickItem *list = find("messageList");
     QTRY_VERIFY(list->property("atYEnd").toBool());
     QTest::qWait(300);
     const auto made = bubbles(list);
-    const auto &rows = logic->messages()->rows();
+    const auto &rows = logic->timeline()->messages()->rows();
     const QList<bool> leftToRight = {true, false, true};
     for (int i = 0; i < 3; ++i) {
         QQuickItem *bubble = made.value(qint64(rows[rows.size() - 3 + i].id));
@@ -241,7 +241,7 @@ void QmlChatTest::textIsSelectedWithTheMouse()
 {
     openClassConversation(1100);
     QQuickItem *list = find("messageList");
-    const qint64 newest = qint64(logic->messages()->lastId());
+    const qint64 newest = qint64(logic->timeline()->messages()->lastId());
     QQuickItem *bubble = bubbles(list).value(newest);
     QVERIFY(bubble);
     QQuickItem *body = findQuickItem(bubble, QStringLiteral("messageText"));
@@ -316,7 +316,7 @@ void QmlChatTest::listsLeadIntoConversations()
     QTRY_VERIFY(find("conversationPage"));
     auto *direct = find("conversationPage")->property("logic").value<ChatConversationPage *>();
     QCOMPARE(direct->path(), QStringLiteral("/api/chat/direct/teacher/201/messages"));
-    QTRY_VERIFY(direct->messages()->count() > 0);
+    QTRY_VERIFY(direct->timeline()->messages()->count() > 0);
     QVERIFY(!find("membersButton"));
 }
 

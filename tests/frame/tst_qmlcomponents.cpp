@@ -81,7 +81,7 @@ void QmlComponentsTest::everyComponentLoads()
         TitleAppBar { width: parent.width; title: "عنوان" }
         SessionPageAppBar { width: parent.width; title: "جلسه‌ها"; canRefresh: false }
         LogoAppBar { width: parent.width }
-        ZefaTabBar { width: parent.width; labels: ["a","b","c","d"]; icons: ["home","home","home","home"] }
+        ZefaTabBar { width: parent.width; tabs: ["a","b","c","d"].map(label => ({ label: label, icon: "home" })) }
         EmptyState { width: parent.width; height: 120; message: "خالی" }
         ErrorState { width: parent.width; height: 160; message: "خطا" }
         PageHeader { width: parent.width; title: "گفت‌وگوی کلاس‌ها"; subtitle: "ارتباط امن با استاد و شعبه" }
@@ -133,8 +133,8 @@ void QmlComponentsTest::tabBarSelectsEvenTheCurrentTab()
         ZefaTabBar {
             objectName: "bar"
             anchors.fill: parent
-            labels: ["کلاس‌ها","دوره‌های من","دوره‌های جدید","تاریخچه من"]
-            icons: ["school","bookmark_border","auto_stories","history"]
+            tabs: [{ label: "کلاس‌ها", icon: "school" }, { label: "دوره‌های من", icon: "bookmark_border" },
+                   { label: "دوره‌های جدید", icon: "auto_stories" }, { label: "تاریخچه من", icon: "history" }]
             currentIndex: 1
         }
     })",

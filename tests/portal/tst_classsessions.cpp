@@ -1,3 +1,4 @@
+#include "SignalLog.h"
 #include "TestEnv.h"
 
 #include "base/Navigator.h"
@@ -55,9 +56,9 @@ private slots:
         ClassSessionsPage page;
         page.setClassId(5);
         page.start();
-        QTRY_VERIFY(!page.detailLoading() && page.hasDetail());
-        QCOMPARE(page.selectedDate(), std::optional<QString>(selected));
-        QCOMPARE(page.todaySession(), std::optional<QString>(selected));
+        QTRY_VERIFY(!page.session()->loading() && page.session()->hasDetail());
+        QCOMPARE(page.schedule()->selectedDate(), std::optional<QString>(selected));
+        QCOMPARE(page.schedule()->todaySession(), std::optional<QString>(selected));
         QCOMPARE(env.server.requests().constLast().path,
                  QByteArray("/api/learning/classes/5/sessions/") + selected.toLatin1());
     }
@@ -76,8 +77,8 @@ private slots:
         });
         ClassSessionsPage page;
         page.start();
-        QTRY_VERIFY(page.hasDetail());
-        QCOMPARE(page.selectedDate(), std::optional<QString>(QStringLiteral("2024-05-08")));
+        QTRY_VERIFY(page.session()->hasDetail());
+        QCOMPARE(page.schedule()->selectedDate(), std::optional<QString>(QStringLiteral("2024-05-08")));
     }
 
     void initialDateWins_data()
@@ -105,10 +106,10 @@ private slots:
         ClassSessionsPage page;
         page.setInitialDate(initial);
         page.start();
-        QTRY_VERIFY(page.hasDetail());
-        QCOMPARE(page.selectedDate(), std::optional<QString>(selected));
-        QCOMPARE(page.todaySession(), std::optional<QString>(QStringLiteral("2024-05-08")));
-        QCOMPARE(page.showToday(), selected != u"2024-05-08");
+        QTRY_VERIFY(page.session()->hasDetail());
+        QCOMPARE(page.schedule()->selectedDate(), std::optional<QString>(selected));
+        QCOMPARE(page.schedule()->todaySession(), std::optional<QString>(QStringLiteral("2024-05-08")));
+        QCOMPARE(page.schedule()->showToday(), selected != u"2024-05-08");
     }
 
     void navigationAndHeader()
@@ -122,23 +123,24 @@ private slots:
         ClassSessionsPage page;
         page.setClassName(QStringLiteral("پایتون"));
         page.start();
-        QTRY_VERIFY(page.hasDetail());
+        QTRY_VERIFY(page.session()->hasDetail());
         QCOMPARE(page.title(), QStringLiteral("جلسه‌ها • پایتون"));
-        QCOMPARE(page.rangeText(), QStringLiteral("بازهٔ کلاس: ۱۴۰۳/۰۲/۱۲ تا ۱۴۰۳/۰۴/۱۰"));
-        QCOMPARE(page.selectedIndex(), 0);
-        QVERIFY(!page.canPrevious());
-        QVERIFY(page.canNext());
+        QCOMPARE(page.schedule()->rangeText(), QStringLiteral("بازهٔ کلاس: ۱۴۰۳/۰۲/۱۲ تا ۱۴۰۳/۰۴/۱۰"));
+        QCOMPARE(page.schedule()->selectedIndex(), 0);
+        QVERIFY(!page.schedule()->canPrevious());
+        QVERIFY(page.schedule()->canNext());
         page.selectNext();
-        QTRY_VERIFY(page.hasDetail());
-        QCOMPARE(page.selectedIndex(), 1);
+        QTRY_VERIFY(page.session()->hasDetail());
+        QCOMPARE(page.schedule()->selectedIndex(), 1);
         // The server's day name, trimmed; a day without one takes its weekday (with the non-joiner).
-        QCOMPARE(page.heading(), QStringLiteral("جلسهٔ چهارشنبه ۱۴۰۳/۰۲/۱۹"));
+        QCOMPARE(page.session()->heading(), QStringLiteral("جلسهٔ چهارشنبه ۱۴۰۳/۰۲/۱۹"));
         page.selectNext();
-        QTRY_VERIFY(page.hasDetail());
-        QVERIFY(!page.canNext());
-        QCOMPARE(page.dates().constFirst().toMap()["weekday"].toString(), QStringLiteral("چهارشنبه"));
-        QCOMPARE(ClassSessionsPage::weekdayName(2), QStringLiteral("سه\u200cشنبه"));
-        QCOMPARE(ClassSessionsPage::weekdayName(4), QStringLiteral("پنجشنبه"));
+        QTRY_VERIFY(page.session()->hasDetail());
+        QVERIFY(!page.schedule()->canNext());
+        QCOMPARE(page.schedule()->dates().constFirst().toMap()["weekday"].toString(),
+                 QStringLiteral("چهارشنبه"));
+        QCOMPARE(SessionSchedule::weekdayName(2), QStringLiteral("سه\u200cشنبه"));
+        QCOMPARE(SessionSchedule::weekdayName(4), QStringLiteral("پنجشنبه"));
     }
 
     void emptySchedule_data()
@@ -160,10 +162,42 @@ private slots:
         env.server.route("GET", "/api/learning/classes/0/sessions", Reply::json(200, answer));
         ClassSessionsPage page;
         page.start();
-        QTRY_VERIFY(!page.listLoading());
-        QVERIFY(!page.hasSessions());
-        QCOMPARE(page.emptyText(), text);
+        QTRY_VERIFY(!page.schedule()->loading());
+        QVERIFY(!page.schedule()->hasSessions());
+        QCOMPARE(page.schedule()->emptyText(), text);
         QCOMPARE(env.server.requestCount(), 1);
+    }
+
+    // Choosing another day leaves the strip's list as it is: only the selection and the session move.
+    void choosingADayNotifiesOnlyTheSelection()
+    {
+        TestEnv env;
+        setToday(env.clock, QDate(2024, 5, 1));
+        env.signIn();
+        env.server.setHandler([](const RecordingServer::Request &r) {
+            return r.path.endsWith("/sessions") ? Reply::json(200, schedule())
+                                                : Reply::json(200, R"({"note":"مرور"})");
+        });
+        ClassSessionsPage page;
+        page.setClassId(5);
+        page.start();
+        QTRY_VERIFY(!page.session()->loading() && page.session()->hasDetail());
+        SignalLog schedule(page.schedule());
+        SignalLog session(page.session());
+        SignalLog screen(&page);
+        QSignalSpy rowsReset(page.schedule()->dateRows(), &QAbstractItemModel::modelReset);
+        QSignalSpy rowsMoved(page.schedule()->dateRows(), &QAbstractItemModel::rowsInserted);
+        page.selectNext();
+        QTRY_VERIFY(!page.session()->loading() && page.session()->hasDetail());
+        QCOMPARE(page.schedule()->selectedDate(), std::optional<QString>(QStringLiteral("2024-05-08")));
+        QCOMPARE(schedule.emitted(), QStringList{QStringLiteral("selectionChanged")});
+        QCOMPARE(session.emitted(),
+                 (QStringList{QStringLiteral("loadingChanged"), QStringLiteral("headingChanged"),
+                              QStringLiteral("detailChanged")}));
+        QCOMPARE(screen.emitted(), QStringList{QStringLiteral("revealSelectedDate")});
+        QCOMPARE(rowsReset.count(), 0);
+        QCOMPARE(rowsMoved.count(), 0);
+        QCOMPARE(page.session()->heading(), QStringLiteral("جلسهٔ چهارشنبه ۱۴۰۳/۰۲/۱۹"));
     }
 
     void lastChosenDayWins()
@@ -180,13 +214,13 @@ private slots:
         });
         ClassSessionsPage page;
         page.start();
-        QTRY_VERIFY(page.hasDetail());
+        QTRY_VERIFY(page.session()->hasDetail());
         page.select(QStringLiteral("2024-05-08"));
         page.select(QStringLiteral("2024-05-15"));
-        QTRY_VERIFY(page.hasDetail());
+        QTRY_VERIFY(page.session()->hasDetail());
         QTest::qWait(400);
-        QCOMPARE(page.note(), QStringLiteral("2024-05-15"));
-        QVERIFY(!page.detailLoading());
+        QCOMPARE(page.session()->note(), QStringLiteral("2024-05-15"));
+        QVERIFY(!page.session()->loading());
     }
 
     void tasksAndAttendance()
@@ -206,11 +240,11 @@ private slots:
         });
         ClassSessionsPage page;
         page.start();
-        QTRY_VERIFY(page.hasDetail());
-        QCOMPARE(page.note(), QStringLiteral("مرور"));
-        QCOMPARE(page.attendanceText(), QStringLiteral("تأخیر: — دقیقه\nدیر"));
-        QCOMPARE(page.times(), QStringList{QStringLiteral("۰۹:۰۵ تا ۱۰:۳۰")});
-        const QVariantList tasks = page.tasks();
+        QTRY_VERIFY(page.session()->hasDetail());
+        QCOMPARE(page.session()->note(), QStringLiteral("مرور"));
+        QCOMPARE(page.session()->attendanceText(), QStringLiteral("تأخیر: — دقیقه\nدیر"));
+        QCOMPARE(page.session()->times(), QStringList{QStringLiteral("۰۹:۰۵ تا ۱۰:۳۰")});
+        const QVariantList tasks = page.session()->tasks();
         QCOMPARE(tasks.size(), 4);
         QCOMPARE(tasks[0].toMap()["scoreLine"].toString(), QStringLiteral("نمرهٔ این تکلیف: ۱۸ از ۲۰"));
         QCOMPARE(tasks[0].toMap()["feedback"].toString(), QStringLiteral("نظر استاد: خوب"));
@@ -235,7 +269,7 @@ private slots:
     {
         QFETCH(QByteArray, entry);
         QFETCH(QString, text);
-        QCOMPARE(ClassSessionsPage::attendanceLine(Json::parse(entry.toStdString())), text);
+        QCOMPARE(SessionDetail::attendanceLine(Json::parse(entry.toStdString())), text);
     }
 
     void failures()
@@ -246,20 +280,20 @@ private slots:
                          Reply::json(403, R"({"message":"عضو این کلاس نیستید"})"));
         ClassSessionsPage page;
         page.start();
-        QTRY_VERIFY(!page.listLoading());
-        QCOMPARE(page.listError(), QStringLiteral("عضو این کلاس نیستید"));
+        QTRY_VERIFY(!page.schedule()->loading());
+        QCOMPARE(page.schedule()->error(), QStringLiteral("عضو این کلاس نیستید"));
         env.server.route("GET", "/api/learning/classes/0/sessions", Reply::json(200, R"({"items":{"a":1}})"));
         page.load();
-        QTRY_VERIFY(!page.listLoading());
-        QCOMPARE(page.listError(), QStringLiteral("دریافت جلسه‌ها ممکن نشد."));
+        QTRY_VERIFY(!page.schedule()->loading());
+        QCOMPARE(page.schedule()->error(), QStringLiteral("دریافت جلسه‌ها ممکن نشد."));
         env.server.route("GET", "/api/learning/classes/0/sessions", Reply::json(200, schedule()));
         env.server.route("GET", "/api/learning/classes/0/sessions/2024-05-15", Reply::json(200, "[]"));
         env.server.route("GET", "/api/learning/classes/0/sessions/2024-05-01", Reply::json(200, "[]"));
         page.load();
-        QTRY_VERIFY(!page.listLoading() && !page.detailLoading());
-        QVERIFY(!page.hasDetail());
-        QCOMPARE(page.noDetailText(), QStringLiteral("دریافت اطلاعات جلسه ممکن نشد."));
-        QVERIFY(page.canRetryDetail());
+        QTRY_VERIFY(!page.schedule()->loading() && !page.session()->loading());
+        QVERIFY(!page.session()->hasDetail());
+        QCOMPARE(page.session()->noDetailText(), QStringLiteral("دریافت اطلاعات جلسه ممکن نشد."));
+        QVERIFY(page.session()->canRetry());
     }
 };
 

@@ -440,10 +440,18 @@ void PortalPagesTest::shellTabs()
 {
     StudentShell shell;
     QCOMPARE(shell.currentIndex(), 0);
-    QCOMPARE(shell.railLabels(),
+    const auto labels = [](RowsModel *tabs) {
+        QStringList list;
+        for (int i = 0; i < tabs->count(); ++i)
+            list.append(tabs->get(i).value(QStringLiteral("label")).toString());
+        return list;
+    };
+    QCOMPARE(labels(shell.railTabs()),
              (QStringList{"خانه", "کلاس و دوره‌های من", "انتخاب دوره", "تاریخچه"}));
-    QCOMPARE(shell.barLabels(), (QStringList{"کلاس‌ها", "دوره‌های من",
-                                             "دوره‌های جدید", "تاریخچه من"}));
+    QCOMPARE(labels(shell.barTabs()), (QStringList{"کلاس‌ها", "دوره‌های من",
+                                                   "دوره‌های جدید", "تاریخچه من"}));
+    QCOMPARE(shell.barTabs()->get(1).value(QStringLiteral("icon")).toString(),
+             QStringLiteral("bookmark_border"));
     shell.seeAllCourses();
     QCOMPARE(shell.currentIndex(), 2);
     shell.select(7);

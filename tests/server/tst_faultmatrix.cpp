@@ -236,9 +236,9 @@ class FaultMatrixTest : public QObject
         ClassSessionsPage page;
         page.setClassId(5);
         page.start();
-        [&] { QTRY_VERIFY_WITH_TIMEOUT(!page.listLoading(), 15000); }();
+        [&] { QTRY_VERIFY_WITH_TIMEOUT(!page.schedule()->loading(), 15000); }();
         Outcome out;
-        out.message = page.listError();
+        out.message = page.schedule()->error();
         if (out.message.isEmpty())
             out.message = takeToast();
         out.sessionEnded = env.expiredHookRuns > 0;
@@ -260,19 +260,19 @@ class FaultMatrixTest : public QObject
         page.setClassId(5);
         page.setTitle(QStringLiteral("پایتون"));
         page.start();
-        [&] { QTRY_VERIFY_WITH_TIMEOUT(!page.refreshing(), 15000); }();
+        [&] { QTRY_VERIFY_WITH_TIMEOUT(!page.timeline()->refreshing(), 15000); }();
         if (refused) {
             // The same portal, no longer listening (the session stays its own).
             pointAtClosedPort();
             env.prefs().setValue(Session::originKey, Session::origin());
         }
-        page.setComposerText(kTypedText);
-        page.setPending(QByteArray("%PDF-1.4 تمرین"), QStringLiteral("تمرین.pdf"));
-        runTask(page.send());
+        page.composer()->setText(kTypedText);
+        page.composer()->setPending(QByteArray("%PDF-1.4 تمرین"), QStringLiteral("تمرین.pdf"));
+        runTask(page.composer()->send());
         Outcome out;
         out.message = takeToast();
-        out.inputKept =
-            page.composerText() == kTypedText && (page.attachmentPending() || out.message.isEmpty());
+        out.inputKept = page.composer()->text() == kTypedText &&
+                        (page.composer()->attachmentPending() || out.message.isEmpty());
         out.sessionEnded = env.expiredHookRuns > 0;
         return out;
     }

@@ -1,0 +1,219 @@
+#include "ConversationComposer.h"
+
+#include "ChatApi.h"
+#include "ChatConversationPage.h"
+#include "base/Assign.h"
+
+#include <QCoroTimer>
+#include <QFile>
+#include <QFileInfo>
+#include <QPointer>
+#include <QUrl>
+#include <cmath>
+
+namespace zefamo {
+
+ConversationComposer::ConversationComposer(ChatConversationPage &page) : QObject(&page), m_page(page) {}
+
+void ConversationComposer::setText(const QString &text)
+{
+    assignProperty(this, m_text, text, &ConversationComposer::textChanged);
+}
+
+void ConversationComposer::setSending(bool sending)
+{
+    assignProperty(this, m_sending, sending, &ConversationComposer::sendingChanged);
+    updateAvailability();
+}
+
+void ConversationComposer::setUploadProgress(double progress)
+{
+    assignProperty(this, m_uploadProgress, progress, &ConversationComposer::uploadProgressChanged);
+    updateAvailability();
+}
+
+void ConversationComposer::setPreparingFile(bool preparing)
+{
+    assignProperty(this, m_preparingFile, preparing, &ConversationComposer::preparingFileChanged);
+    updateAvailability();
+}
+
+void ConversationComposer::updateAvailability()
+{
+    const ConversationRecorder &recorder = *m_page.recorder();
+    const bool idle = !m_sending && !m_preparingFile && !recorder.busy();
+    assignProperty(this, m_enabled, idle && !attachmentPending(), &ConversationComposer::enabledChanged);
+    // Sending and picking a file wait while a recording runs (their buttons make way for its own).
+    assignProperty(this, m_sendEnabled, idle && !recorder.recording(),
+                   &ConversationComposer::sendEnabledChanged);
+    assignProperty(this, m_progressShown, m_sending || m_preparingFile,
+                   &ConversationComposer::progressShownChanged);
+    QString progress;
+    if (m_preparingFile)
+        progress = QStringLiteral("در حال آماده‌سازی فایل…");
+    else if (!m_sending)
+        progress.clear();
+    else if (!attachmentPending())
+        progress = QStringLiteral("در حال ارسال پیام…");
+    else if (m_uploadProgress == 1.0)
+        progress = QStringLiteral("در حال ثبت فایل…");
+    else
+        progress = QStringLiteral("در حال ارسال فایل ") + percentText(m_uploadProgress) + QStringLiteral("٪");
+    assignProperty(this, m_progressText, progress, &ConversationComposer::progressTextChanged);
+    m_page.recorder()->updateAvailability();
+}
+
+QString ConversationComposer::percentText(double progress)
+{
+    return QString::number(qint64(std::round(std::max(progress, 0.0) * 100)));
+}
+
+QString ConversationComposer::hint() const
+{
+    return attachmentPending() ? QStringLiteral("پیوست آماده ارسال") : QStringLiteral("پیام…");
+}
+
+const QStringList &ConversationComposer::pickableExtensions()
+{
+    static const QStringList extensions = {
+        QStringLiteral("pdf"),  QStringLiteral("doc"), QStringLiteral("docx"), QStringLiteral("xls"),
+        QStringLiteral("xlsx"), QStringLiteral("ppt"), QStringLiteral("pptx"), QStringLiteral("txt"),
+        QStringLiteral("csv"),  QStringLiteral("zip"), QStringLiteral("jpg"),  QStringLiteral("jpeg"),
+        QStringLiteral("png"),  QStringLiteral("gif"), QStringLiteral("webp"), QStringLiteral("mp3"),
+        QStringLiteral("m4a"),  QStringLiteral("wav"), QStringLiteral("ogg"),  QStringLiteral("webm"),
+        QStringLiteral("mp4"),  QStringLiteral("aac")};
+    return extensions;
+}
+
+QStringList ConversationComposer::fileFilters() const
+{
+    QStringList patterns;
+    for (const QString &extension : pickableExtensions())
+        patterns.append(QStringLiteral("*.") + extension);
+    return {QStringLiteral("فایل‌های قابل ارسال (") + patterns.join(u' ') + u')'};
+}
+
+void ConversationComposer::setPending(QByteArray bytes, QString name)
+{
+    m_pendingBytes = std::move(bytes);
+    m_pendingName = std::move(name);
+    ++m_pendingSerial;
+    Q_EMIT pendingChanged();
+    updateAvailability();
+}
+
+void ConversationComposer::dropPending()
+{
+    m_pendingBytes.reset();
+    m_pendingName.clear();
+    Q_EMIT pendingChanged();
+    updateAvailability();
+}
+
+void ConversationComposer::clearPending()
+{
+    if (!sendEnabled())
+        return;
+    dropPending();
+}
+
+QCoro::Task<> ConversationComposer::send()
+{
+    const QString text = m_text.trimmed();
+    if (!m_sendEnabled)
+        co_return;
+    if (!attachmentPending() && text.isEmpty())
+        co_return;
+    QPointer<ConversationComposer> self(this);
+    setUploadProgress(-1);
+    setSending(true);
+    try {
+        if (!attachmentPending()) {
+            co_await m_page.api().send(m_page.path(), text);
+            if (!self)
+                co_return;
+            setText(QString());
+        } else {
+            auto progress = [self](qint64 sent, qint64 total) {
+                if (self)
+                    self->setUploadProgress(total > 0 ? double(sent) / double(total) : -1);
+            };
+            co_await m_page.api().upload(m_page.path(), *m_pendingBytes, m_pendingName, progress);
+            if (!self)
+                co_return;
+            dropPending();
+        }
+        co_await m_page.timeline()->load(true);
+        if (!self)
+            co_return;
+        Q_EMIT m_page.timeline()->scrollToEndRequested();
+    } catch (const std::exception &failure) {
+        if (self)
+            m_page.error(failure);
+    }
+    if (self) {
+        setSending(false);
+        setUploadProgress(-1);
+    }
+}
+
+void ConversationComposer::pickFile()
+{
+    if (!m_sendEnabled)
+        return;
+    setPreparingFile(true);
+    Q_EMIT filePickerRequested();
+}
+
+void ConversationComposer::filePicked(const QString &file)
+{
+    if (!m_preparingFile)
+        return;
+    const QUrl url(file);
+    takeFile(url.isLocalFile() ? url.toLocalFile() : file);
+}
+
+QCoro::Task<> ConversationComposer::takeFile(QString path)
+{
+    QPointer<ConversationComposer> self(this);
+    try {
+        if (!path.isEmpty()) {
+            // The size on disk is asked first: a file far too large is never read.
+            const QFileInfo info(path);
+            if (info.size() > kMaxFileBytes)
+                throw ChatFailure(ChatApi::tooLargeMessage);
+            QByteArray content = co_await readFile(path);
+            if (!self)
+                co_return;
+            if (content.isEmpty())
+                throw ChatFailure(emptyFileMessage);
+            setPending(std::move(content), info.fileName());
+        }
+    } catch (const std::exception &failure) {
+        if (self)
+            m_page.error(failure);
+    }
+    if (self)
+        setPreparingFile(false);
+}
+
+QCoro::Task<QByteArray> ConversationComposer::readFile(QString path)
+{
+    // Read a piece at a time, letting the window draw in between.
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        co_return QByteArray();
+    QByteArray content;
+    while (!file.atEnd()) {
+        const QByteArray piece = file.read(1 << 20);
+        if (piece.isEmpty() && file.error() != QFileDevice::NoError)
+            co_return QByteArray();
+        content += piece;
+        if (content.size() > kMaxFileBytes)
+            throw ChatFailure(ChatApi::tooLargeMessage);
+        co_await QCoro::sleepFor(std::chrono::milliseconds(0));
+    }
+    co_return content;
+}
+
+} // namespace zefamo
