@@ -7,7 +7,7 @@ import Zefamo.Base
 import Zefamo.Frame
 import Zefamo.Chat
 
-// One conversation: the bubbles, the older-page and refresh buttons, and the page.composer.
+// One conversation: the bubbles, the older-page and refresh buttons, and the composer.
 Page {
     id: page
     objectName: "conversationPage"
@@ -396,7 +396,7 @@ Page {
                     }
                 }
 
-                // While recording: the time, cancel and finish, in place of the page.composer.
+                // While recording: the time, cancel and finish, in place of the composer.
                 RowLayout {
                     objectName: "recordingRow"
                     visible: page.recorder.recording

@@ -28,7 +28,6 @@ void ConversationTimeline::setDistanceToEnd(double distance)
 void ConversationTimeline::setRefreshing(bool refreshing)
 {
     assignProperty(this, m_refreshing, refreshing, &ConversationTimeline::refreshingChanged);
-    Q_EMIT m_page.composer()->pendingChanged();
 }
 
 void ConversationTimeline::setLoadingOlder(bool loading)

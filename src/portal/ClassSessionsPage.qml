@@ -6,7 +6,7 @@ import Zefamo.Base
 import Zefamo.Frame
 import Zefamo.Portal
 
-// The sessions of one class: the date strip and the selected page.session.
+// The sessions of one class: the date strip and the selected session.
 Page {
     id: page
     objectName: "classSessionsPage"

@@ -54,7 +54,6 @@ void SessionSchedule::setSelectedDate(std::optional<QString> key)
     if (key == m_selectedDate)
         return;
     m_selectedDate = std::move(key);
-    Q_EMIT sessionsChanged();
     Q_EMIT selectionChanged();
 }
 

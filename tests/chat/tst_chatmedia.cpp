@@ -233,6 +233,7 @@ void ChatMediaTest::pickedFiles()
         QVERIFY(!ToastHost::instance().shown());
         // Nothing else can start while a file waits: the microphone and the text field.
         QVERIFY(!page->composer()->enabled());
+        QVERIFY(!page->recorder()->enabled());
         QCOMPARE(page->composer()->hint(), QStringLiteral("پیوست آماده ارسال"));
     } else {
         QVERIFY(!page->composer()->attachmentPending());
@@ -265,6 +266,7 @@ void ChatMediaTest::pickingReplacesAndCancels()
     QCOMPARE(script.starts, 0);
     page->composer()->clearPending();
     QVERIFY(page->composer()->enabled());
+    QVERIFY(page->recorder()->enabled());
 }
 
 void ChatMediaTest::recordingStateMachine()
@@ -296,6 +298,7 @@ void ChatMediaTest::recordingStateMachine()
     auto starting = page->recorder()->start();
     QVERIFY(page->recorder()->busy());
     QVERIFY(!page->composer()->enabled());
+    QVERIFY(!page->recorder()->enabled());
     runTask(std::move(starting));
     QVERIFY(page->recorder()->recording());
     QVERIFY(!page->recorder()->microphoneDenied());
