@@ -1,16 +1,20 @@
 #include "app/QmlPlugins.h"
 #include "app/Startup.h"
+#include "app/WindowMemory.h"
 #include "base/AppConfig.h"
 #include "base/Clock.h"
 #include "base/FrameMarks.h"
 #include "base/Presence.h"
 #include "base/PrivateFiles.h"
+#include "base/SingleInstance.h"
+#include "server/AppPreferences.h"
 #include "server/Session.h"
 
 #include <QCommandLineParser>
 #include <QGuiApplication>
 #include <QQmlApplicationEngine>
 #include <QQuickWindow>
+#include <QStandardPaths>
 #include <memory>
 
 int main(int argc, char *argv[])
@@ -43,6 +47,13 @@ int main(int argc, char *argv[])
         }
     }
 
+    // One copy per user: a second start brings the running window forward and leaves.
+    zefamo::SingleInstance instance(QStandardPaths::writableLocation(QStandardPaths::AppLocalDataLocation));
+    if (!instance.claim()) {
+        qInfo().noquote() << "Zefamo is already running; its window was asked to come forward.";
+        return 0;
+    }
+
     // For measuring hours of use in minutes: every time rule runs this many times faster.
     std::unique_ptr<zefamo::ScaledClock> fastClock;
     if (const double rate = qEnvironmentVariable("ZEFAMO_CLOCK_RATE").toDouble(); rate > 1) {
@@ -61,7 +72,18 @@ int main(int argc, char *argv[])
     QObject::connect(
         &engine, &QQmlApplicationEngine::objectCreationFailed, &app, [] { QCoreApplication::exit(1); },
         Qt::QueuedConnection);
-    QObject::connect(&engine, &QQmlApplicationEngine::objectCreated, &app, [](QObject *object) {
+    QObject::connect(&engine, &QQmlApplicationEngine::objectCreated, &app, [&instance](QObject *object) {
+        auto *window = qobject_cast<QQuickWindow *>(object);
+        if (!window)
+            return;
+        // The size, place and state it was left in, on a screen that is still there.
+        (new zefamo::WindowMemory(window, zefamo::AppPreferences::store()))->restore();
+        QObject::connect(&instance, &zefamo::SingleInstance::raiseRequested, window, [window] {
+            window->setWindowStates(window->windowStates() & ~Qt::WindowMinimized);
+            window->show();
+            window->raise();
+            window->requestActivate();
+        });
         zefamo::FrameMarks::watch(qobject_cast<QQuickWindow *>(object));
         // Minimised or hidden, the student is away: recordings stop, read marks wait.
         zefamo::Presence::instance().watch(qobject_cast<QQuickWindow *>(object));

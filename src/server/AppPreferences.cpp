@@ -38,7 +38,7 @@ void AppPreferences::clearAccountPreferences(QSettings &store)
 {
     const QStringList keys = store.allKeys();
     for (const QString &key : keys) {
-        if (key.startsWith(updateCachePrefix))
+        if (key.startsWith(updateCachePrefix) || key.startsWith(computerPrefix))
             continue;
         store.remove(key);
     }

@@ -11,13 +11,16 @@ class AppPreferences
 {
 public:
     static inline const QString updateCachePrefix = QStringLiteral("app_update_v1_");
+    // Settings of this computer rather than of the account (the window's place, closing to the
+    // tray): they outlive a sign-out.
+    static inline const QString computerPrefix = QStringLiteral("computer_v1_");
 
     // The process-wide store (an INI file in the user's configuration folder unless useFile chose one).
     static QSettings &store();
     // Points the store at `path` (tests, or a portable install).
     static void useFile(const QString &path);
-    // Removes every key that does not begin with the update cache prefix, keys the client never
-    // wrote included. Raises a failure when the store cannot be written.
+    // Removes every key that does not begin with the update cache or computer prefix, keys the
+    // client never wrote included. Raises a failure when the store cannot be written.
     static void clearAccountPreferences(QSettings &store);
 };
 

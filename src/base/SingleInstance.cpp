@@ -1,0 +1,94 @@
+#include "SingleInstance.h"
+
+#include "Logging.h"
+
+#include <QCryptographicHash>
+#include <QDir>
+#include <QLocalSocket>
+#include <QThread>
+
+namespace zefamo {
+
+namespace {
+QString socketName(const QString &folder)
+{
+    const QByteArray hash =
+        QCryptographicHash::hash(QDir(folder).absolutePath().toUtf8(), QCryptographicHash::Sha256).toHex();
+    return QStringLiteral("zefamo-") + QString::fromLatin1(hash.left(24));
+}
+} // namespace
+
+SingleInstance::SingleInstance(const QString &folder, QObject *parent)
+    : QObject(parent), m_name(socketName(folder)),
+      m_lock(QDir(folder).filePath(QStringLiteral("instance.lock")))
+{
+    QDir().mkpath(folder);
+    // Held for as long as the copy runs; a copy that crashed leaves a lock whose process is gone,
+    // which the next start takes over.
+    m_lock.setStaleLockTime(0);
+}
+
+SingleInstance::~SingleInstance()
+{
+    if (m_server)
+        m_server->close();
+    m_lock.unlock();
+}
+
+bool SingleInstance::claim()
+{
+    if (m_lock.tryLock(0)) {
+        listen();
+        return true;
+    }
+    if (!askRunningCopy())
+        qCWarning(lcApp) << "another copy holds the lock but did not answer";
+    return false;
+}
+
+bool SingleInstance::askRunningCopy() const
+{
+    // The first copy may be starting: it listens just after taking the lock.
+    for (int attempt = 0; attempt < 20; ++attempt) {
+        QLocalSocket socket;
+        socket.connectToServer(m_name);
+        if (socket.waitForConnected(250)) {
+            socket.write(raiseWord);
+            const bool sent = socket.waitForBytesWritten(1000);
+            socket.disconnectFromServer();
+            return sent;
+        }
+        QThread::msleep(100);
+    }
+    return false;
+}
+
+void SingleInstance::listen()
+{
+    m_server = std::make_unique<QLocalServer>();
+    // Only this user may speak to it.
+    m_server->setSocketOptions(QLocalServer::UserAccessOption);
+    // A socket left by a copy that crashed is in the way; the lock says nobody uses it.
+    QLocalServer::removeServer(m_name);
+    if (!m_server->listen(m_name)) {
+        qCWarning(lcApp).noquote() << "a later start cannot reach this copy:" << m_server->errorString();
+        return;
+    }
+    connect(m_server.get(), &QLocalServer::newConnection, this, [this] {
+        while (QLocalSocket *socket = m_server->nextPendingConnection()) {
+            connect(socket, &QLocalSocket::disconnected, socket, &QObject::deleteLater);
+            // A word and no more: anything else, or more than a line, is dropped.
+            socket->setReadBufferSize(64);
+            connect(socket, &QLocalSocket::readyRead, this, [this, socket] {
+                if (!socket->canReadLine() && socket->bytesAvailable() < qint64(raiseWord.size()))
+                    return;
+                const QByteArray word = socket->read(raiseWord.size());
+                socket->abort();
+                if (word == raiseWord)
+                    Q_EMIT raiseRequested();
+            });
+        }
+    });
+}
+
+} // namespace zefamo

@@ -1,0 +1,96 @@
+#include "base/SingleInstance.h"
+
+#include <QFile>
+#include <QLocalSocket>
+#include <QProcess>
+#include <QSignalSpy>
+#include <QSysInfo>
+#include <QTemporaryDir>
+#include <QtTest>
+
+using namespace zefamo;
+
+// One running copy per data folder; a later start asks the first to come forward and leaves.
+class SingleInstanceTest : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void aSecondStartRaisesTheFirstAndLeaves()
+    {
+        QTemporaryDir folder;
+        SingleInstance first(folder.path());
+        QVERIFY(first.claim());
+        QSignalSpy raised(&first, &SingleInstance::raiseRequested);
+
+        SingleInstance second(folder.path());
+        QVERIFY(!second.claim());
+        QTRY_COMPARE(raised.count(), 1);
+
+        // Another data folder is another copy.
+        QTemporaryDir other;
+        SingleInstance elsewhere(other.path());
+        QVERIFY(elsewhere.claim());
+        QVERIFY(elsewhere.serverName() != first.serverName());
+    }
+
+    void theLockGoesWithTheCopy()
+    {
+        QTemporaryDir folder;
+        {
+            SingleInstance first(folder.path());
+            QVERIFY(first.claim());
+        }
+        SingleInstance next(folder.path());
+        QVERIFY(next.claim());
+    }
+
+    // A copy that crashed leaves its lock file and its socket; the next start takes both over.
+    void aLockLeftByACrashIsTakenOver()
+    {
+        QTemporaryDir folder;
+        QProcess gone;
+        gone.start(QStringLiteral("true"), {});
+        QVERIFY(gone.waitForFinished());
+        const qint64 deadPid = gone.processId() ? gone.processId() : 999999;
+        QFile lock(folder.filePath(QStringLiteral("instance.lock")));
+        QVERIFY(lock.open(QIODevice::WriteOnly));
+        lock.write(QByteArray::number(deadPid) + "\nzefamo\n" + QSysInfo::machineHostName().toUtf8() + "\n");
+        lock.close();
+        SingleInstance next(folder.path());
+        QVERIFY(next.claim());
+        QSignalSpy raised(&next, &SingleInstance::raiseRequested);
+        SingleInstance later(folder.path());
+        QVERIFY(!later.claim());
+        QTRY_COMPARE(raised.count(), 1);
+    }
+
+    // Only the one word raises the window; anything else on the socket is dropped.
+    void otherWordsAreIgnored_data()
+    {
+        QTest::addColumn<QByteArray>("sent");
+        QTest::newRow("another word") << QByteArray("open /etc/passwd\n");
+        QTest::newRow("nothing") << QByteArray();
+        QTest::newRow("a flood") << QByteArray(1 << 20, 'x');
+    }
+    void otherWordsAreIgnored()
+    {
+        QFETCH(QByteArray, sent);
+        QTemporaryDir folder;
+        SingleInstance first(folder.path());
+        QVERIFY(first.claim());
+        QSignalSpy raised(&first, &SingleInstance::raiseRequested);
+        QLocalSocket socket;
+        socket.connectToServer(first.serverName());
+        QVERIFY(socket.waitForConnected(1000));
+        socket.write(sent);
+        socket.flush();
+        QTest::qWait(200);
+        socket.abort();
+        QTest::qWait(100);
+        QCOMPARE(raised.count(), 0);
+    }
+};
+
+QTEST_GUILESS_MAIN(SingleInstanceTest)
+#include "tst_singleinstance.moc"
