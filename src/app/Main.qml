@@ -13,7 +13,7 @@ ApplicationWindow {
     minimumWidth: 360
     minimumHeight: 520
     visible: true
-    title: StudentApp.title
+    title: Companion.title
     color: Theme.pageBackground
 
     Material.theme: Material.Light

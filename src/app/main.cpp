@@ -1,3 +1,4 @@
+#include "app/Companion.h"
 #include "app/QmlPlugins.h"
 #include "app/Startup.h"
 #include "app/WindowMemory.h"
@@ -78,6 +79,8 @@ int main(int argc, char *argv[])
             return;
         // The size, place and state it was left in, on a screen that is still there.
         (new zefamo::WindowMemory(window, zefamo::AppPreferences::store()))->restore();
+        // New messages and notifications are announced while this window is not in front.
+        zefamo::Companion::instance().setWindow(window);
         QObject::connect(&instance, &zefamo::SingleInstance::raiseRequested, window, [window] {
             window->setWindowStates(window->windowStates() & ~Qt::WindowMinimized);
             window->show();

@@ -4,6 +4,7 @@
 #include "base/Failures.h"
 #include "base/Logging.h"
 #include "base/Routes.h"
+#include "server/ActivityWatch.h"
 #include "server/ApiClient.h"
 
 namespace zefamo {
@@ -118,8 +119,11 @@ QCoro::Task<> StudentShell::poll()
 {
     QPointer<StudentShell> self(this);
     m_polling = true;
+    QList<ActivityWatch::Grown> grown;
     try {
-        co_await ApiClient().conversations();
+        const Json conversations = co_await ApiClient().conversations();
+        if (self)
+            grown = ActivityWatch::instance().takeConversations(conversations);
     } catch (const std::exception &e) {
         qCDebug(lcApp).noquote() << "conversation poll failed:" << failureText(e);
         if (self)
@@ -128,6 +132,33 @@ QCoro::Task<> StudentShell::poll()
     }
     if (!self)
         co_return;
+    // What grew is read where it is: the newest page of that class, then the portal's notifications.
+    // Each failure is quiet; the next tick asks again.
+    for (const ActivityWatch::Grown &conversation : grown) {
+        try {
+            const Json page =
+                co_await ApiClient().get(QStringLiteral("/api/chat/classes/") +
+                                         QString::number(conversation.classId) + QStringLiteral("/messages"));
+            if (!self)
+                co_return;
+            ActivityWatch::instance().takeClassMessages(conversation.classId, conversation.className,
+                                                        ApiClient::itemsOf(page), conversation.growth);
+        } catch (const std::exception &e) {
+            qCDebug(lcApp).noquote() << "new messages could not be read:" << failureText(e);
+            if (!self)
+                co_return;
+        }
+    }
+    try {
+        const Json notifications = co_await ApiClient().notifications();
+        if (!self)
+            co_return;
+        ActivityWatch::instance().takeNotifications(notifications);
+    } catch (const std::exception &e) {
+        qCDebug(lcApp).noquote() << "notification poll failed:" << failureText(e);
+        if (!self)
+            co_return;
+    }
     m_polling = false;
     ++m_pollCount;
     Q_EMIT polled();

@@ -31,6 +31,16 @@ Reply delayed(const QByteArray &body, int ms)
     r.delayMs = ms;
     return r;
 }
+// The polls of the class conversations (each poll also reads the portal's notifications).
+int classPolls(const RecordingServer &server)
+{
+    int count = 0;
+    for (const RecordingServer::Request &request : server.requests()) {
+        if (request.method == "GET" && request.path == "/api/chat/classes")
+            ++count;
+    }
+    return count;
+}
 } // namespace
 
 class PortalPagesTest : public QObject
@@ -355,7 +365,7 @@ void PortalPagesTest::pollRunsAtOpenAndEveryTwentyFiveSeconds()
     QTRY_COMPARE(shell->pollCount(), 1);
     env.clock.advance(seconds(24));
     QTest::qWait(50);
-    QCOMPARE(env.server.requestCount(), 1);
+    QCOMPARE(classPolls(env.server), 1);
     env.clock.advance(seconds(1));
     QTRY_COMPARE(shell->pollCount(), 2);
     env.clock.advance(seconds(25));
@@ -365,7 +375,7 @@ void PortalPagesTest::pollRunsAtOpenAndEveryTwentyFiveSeconds()
     delete shell;
     env.clock.advance(seconds(100));
     QTest::qWait(50);
-    QCOMPARE(env.server.requestCount(), 4);
+    QCOMPARE(classPolls(env.server), 4);
 }
 
 // A slow portal never gets a pile of polls: a tick while the last poll is out is skipped.
@@ -378,14 +388,14 @@ void PortalPagesTest::pollTickWhileOneIsOutIsSkipped()
     env.server.route("GET", "/api/chat/classes", slow);
     auto shell = std::make_unique<StudentShell>();
     shell->start();
-    QTRY_COMPARE(env.server.requestCount(), 1);
+    QTRY_COMPARE(classPolls(env.server), 1);
     env.clock.advance(seconds(25));
     env.clock.advance(seconds(25));
     QTest::qWait(100);
-    QCOMPARE(env.server.requestCount(), 1);
+    QCOMPARE(classPolls(env.server), 1);
     QTRY_COMPARE(shell->pollCount(), 1);
     env.clock.advance(seconds(25));
-    QTRY_COMPARE(env.server.requestCount(), 2);
+    QTRY_COMPARE(classPolls(env.server), 2);
 }
 
 // A failing poll says nothing to the student and the next tick polls again; once the portal
@@ -397,13 +407,13 @@ void PortalPagesTest::pollIgnoresFailures()
     env.server.route("GET", "/api/chat/classes", Reply::json(500, R"({"message":"down"})"));
     StudentShell shell;
     shell.start();
-    QTRY_COMPARE(env.server.requestCount(), 1);
+    QTRY_COMPARE(classPolls(env.server), 1);
     QTRY_VERIFY(!shell.polling());
     env.clock.advance(seconds(25));
-    QTRY_COMPARE(env.server.requestCount(), 2);
+    QTRY_COMPARE(classPolls(env.server), 2);
     QTRY_VERIFY(!shell.polling());
     env.clock.advance(seconds(25));
-    QTRY_COMPARE(env.server.requestCount(), 3);
+    QTRY_COMPARE(classPolls(env.server), 3);
     QTRY_VERIFY(!shell.polling());
     QCOMPARE(shell.pollCount(), 0);
     QVERIFY(!ToastHost::instance().shown());
