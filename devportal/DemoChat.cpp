@@ -242,6 +242,22 @@ void DemoInstitute::deliverReplies(const QDateTime &now)
     }
 }
 
+DemoAnswer DemoInstitute::teacherWrites(const json &body)
+{
+    const bool wellFormed = body.is_object() && body.contains("classId") &&
+                            body["classId"].is_number_integer() && body.contains("text") &&
+                            body["text"].is_string();
+    const ClassInfo *c = wellFormed ? classInfo(body["classId"].get<qint64>()) : nullptr;
+    const QString text = wellFormed ? QString::fromStdString(body["text"].get<std::string>()) : QString();
+    if (!c || text.trimmed().isEmpty())
+        return DemoAnswer::message(400,
+                                   QStringLiteral("expected {\"classId\": N, \"text\": \"...\"} of a class"));
+    const qint64 id = m_nextMessageId++;
+    m_conversations[QStringLiteral("class:%1").arg(c->id)].push_back(
+        Message{id, c->teacherUserId, teacherName(c->teacherUserId), text, QDateTime::currentDateTimeUtc()});
+    return DemoAnswer::ok(json{{"messageId", id}});
+}
+
 DemoAnswer DemoInstitute::postClassFile(const Account &a, qint64 classId, const QString &fileName,
                                         const QByteArray &type, const QByteArray &content)
 {

@@ -516,6 +516,24 @@ DemoAnswer DemoInstitute::notifications(const Account &a) const
     return DemoAnswer::ok(json{{"items", items}, {"unreadCount", unread}});
 }
 
+DemoAnswer DemoInstitute::addNotification(const json &body)
+{
+    if (!body.is_object() || !body.contains("title") || !body["title"].is_string())
+        return DemoAnswer::message(400,
+                                   QStringLiteral("expected {\"title\": \"...\", \"message\": \"...\"}"));
+    qint64 id = 0;
+    for (const Notification &n : m_notifications)
+        id = std::max(id, n.id);
+    ++id;
+    const QString message = body.contains("message") && body["message"].is_string()
+                                ? QString::fromStdString(body["message"].get<std::string>())
+                                : QString();
+    m_notifications.insert(m_notifications.begin(),
+                           Notification{id, QString::fromStdString(body["title"].get<std::string>()), message,
+                                        QDateTime::currentDateTimeUtc()});
+    return DemoAnswer::ok(json{{"appNotificationId", id}});
+}
+
 DemoAnswer DemoInstitute::markNotificationRead(const Account &a, qint64 id)
 {
     for (const Notification &n : m_notifications) {

@@ -93,6 +93,10 @@ public:
 
     // Adds the teachers' answers that are due by `now`.
     void deliverReplies(const QDateTime &now);
+    // Admin: the teacher of {"classId": N} writes {"text": "..."} into its conversation now.
+    DemoAnswer teacherWrites(const nlohmann::json &body);
+    // Admin: the portal adds {"title": "...", "message": "..."} to everyone's notifications, newest first.
+    DemoAnswer addNotification(const nlohmann::json &body);
 
     // Portal
     DemoAnswer dashboard(const Account &a) const;

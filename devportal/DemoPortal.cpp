@@ -367,6 +367,12 @@ DemoAnswer DemoPortal::admin(const QHttpServerRequest &request)
         return DemoAnswer::ok(
             json{{"latest", m_institute.latestBuild()}, {"min", m_institute.minSupportedBuild()}});
     }
+    if (match(path, split(QStringLiteral("/__admin/teacher-message"))) &&
+        request.method() == QHttpServerRequest::Method::Post)
+        return m_institute.teacherWrites(body);
+    if (match(path, split(QStringLiteral("/__admin/notification"))) &&
+        request.method() == QHttpServerRequest::Method::Post)
+        return m_institute.addNotification(body);
     if (match(path, split(QStringLiteral("/__admin/recovery-code"))))
         return DemoAnswer::ok(
             json{{"code", m_institute.lastRecoveryCode(request.query().queryItemValue(QStringLiteral("user")))

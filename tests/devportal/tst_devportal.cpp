@@ -33,6 +33,7 @@ private slots:
     void sessionsDetailAndDownloads();
     void chatSendPageUploadAndRead();
     void notificationsStayRead();
+    void adminMakesNewActivity();
     void passwordRecoveryWithThePrintedCode();
     void updateCheckAnswersByBuild();
     void faultSwitches();
@@ -296,6 +297,44 @@ void DemoPortalTest::notificationsStayRead()
     QCOMPARE(call("POST", QStringLiteral("/api/notifications/1/read"), nullptr, token).status, 200);
     QVERIFY(isRead(1));
     QCOMPARE(call("POST", QStringLiteral("/api/notifications/99/read"), nullptr, token).status, 404);
+}
+
+// The admin calls that make something new for the student: a teacher's message, a notification.
+void DemoPortalTest::adminMakesNewActivity()
+{
+    const QByteArray token = signIn();
+    const auto unreadOf = [&](qint64 classId) {
+        const json rows = parsed(call("GET", QStringLiteral("/api/chat/classes"), nullptr, token))["items"];
+        for (const json &row : rows) {
+            if (row["classId"] == classId)
+                return row["unreadCount"].get<int>();
+        }
+        return -1;
+    };
+    const int before = unreadOf(501);
+    QVERIFY(before >= 0);
+    QCOMPARE(call("POST", QStringLiteral("/__admin/teacher-message"),
+                  json{{"classId", 501}, {"text", "تمرین جدید"}})
+                 .status,
+             200);
+    QCOMPARE(unreadOf(501), before + 1);
+    const json page = parsed(call("GET", QStringLiteral("/api/chat/classes/501/messages"), nullptr, token));
+    QCOMPARE(page["items"].back()["text"], json("تمرین جدید"));
+    QCOMPARE(page["items"].back()["isMine"], json(false));
+    QCOMPARE(call("POST", QStringLiteral("/__admin/teacher-message"), json{{"classId", 999}, {"text", "x"}})
+                 .status,
+             400);
+    QCOMPARE(call("POST", QStringLiteral("/__admin/teacher-message"), json{{"classId", 501}}).status, 400);
+
+    const HttpResponse added = call("POST", QStringLiteral("/__admin/notification"),
+                                    json{{"title", "نمره ثبت شد"}, {"message", "۱۸"}});
+    QCOMPARE(added.status, 200);
+    const json list = parsed(call("GET", QStringLiteral("/api/notifications"), nullptr, token));
+    QCOMPARE(list["items"].front()["appNotificationId"], parsed(added)["appNotificationId"]);
+    QCOMPARE(list["items"].front()["title"], json("نمره ثبت شد"));
+    QCOMPARE(list["items"].front()["isRead"], json(false));
+    QCOMPARE(call("POST", QStringLiteral("/__admin/notification"), json{{"message", "no title"}}).status,
+             400);
 }
 
 void DemoPortalTest::passwordRecoveryWithThePrintedCode()
