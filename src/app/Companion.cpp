@@ -1,5 +1,7 @@
 #include "Companion.h"
 
+#include "Tray.h"
+
 #include "base/DesktopNotifier.h"
 #include "base/Navigator.h"
 #include "base/Routes.h"
@@ -50,6 +52,15 @@ QString Companion::titleFor(int unread)
 void Companion::setWindow(QWindow *window)
 {
     m_window = window;
+}
+
+bool Companion::hideOnClose()
+{
+    if (!m_window || !m_tray || !m_tray->closesToTray())
+        return false;
+    m_window->hide();
+    m_tray->windowHidden();
+    return true;
 }
 
 bool Companion::notificationsEnabled() const

@@ -5,6 +5,8 @@
 #include <QQmlEngine>
 #include <QtQml/qqmlregistration.h>
 
+#include "Tray.h"
+
 class QWindow;
 
 namespace zefamo {
@@ -34,6 +36,10 @@ public:
 
     // The window announcements are for, and that a click brings forward.
     void setWindow(QWindow *window);
+    void setTray(Tray *tray) { m_tray = tray; }
+    // The student closes the window: where a tray holds the client it hides there (true), else the
+    // client ends (false).
+    Q_INVOKABLE bool hideOnClose();
     bool notificationsEnabled() const;
 
     // Announces `activity` unless the student is looking at the window or turned announcements off.
@@ -49,6 +55,7 @@ private:
     bool windowInFront() const;
 
     QPointer<QWindow> m_window;
+    QPointer<Tray> m_tray;
     // Class names of the classes announced, for the conversation a click opens.
     QHash<qint64, QString> m_classNames;
 };

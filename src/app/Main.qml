@@ -29,11 +29,16 @@ ApplicationWindow {
         }
     }
 
-    // Ctrl+Q ends the client, as closing its window does (also under a dialog or the update card).
+    // Closing the window hides it in the tray where there is one; Ctrl+Q ends the client (also
+    // under a dialog or the update card).
+    onClosing: (close) => {
+        if (Companion.hideOnClose())
+            close.accepted = false
+    }
     Shortcut {
         sequence: "Ctrl+Q"
         context: Qt.ApplicationShortcut
-        onActivated: window.close()
+        onActivated: Qt.quit()
     }
 
     // Above the pages, the sheets and the dialogs.

@@ -1,6 +1,7 @@
 #include "app/Companion.h"
 #include "app/QmlPlugins.h"
 #include "app/Startup.h"
+#include "app/Tray.h"
 #include "app/WindowMemory.h"
 #include "base/AppConfig.h"
 #include "base/Clock.h"
@@ -12,7 +13,7 @@
 #include "server/Session.h"
 
 #include <QCommandLineParser>
-#include <QGuiApplication>
+#include <QApplication>
 #include <QQmlApplicationEngine>
 #include <QQuickWindow>
 #include <QStandardPaths>
@@ -20,7 +21,8 @@
 
 int main(int argc, char *argv[])
 {
-    QGuiApplication app(argc, argv);
+    // The widgets' application object, for the tray icon and its menu.
+    QApplication app(argc, argv);
     QGuiApplication::setOrganizationName(QStringLiteral("Zefa"));
     QGuiApplication::setApplicationName(QStringLiteral("Zefamo"));
     QGuiApplication::setApplicationVersion(zefamo::AppConfig::version());
@@ -81,6 +83,7 @@ int main(int argc, char *argv[])
         (new zefamo::WindowMemory(window, zefamo::AppPreferences::store()))->restore();
         // New messages and notifications are announced while this window is not in front.
         zefamo::Companion::instance().setWindow(window);
+        zefamo::Companion::instance().setTray(new zefamo::Tray(window, window));
         QObject::connect(&instance, &zefamo::SingleInstance::raiseRequested, window, [window] {
             window->setWindowStates(window->windowStates() & ~Qt::WindowMinimized);
             window->show();

@@ -30,6 +30,7 @@ import gi
 
 gi.require_version("Atspi", "2.0")
 from gi.repository import Atspi  # noqa: E402
+from gi.repository import Gio, GLib  # noqa: E402
 
 ZWNJ = "\u200c"
 # Sanitizer builds run several times slower: they give each step longer.
@@ -231,6 +232,7 @@ class Client:
         os.makedirs(self.documents, exist_ok=True)
         with open(os.path.join(self.documents, "walk-notes.txt"), "w") as f:
             f.write("notes sent by the walk\n")
+        self.env = env
         self.app = subprocess.Popen(
             [os.path.join(self.bin_dir, "zefamo"), "--api-base-url", api_url or "http://127.0.0.1:%d" % self.port],
             stdout=subprocess.PIPE, stderr=subprocess.STDOUT, env=env, cwd=self.documents)
@@ -703,6 +705,147 @@ def minimise_while_recording(w, client):
         raise WalkFailure("the removed voice message still waits to be sent")
 
 
+NOTIFICATIONS_XML = """<node><interface name="org.freedesktop.Notifications">
+<method name="GetCapabilities"><arg type="as" direction="out"/></method>
+<method name="Notify"><arg type="s" direction="in"/><arg type="u" direction="in"/><arg type="s" direction="in"/>
+<arg type="s" direction="in"/><arg type="s" direction="in"/><arg type="as" direction="in"/>
+<arg type="a{sv}" direction="in"/><arg type="i" direction="in"/><arg type="u" direction="out"/></method>
+<method name="CloseNotification"><arg type="u" direction="in"/></method>
+<method name="GetServerInformation"><arg type="s" direction="out"/><arg type="s" direction="out"/>
+<arg type="s" direction="out"/><arg type="s" direction="out"/></method>
+</interface></node>"""
+
+
+class NotificationStandIn:
+    """The desktop's notification service, on a connection of its own to the walk's session bus,
+    served by a thread of its own: it records every notification it is asked to show."""
+
+    def __init__(self):
+        self.shown = []
+        self.lock = threading.Lock()
+        ready = threading.Event()
+        self.thread = threading.Thread(target=self._serve, args=(ready,), daemon=True)
+        self.thread.start()
+        if not ready.wait(STEP_TIMEOUT):
+            raise WalkFailure("the stand-in notification service did not start")
+
+    def _serve(self, ready):
+        context = GLib.MainContext.new()
+        context.push_thread_default()
+        address = Gio.dbus_address_get_for_bus_sync(Gio.BusType.SESSION, None)
+        self.bus = Gio.DBusConnection.new_for_address_sync(
+            address, Gio.DBusConnectionFlags.AUTHENTICATION_CLIENT | Gio.DBusConnectionFlags.MESSAGE_BUS_CONNECTION,
+            None, None)
+        info = Gio.DBusNodeInfo.new_for_xml(NOTIFICATIONS_XML)
+        self.bus.register_object("/org/freedesktop/Notifications", info.interfaces[0], self._call, None, None)
+        self.bus.call_sync("org.freedesktop.DBus", "/org/freedesktop/DBus", "org.freedesktop.DBus", "RequestName",
+                           GLib.Variant("(su)", ("org.freedesktop.Notifications", 4)), None,
+                           Gio.DBusCallFlags.NONE, -1, None)
+        self.loop = GLib.MainLoop.new(context, False)
+        ready.set()
+        self.loop.run()
+
+    def _call(self, connection, sender, path, interface, method, parameters, invocation):
+        if method == "GetCapabilities":
+            invocation.return_value(GLib.Variant("(as)", (["body", "actions", "body-markup"],)))
+        elif method == "Notify":
+            app, _, _, summary, body, actions, _, _ = parameters.unpack()
+            with self.lock:
+                self.shown.append({"app": app, "summary": summary, "body": body, "actions": actions})
+                number = len(self.shown)
+            invocation.return_value(GLib.Variant("(u)", (number,)))
+        elif method == "GetServerInformation":
+            invocation.return_value(GLib.Variant("(ssss)", ("stand-in", "zefamo", "1", "1.2")))
+        else:
+            invocation.return_value(None)
+
+    def seen(self):
+        with self.lock:
+            return list(self.shown)
+
+    def stop(self):
+        self.loop.quit()
+        self.thread.join(STEP_TIMEOUT)
+        # The name goes with the connection: later notifications find no service, as on a bare desktop.
+        self.bus.close_sync(None)
+
+
+def window_title(client, window):
+    return subprocess.run(["xdotool", "getwindowname", window], capture_output=True, text=True,
+                          env=dict(os.environ, DISPLAY=client.display)).stdout.strip()
+
+
+def window_geometry(client, window):
+    out = subprocess.run(["xdotool", "getwindowgeometry", "--shell", window], capture_output=True, text=True,
+                         env=dict(os.environ, DISPLAY=client.display)).stdout
+    values = dict(line.split("=", 1) for line in out.split() if "=" in line)
+    return int(values.get("WIDTH", 0)), int(values.get("HEIGHT", 0))
+
+
+def desktop_companion(w, client):
+    """Kept open all day: a second start brings the running window forward and leaves at once; a
+    teacher's message while the window is minimised arrives as a desktop notification within two
+    polls (25 s each) and shows in the title's unread total; the window comes back at the size it
+    was left."""
+    env = dict(os.environ, DISPLAY=client.display)
+    windows = client.windows()
+    if len(windows) != 1:
+        raise WalkFailure("the client shows %d windows, not one: %s" % (len(windows), windows))
+    window = windows[0]
+
+    # A second start: status 0 at once, and the first copy still runs with its window.
+    second = subprocess.run([os.path.join(client.bin_dir, "zefamo"), "--api-base-url",
+                             "http://127.0.0.1:%d" % client.port], env=client.env, cwd=client.documents,
+                            capture_output=True, text=True, timeout=STEP_TIMEOUT)
+    if second.returncode != 0:
+        raise WalkFailure("a second start ended with %s: %s" % (exit_text(second.returncode), second.stdout))
+    client.check_alive()
+    if window not in client.windows():
+        raise WalkFailure("the first window is gone after a second start")
+    print("second start: status 0, the first window stays", flush=True)
+
+    # A new message while the window is minimised.
+    service = NotificationStandIn()
+    try:
+        subprocess.run(["xdotool", "windowminimize", "--sync", window], env=env, capture_output=True,
+                       timeout=STEP_TIMEOUT, check=True)
+        text = "تمرین این هفته را تا جمعه بفرستید"
+        client.admin("/__admin/teacher-message", {"classId": 501, "text": text}, "POST")
+        deadline = time.time() + 2 * 25 + STEP_TIMEOUT
+        while time.time() < deadline and not any(text in n["body"] for n in service.seen()):
+            client.check_alive()
+            time.sleep(0.5)
+        shown = [n for n in service.seen() if text in n["body"]]
+        if len(shown) != 1:
+            raise WalkFailure("the teacher's message was announced %d times within two polls: %s"
+                              % (len(shown), service.seen()))
+        if "پایتون مقدماتی" not in shown[0]["summary"] or "default" not in shown[0]["actions"]:
+            raise WalkFailure("the notification does not name the class or cannot be clicked: %s" % shown[0])
+        title = window_title(client, window)
+        if not re.match(r"^\([۰-۹]+\) زفامو$", title):
+            raise WalkFailure("the window's title does not show the unread total: %r" % title)
+        print("notification while minimised: %r, title %r" % (shown[0]["summary"], title), flush=True)
+    finally:
+        service.stop()
+    subprocess.run(["xdotool", "windowactivate", "--sync", window], env=env, capture_output=True,
+                   timeout=STEP_TIMEOUT)
+    if window not in client.windows():
+        raise WalkFailure("the client's window did not come back")
+
+    # The size it is left at is the size it comes back at.
+    subprocess.run(["xdotool", "windowsize", "--sync", window, "1060", "740"], env=env, capture_output=True,
+                   timeout=STEP_TIMEOUT)
+    time.sleep(1)
+    left = window_geometry(client, window)
+    client.restart_client()
+    w.screen("home after a restart", "کلاس‌های من")
+    again = client.windows()
+    if not again or window_geometry(client, again[0]) != left:
+        raise WalkFailure("the window came back at %s, not the %s it was left at"
+                          % (again and window_geometry(client, again[0]), left))
+    print("window size kept across a restart: %sx%s" % left, flush=True)
+
+
 def update_gate(w, client):
     """The portal asks for a newer build: a forced update blocks everything until it is lifted; an
     optional one can be postponed."""
@@ -866,6 +1009,7 @@ def walk(walker, client):
     w.screen("home at the end", "کلاس‌های من")
     time.sleep(1)
     client.check_alive()
+    desktop_companion(w, client)
     expired_session(w, client, new_password)
     account_and_sign_out(w, client, new_password)
     if os.path.exists(copy):
