@@ -111,6 +111,12 @@ bool DesktopNotifier::showOnBus(const QString &title, const QString &body, const
             m_open.remove(m_order.takeFirst());
     });
     return true;
+#elif defined(Q_OS_WIN)
+    // Windows shows them as the tray icon's messages (the sink), which the system draws as its own toasts.
+    Q_UNUSED(title)
+    Q_UNUSED(body)
+    Q_UNUSED(key)
+    return false;
 #else
     Q_UNUSED(title)
     Q_UNUSED(body)
