@@ -1,6 +1,6 @@
 // Renders a screen of the client with the demo portal's sample data to a PNG, without a display.
 //   zefamo-render --screen
-//   login|update-required|update-optional|recovery|recovery-code|recovery-password|profile|change-password|licences|home|mycourses|catalogue|history|classes|classes-history|class|course|sessions|notifications|attendance|menu
+//   login|update-required|update-optional|recovery|recovery-code|recovery-password|profile|change-password|settings|licences|home|mycourses|catalogue|history|classes|classes-history|class|course|sessions|notifications|attendance|menu
 //                 [--width 420] [--height 820] [--toast TEXT] --out FILE.png
 
 #include "DemoPortal.h"
@@ -93,6 +93,7 @@ int main(int argc, char *argv[])
                                       QStringLiteral("pending"),
                                       QStringLiteral("profile"),
                                       QStringLiteral("change-password"),
+                                      QStringLiteral("settings"),
                                       QStringLiteral("licences"),
                                       QStringLiteral("risky-file")};
     const QStringList recoveryScreens = {QStringLiteral("recovery"), QStringLiteral("recovery-code"),
@@ -242,6 +243,10 @@ int main(int argc, char *argv[])
         if (screen == QLatin1String("change-password")) {
             zefamo::Routes::openProfile();
             zefamo::Routes::openChangePassword();
+        }
+        if (screen == QLatin1String("settings")) {
+            zefamo::Routes::openProfile();
+            zefamo::Routes::openSettings();
         }
         if (screen == QLatin1String("licences")) {
             wait(500);

@@ -28,6 +28,9 @@ QVariantMap ProfilePage::texts() const
         {QStringLiteral("caption"), QStringLiteral("هنرجوی زفامو")},
         {QStringLiteral("changePassword"), QStringLiteral("تغییر رمز عبور")},
         {QStringLiteral("changePasswordHint"), QStringLiteral("تغییر رمز با وارد کردن رمز فعلی")},
+        {QStringLiteral("settings"), QStringLiteral("تنظیمات")},
+        {QStringLiteral("settingsHint"),
+         QStringLiteral("اعلان‌ها، سینی سیستم، اجرای خودکار و پراکسی")},
         {QStringLiteral("about"), QStringLiteral("درباره ما")},
         {QStringLiteral("aboutHint"), QStringLiteral("سامانه یکپارچه ارتباط هنرجو، استاد و موسسه")},
         {QStringLiteral("privacy"), QStringLiteral("حریم خصوصی")},
@@ -97,6 +100,13 @@ void ProfilePage::openChangePassword()
     if (m_signingOut)
         return;
     Routes::openChangePassword();
+}
+
+void ProfilePage::openSettings()
+{
+    if (m_signingOut)
+        return;
+    Routes::openSettings();
 }
 
 void ProfilePage::logout()

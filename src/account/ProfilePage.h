@@ -40,6 +40,7 @@ public:
     // Reads the stored display name.
     Q_INVOKABLE void start();
     Q_INVOKABLE void openChangePassword();
+    Q_INVOKABLE void openSettings();
     // Ends the session on this machine and leaves the login screen as the only route.
     Q_INVOKABLE void logout();
 

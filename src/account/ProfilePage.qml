@@ -114,6 +114,16 @@ Page {
                         onClicked: logic.openChangePassword()
                     }
                     Rectangle { width: parent.width; height: 1; color: Theme.divider }
+                    CardRow {
+                        objectName: "settingsRow"
+                        width: parent.width
+                        iconName: "settings"
+                        title: logic.texts.settings
+                        subtitle: logic.texts.settingsHint
+                        enabled: !logic.signingOut
+                        onClicked: logic.openSettings()
+                    }
+                    Rectangle { width: parent.width; height: 1; color: Theme.divider }
                     Loader {
                         id: distributionLoader
                         width: parent.width

@@ -65,7 +65,7 @@ bool Companion::hideOnClose()
 
 bool Companion::notificationsEnabled() const
 {
-    return AppPreferences::store().value(notificationsKey, true).toBool();
+    return AppPreferences::store().value(AppPreferences::notificationsKey, true).toBool();
 }
 
 bool Companion::windowInFront() const

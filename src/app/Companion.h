@@ -24,8 +24,6 @@ class Companion : public QObject
     Q_PROPERTY(int unreadTotal READ unreadTotal NOTIFY unreadTotalChanged)
     Q_PROPERTY(QString title READ title NOTIFY unreadTotalChanged)
 public:
-    static inline const QString notificationsKey = QStringLiteral("computer_v1_notifications");
-
     static Companion &instance();
     static Companion *create(QQmlEngine *, QJSEngine *);
 

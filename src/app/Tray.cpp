@@ -2,6 +2,7 @@
 
 #include "Companion.h"
 #include "base/DesktopNotifier.h"
+#include "base/DesktopTray.h"
 #include "persian/DateHelper.h"
 #include "server/AppPreferences.h"
 
@@ -18,7 +19,8 @@ namespace {
 QIcon iconWith(int unread)
 {
     QPixmap logo(QStringLiteral(":/assets/images/zefa_logo.png"));
-    QPixmap pixmap = logo.isNull() ? QPixmap(64, 64) : logo.scaled(64, 64, Qt::KeepAspectRatio, Qt::SmoothTransformation);
+    QPixmap pixmap =
+        logo.isNull() ? QPixmap(64, 64) : logo.scaled(64, 64, Qt::KeepAspectRatio, Qt::SmoothTransformation);
     if (logo.isNull())
         pixmap.fill(QColor(0x5B, 0x3F, 0xD6));
     if (unread > 0) {
@@ -34,7 +36,8 @@ QIcon iconWith(int unread)
         painter.setFont(font);
         painter.setPen(Qt::white);
         painter.drawText(badge, Qt::AlignCenter,
-                         unread > 99 ? QStringLiteral("۹۹+") : DateHelper::persianDigits(QString::number(unread)));
+                         unread > 99 ? QStringLiteral("۹۹+")
+                                     : DateHelper::persianDigits(QString::number(unread)));
     }
     return QIcon(pixmap);
 }
@@ -44,11 +47,13 @@ Tray::Tray(QWindow *window, QObject *parent) : QObject(parent), m_window(window)
 {
     // The tray needs the widgets' application object; the tools and tests that run without one
     // have no tray.
-    if (!qobject_cast<QApplication *>(QCoreApplication::instance()) || !QSystemTrayIcon::isSystemTrayAvailable())
+    if (!qobject_cast<QApplication *>(QCoreApplication::instance()) ||
+        !QSystemTrayIcon::isSystemTrayAvailable())
         return;
     m_menu = std::make_unique<QMenu>();
     m_menu->setLayoutDirection(Qt::RightToLeft);
-    connect(m_menu->addAction(QStringLiteral("باز کردن زفامو")), &QAction::triggered, this, &Tray::showWindow);
+    connect(m_menu->addAction(QStringLiteral("باز کردن زفامو")), &QAction::triggered, this,
+            &Tray::showWindow);
     m_unread = m_menu->addAction(QString());
     m_unread->setEnabled(false);
     m_menu->addSeparator();
@@ -66,16 +71,20 @@ Tray::Tray(QWindow *window, QObject *parent) : QObject(parent), m_window(window)
     DesktopNotifier::instance().setSink([this](const QString &title, const QString &body, const QString &) {
         m_icon->showMessage(title, body, QSystemTrayIcon::Information, 8000);
     });
-    connect(m_icon, &QSystemTrayIcon::messageClicked, this, [] { DesktopNotifier::instance().sinkActivated(); });
+    connect(m_icon, &QSystemTrayIcon::messageClicked, this,
+            [] { DesktopNotifier::instance().sinkActivated(); });
     connect(&Companion::instance(), &Companion::unreadTotalChanged, this, &Tray::update);
     update();
     m_icon->show();
+    DesktopTray::setAvailable(true);
 }
 
 Tray::~Tray()
 {
-    if (m_icon)
+    if (m_icon) {
         DesktopNotifier::instance().setSink(nullptr);
+        DesktopTray::setAvailable(false);
+    }
 }
 
 bool Tray::available() const
@@ -85,7 +94,7 @@ bool Tray::available() const
 
 bool Tray::closesToTray() const
 {
-    return available() && AppPreferences::store().value(closeToTrayKey, true).toBool();
+    return available() && AppPreferences::store().value(AppPreferences::closeToTrayKey, true).toBool();
 }
 
 void Tray::update()
@@ -108,7 +117,8 @@ void Tray::windowHidden()
     store.setValue(toldKey, true);
     DesktopNotifier::instance().show(
         QStringLiteral("زفامو باز می‌ماند"),
-        QStringLiteral("زفامو در سینی سیستم کار می‌کند و پیام‌های تازه را خبر می‌دهد. برای خروج، از منوی آن «خروج» را بزنید."),
+        QStringLiteral(
+            "زفامو در سینی سیستم کار می‌کند و پیام‌های تازه را خبر می‌دهد. برای خروج، از منوی آن «خروج» را بزنید."),
         QStringLiteral("window"));
 }
 

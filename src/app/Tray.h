@@ -18,7 +18,6 @@ class Tray : public QObject
 {
     Q_OBJECT
 public:
-    static inline const QString closeToTrayKey = QStringLiteral("computer_v1_close_to_tray");
     static inline const QString toldKey = QStringLiteral("computer_v1_tray_told");
 
     explicit Tray(QWindow *window, QObject *parent = nullptr);

@@ -36,6 +36,7 @@ Item {
         table[Routes.name(Routes.DirectChatPage)] = directChatRoute
         table[Routes.name(Routes.PasswordRecoveryPage)] = recoveryRoute
         table[Routes.name(Routes.ChangePasswordPage)] = changePasswordRoute
+        table[Routes.name(Routes.SettingsPage)] = settingsRoute
         table[Routes.name(Routes.ProfilePage)] = profileRoute
         return table
     }
@@ -55,6 +56,7 @@ Item {
     Component { id: directChatRoute; DirectChatPage {} }
     Component { id: recoveryRoute; PasswordRecoveryPage {} }
     Component { id: changePasswordRoute; ChangePasswordPage {} }
+    Component { id: settingsRoute; SettingsPage {} }
     Component {
         id: profileRoute
         ProfilePage { distributionRows: Component { DistributionRows {} } }

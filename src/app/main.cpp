@@ -10,10 +10,11 @@
 #include "base/PrivateFiles.h"
 #include "base/SingleInstance.h"
 #include "server/AppPreferences.h"
+#include "server/ProxySettings.h"
 #include "server/Session.h"
 
-#include <QCommandLineParser>
 #include <QApplication>
+#include <QCommandLineParser>
 #include <QQmlApplicationEngine>
 #include <QQuickWindow>
 #include <QStandardPaths>
@@ -66,6 +67,8 @@ int main(int argc, char *argv[])
     }
 
     zefamo::setUpApplication(app);
+    // Every request goes the way this computer's settings say (the system's proxy unless chosen otherwise).
+    zefamo::ProxySettings::apply(zefamo::ProxySettings::read(zefamo::AppPreferences::store()));
     // The system's secure store answers over IPC: its answer comes while the window loads.
     zefamo::Session::readTokenAhead();
     // Working copies of an earlier day (a file that was open at sign-out, a crash) go now.

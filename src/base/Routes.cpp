@@ -60,6 +60,11 @@ void Routes::openProfile()
     navigator().push(name(ProfilePage));
 }
 
+void Routes::openSettings()
+{
+    navigator().push(name(SettingsPage));
+}
+
 void Routes::openChangePassword()
 {
     navigator().push(name(ChangePasswordPage));

@@ -39,6 +39,7 @@ public:
         DirectChatPage,
         ChangePasswordPage,
         ProfilePage,
+        SettingsPage,
     };
     Q_ENUM(Route)
 
@@ -59,6 +60,7 @@ public:
     static void openPasswordRecovery(QObject *receiver, std::function<void(const QVariant &)> onClosed);
     static void openProfile();
     static void openChangePassword();
+    static void openSettings();
     static void openClasses();
     // One class, from its record as the server sent it (JSON text).
     static void openClassDetail(const QString &recordJson);

@@ -14,6 +14,10 @@ public:
     // Settings of this computer rather than of the account (the window's place, closing to the
     // tray): they outlive a sign-out.
     static inline const QString computerPrefix = QStringLiteral("computer_v1_");
+    // Desktop notifications of new messages and notifications (on unless turned off).
+    static inline const QString notificationsKey = QStringLiteral("computer_v1_notifications");
+    // Closing the window hides it in the tray, where there is one (on unless turned off).
+    static inline const QString closeToTrayKey = QStringLiteral("computer_v1_close_to_tray");
 
     // The process-wide store (an INI file in the user's configuration folder unless useFile chose one).
     static QSettings &store();

@@ -467,11 +467,31 @@ class Walker:
         except Exception:
             return 0, 0, 0, 0
 
+    def window_extents(self):
+        app = self.application()
+        for i in range(app.get_child_count() if app else 0):
+            child = app.get_child_at_index(i)
+            if child is not None and child.get_role() == Atspi.Role.FRAME:
+                return self.extents(child)
+        return None
+
     def click(self, node):
         x, y, w, h = self.extents(node)
         if w <= 0 or h <= 0:
             raise WalkFailure("«%s» has no place on the screen" % node.get_name())
         target = (x + w // 2, y + h // 2)
+        frame = self.window_extents()
+        tries = 0
+        while frame and frame[3] > 0 and target[1] >= frame[1] + frame[3] - 4 and tries < 20:
+            # Below the window's edge (a short window): the student scrolls down to it.
+            middle = (frame[0] + frame[2] // 2, frame[1] + frame[3] // 2)
+            if self.pointer() != middle:
+                self.xdotool("mousemove", "--sync", str(middle[0]), str(middle[1]))
+            self.xdotool("click", "5")
+            time.sleep(0.3)
+            tries += 1
+            x, y, w, h = self.extents(node)
+            target = (x + w // 2, y + h // 2)
         # "--sync" waits for the pointer to move, forever when it is already there.
         if self.pointer() != target:
             self.xdotool("mousemove", "--sync", str(target[0]), str(target[1]))
@@ -581,6 +601,13 @@ def account_and_sign_out(w, client, password):
     if not mail or "?subject=%D9%BE" not in mail[0]:
         raise WalkFailure("support did not hand a mail address to the launcher: %r" % mail)
     print("support opened " + mail[0], flush=True)
+    # The settings of this computer: a switch turned off and on again by keyboard, then back.
+    w.click_named("تنظیمات", exact=False)
+    w.screen("settings", "اعلان پیام‌ها و اعلان‌های تازه", exact=False)
+    w.click_named("اعلان پیام‌ها و اعلان‌های تازه", exact=False)
+    w.click_named("اعلان پیام‌ها و اعلان‌های تازه", exact=False)
+    w.key("Escape")
+    w.screen("profile after the settings", "خروج از حساب")
     w.click_named("تغییر رمز عبور", exact=False)
     w.screen("change password", "ذخیره رمز جدید")
     w.click_named("رمز فعلی")
@@ -833,6 +860,7 @@ def desktop_companion(w, client):
         raise WalkFailure("the client's window did not come back")
 
     # The size it is left at is the size it comes back at.
+    first_size = window_geometry(client, window)
     subprocess.run(["xdotool", "windowsize", "--sync", window, "1060", "740"], env=env, capture_output=True,
                    timeout=STEP_TIMEOUT)
     time.sleep(1)
@@ -844,6 +872,10 @@ def desktop_companion(w, client):
         raise WalkFailure("the window came back at %s, not the %s it was left at"
                           % (again and window_geometry(client, again[0]), left))
     print("window size kept across a restart: %sx%s" % left, flush=True)
+    # The rest of the walk at the first size, where every page's controls are in view.
+    subprocess.run(["xdotool", "windowsize", "--sync", again[0], str(first_size[0]), str(first_size[1])],
+                   env=env, capture_output=True, timeout=STEP_TIMEOUT)
+    time.sleep(1)
 
 
 def update_gate(w, client):
