@@ -148,6 +148,7 @@ class Bench:
             "XDG_CONFIG_HOME": os.path.join(self.work, "config"),
             "HOME": os.path.join(self.work, "home"),
             "XDG_CACHE_HOME": os.path.join(self.work, "cache"),
+            "XDG_DATA_HOME": os.path.join(self.work, "data"),
             "XDG_CURRENT_DESKTOP": "",
         })
         env.pop("DESKTOP_SESSION", None)

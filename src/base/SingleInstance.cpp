@@ -12,6 +12,13 @@ namespace zefamo {
 namespace {
 QString socketName(const QString &folder)
 {
+#if !defined(Q_OS_WIN)
+    // Beside the lock, where every start of this user finds it whatever its temporary folder; a
+    // socket's path has a short limit, so a long folder falls back to a name in the temporary folder.
+    const QString beside = QDir(folder).absoluteFilePath(QStringLiteral("instance.socket"));
+    if (beside.toUtf8().size() < 100)
+        return beside;
+#endif
     const QByteArray hash =
         QCryptographicHash::hash(QDir(folder).absolutePath().toUtf8(), QCryptographicHash::Sha256).toHex();
     return QStringLiteral("zefamo-") + QString::fromLatin1(hash.left(24));

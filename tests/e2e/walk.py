@@ -211,6 +211,9 @@ class Client:
             "HOME": os.path.join(self.work, "home"),
             "XDG_CACHE_HOME": os.path.join(self.work, "cache"),
             "XDG_STATE_HOME": os.path.join(self.work, "state"),
+            # The client's data (its one-copy lock among it) belongs to this walk, not to the test
+            # session's keyring, which other walks share.
+            "XDG_DATA_HOME": os.path.join(self.work, "data"),
             "XDG_CURRENT_DESKTOP": "",
             # Every category of the client, and Qt's network ones, at their most talkative.
             "QT_LOGGING_RULES": "zefamo.*=true;qt.network.*=true",
@@ -498,6 +501,21 @@ class Walker:
         self.xdotool("click", "1")
         time.sleep(0.2)
 
+    def reveal(self, name, exact=True):
+        """Scrolls the window down with the mouse wheel, as a student does, until «name» shows
+        (the end of a page that is taller than a short window)."""
+        for _ in range(12):
+            if [n for n in self.find_all(name, exact) if self.extents(n)[2] > 0]:
+                return
+            frame = self.window_extents()
+            if not frame or frame[3] <= 0:
+                return
+            middle = (frame[0] + frame[2] // 2, frame[1] + frame[3] // 2)
+            if self.pointer() != middle:
+                self.xdotool("mousemove", "--sync", str(middle[0]), str(middle[1]))
+            self.xdotool("click", "5")
+            time.sleep(0.3)
+
     def click_named(self, name, exact=True, what=None):
         node = self.wait_for(name, exact, what=what)
         # Wait until the control stops moving (a page sliding in, a list settling).
@@ -581,7 +599,7 @@ def recover_password(w, client, new_password):
 def account_and_sign_out(w, client, password):
     """The profile: the licences, share and support, a password change, then signing out for good."""
     w.click_named("پروفایل")
-    w.screen("profile", "خروج از حساب")
+    w.screen("profile", "تغییر رمز عبور", exact=False)
     w.click_named("حریم خصوصی", exact=False)
     w.screen("licences", "Qt 6، LGPL-3.0")
     w.key("Escape")
@@ -607,7 +625,7 @@ def account_and_sign_out(w, client, password):
     w.click_named("اعلان پیام‌ها و اعلان‌های تازه", exact=False)
     w.click_named("اعلان پیام‌ها و اعلان‌های تازه", exact=False)
     w.key("Escape")
-    w.screen("profile after the settings", "خروج از حساب")
+    w.screen("profile after the settings", "تغییر رمز عبور", exact=False)
     w.click_named("تغییر رمز عبور", exact=False)
     w.screen("change password", "ذخیره رمز جدید")
     w.click_named("رمز فعلی")
@@ -617,8 +635,9 @@ def account_and_sign_out(w, client, password):
     w.key("Return")
     w.type_text("zefa1234")
     w.key("Return")
-    w.screen("profile after the change", "خروج از حساب")
+    w.screen("profile after the change", "تغییر رمز عبور", exact=False)
     w.wait_gone("ذخیره رمز جدید")
+    w.reveal("خروج از حساب")
     w.click_named("خروج از حساب")
     w.screen("login after sign-out", "ورود به حساب")
     # Nothing leads back.
@@ -1318,7 +1337,8 @@ def hostile_walk(walker, client):
     print("pixel requests: 0", flush=True)
     # The ending of the normal walk: signing out, nothing leads back, nothing secret was written.
     w.click_named("پروفایل")
-    w.screen("profile", "خروج از حساب")
+    w.screen("profile", "تغییر رمز عبور", exact=False)
+    w.reveal("خروج از حساب")
     w.click_named("خروج از حساب")
     w.screen("login after sign-out", "ورود به حساب")
     for keys in ("Escape", "alt+Left"):
@@ -1399,7 +1419,8 @@ def failing_store_walk(walker, client):
         raise WalkFailure("signing in stored no token in the keychain")
     keyring.lock()
     w.click_named("پروفایل")
-    w.screen("profile", "خروج از حساب")
+    w.screen("profile", "تغییر رمز عبور", exact=False)
+    w.reveal("خروج از حساب")
     w.click_named("خروج از حساب")
     # The keychain's removal fails (or is given up after its time limit): the student is told.
     w.wait_for("خروج از حساب کامل نشد", exact=False, timeout=STEP_TIMEOUT + 15, what="the incomplete sign-out notice")
