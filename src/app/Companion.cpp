@@ -25,7 +25,7 @@ Companion::Companion(QObject *parent) : QObject(parent)
 
 Companion &Companion::instance()
 {
-    static Companion *companion = new Companion(qApp);
+    static Companion *companion = new Companion(QCoreApplication::instance());
     return *companion;
 }
 

@@ -59,7 +59,7 @@ Tray::Tray(QWindow *window, QObject *parent) : QObject(parent), m_window(window)
     m_menu->addSeparator();
     QAction *quit = m_menu->addAction(QStringLiteral("خروج"));
     quit->setShortcut(QKeySequence(QStringLiteral("Ctrl+Q")));
-    connect(quit, &QAction::triggered, qApp, &QCoreApplication::quit);
+    connect(quit, &QAction::triggered, QCoreApplication::instance(), &QCoreApplication::quit);
 
     m_icon = new QSystemTrayIcon(this);
     m_icon->setContextMenu(m_menu.get());

@@ -2,7 +2,7 @@
 
 #include "Logging.h"
 
-#include <QGuiApplication>
+#include <QCoreApplication>
 
 #if defined(Q_OS_LINUX)
 #include <QDBusConnection>
@@ -26,7 +26,7 @@ DesktopNotifier::DesktopNotifier(QObject *parent) : QObject(parent) {}
 
 DesktopNotifier &DesktopNotifier::instance()
 {
-    static DesktopNotifier *notifier = new DesktopNotifier(qApp);
+    static DesktopNotifier *notifier = new DesktopNotifier(QCoreApplication::instance());
     return *notifier;
 }
 

@@ -176,11 +176,12 @@ private slots:
         } catch (const std::exception &) {
             // The stand-in proxy opens no tunnel: the request fails after it arrived there.
         }
-        QVERIFY(proxy.requestCount() >= 1);
-        const RecordingServer::Request &first = proxy.requests().first();
+        const QList<RecordingServer::Request> seen = proxy.requests();
+        QVERIFY(!seen.isEmpty());
+        const RecordingServer::Request &first = seen.first();
         QCOMPARE(first.method, QByteArray("CONNECT"));
         QVERIFY2(first.path.startsWith("portal.invalid:443"), first.path.constData());
-        for (const RecordingServer::Request &request : proxy.requests())
+        for (const RecordingServer::Request &request : seen)
             QVERIFY(!request.body.contains("secret") && !request.path.contains("secret"));
         takeToast();
     }
