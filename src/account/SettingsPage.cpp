@@ -16,16 +16,7 @@ namespace {
 // Persian and Arabic digits typed in the port field count as the digits they are.
 QString latinDigits(const QString &text)
 {
-    QString out;
-    for (QChar c : text) {
-        if (c.unicode() >= 0x06F0 && c.unicode() <= 0x06F9)
-            out += QChar(u'0' + (c.unicode() - 0x06F0));
-        else if (c.unicode() >= 0x0660 && c.unicode() <= 0x0669)
-            out += QChar(u'0' + (c.unicode() - 0x0660));
-        else
-            out += c;
-    }
-    return out.trimmed();
+    return DateHelper::englishDigits(text).trimmed();
 }
 } // namespace
 

@@ -87,14 +87,19 @@ void Companion::announce(const Activity &activity)
     DesktopNotifier::instance().show(activity.title, activity.body, activity.key);
 }
 
+void Companion::showWindow()
+{
+    if (!m_window)
+        return;
+    m_window->setWindowStates(m_window->windowStates() & ~Qt::WindowMinimized);
+    m_window->show();
+    m_window->raise();
+    m_window->requestActivate();
+}
+
 void Companion::open(const QString &key)
 {
-    if (m_window) {
-        m_window->setWindowStates(m_window->windowStates() & ~Qt::WindowMinimized);
-        m_window->show();
-        m_window->raise();
-        m_window->requestActivate();
-    }
+    showWindow();
     // Pages open only over a signed-in shell.
     if (StudentApp::studentNavigatorKey().routes().value(0) != Routes::name(Routes::StudentShell))
         return;

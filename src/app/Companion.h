@@ -44,6 +44,8 @@ public:
     void announce(const Activity &activity);
     // Brings the window forward on what `key` names.
     void open(const QString &key);
+    // Brings the window forward: shown, not minimised, raised and active.
+    void showWindow();
 
 Q_SIGNALS:
     void unreadTotalChanged();

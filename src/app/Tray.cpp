@@ -11,7 +11,6 @@
 #include <QPainter>
 #include <QSettings>
 #include <QSystemTrayIcon>
-#include <QWindow>
 
 namespace zefamo {
 
@@ -43,7 +42,7 @@ QIcon iconWith(int unread)
 }
 } // namespace
 
-Tray::Tray(QWindow *window, QObject *parent) : QObject(parent), m_window(window)
+Tray::Tray(QObject *parent) : QObject(parent)
 {
     // The tray needs the widgets' application object; the tools and tests that run without one
     // have no tray.
@@ -124,12 +123,7 @@ void Tray::windowHidden()
 
 void Tray::showWindow()
 {
-    if (!m_window)
-        return;
-    m_window->setWindowStates(m_window->windowStates() & ~Qt::WindowMinimized);
-    m_window->show();
-    m_window->raise();
-    m_window->requestActivate();
+    Companion::instance().showWindow();
 }
 
 } // namespace zefamo

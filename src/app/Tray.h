@@ -1,13 +1,11 @@
 #pragma once
 
 #include <QObject>
-#include <QPointer>
 #include <memory>
 
 class QMenu;
 class QAction;
 class QSystemTrayIcon;
-class QWindow;
 
 namespace zefamo {
 
@@ -20,7 +18,7 @@ class Tray : public QObject
 public:
     static inline const QString toldKey = QStringLiteral("computer_v1_tray_told");
 
-    explicit Tray(QWindow *window, QObject *parent = nullptr);
+    explicit Tray(QObject *parent = nullptr);
     ~Tray() override;
 
     // Whether the desktop shows a tray and the icon is there.
@@ -35,7 +33,6 @@ public:
 private:
     void update();
 
-    QPointer<QWindow> m_window;
     std::unique_ptr<QMenu> m_menu;
     QSystemTrayIcon *m_icon = nullptr;
     QAction *m_unread = nullptr;

@@ -86,13 +86,9 @@ int main(int argc, char *argv[])
         (new zefamo::WindowMemory(window, zefamo::AppPreferences::store()))->restore();
         // New messages and notifications are announced while this window is not in front.
         zefamo::Companion::instance().setWindow(window);
-        zefamo::Companion::instance().setTray(new zefamo::Tray(window, window));
-        QObject::connect(&instance, &zefamo::SingleInstance::raiseRequested, window, [window] {
-            window->setWindowStates(window->windowStates() & ~Qt::WindowMinimized);
-            window->show();
-            window->raise();
-            window->requestActivate();
-        });
+        zefamo::Companion::instance().setTray(new zefamo::Tray(window));
+        QObject::connect(&instance, &zefamo::SingleInstance::raiseRequested, window,
+                         [] { zefamo::Companion::instance().showWindow(); });
         zefamo::FrameMarks::watch(qobject_cast<QQuickWindow *>(object));
         // Minimised or hidden, the student is away: recordings stop, read marks wait.
         zefamo::Presence::instance().watch(qobject_cast<QQuickWindow *>(object));

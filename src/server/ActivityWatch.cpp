@@ -90,16 +90,6 @@ void ActivityWatch::save()
     m_store().setValue(stateKey, QByteArray::fromStdString(state.dump()));
 }
 
-void ActivityWatch::reset()
-{
-    m_store().remove(stateKey);
-    load();
-    if (m_unreadTotal != 0) {
-        m_unreadTotal = 0;
-        Q_EMIT unreadTotalChanged();
-    }
-}
-
 void ActivityWatch::followStore()
 {
     // The store is the truth: it went with a sign-out, or another store took its place.

@@ -65,8 +65,6 @@ public:
     void takeClassMessages(qint64 classId, const QString &className, const Json &items, qint64 growth);
     // The portal's notifications answer.
     void takeNotifications(const Json &answer);
-    // Forgets everything (sign-out).
-    void reset();
 
     // The start of a text for a notification: one line, plain, at most kMaxBody characters.
     static QString excerpt(const QString &text);
