@@ -17,6 +17,9 @@ install(FILES
     DESTINATION ${CMAKE_INSTALL_DOCDIR}/licenses COMPONENT client)
 
 if(WIN32)
+    # The icon the system's toasts show beside the client's name.
+    install(FILES ${PROJECT_SOURCE_DIR}/packaging/windows/zefamo.ico
+            DESTINATION ${CMAKE_INSTALL_BINDIR} COMPONENT client)
     # The Qt libraries, plugins and QML modules the executable needs, next to it.
     find_program(ZEFAMO_WINDEPLOYQT windeployqt HINTS "${QT6_INSTALL_PREFIX}/${QT6_INSTALL_BINS}")
     install(CODE "

@@ -1,5 +1,6 @@
 #include "Companion.h"
 
+#include "Taskbar.h"
 #include "Tray.h"
 
 #include "base/DesktopNotifier.h"
@@ -19,6 +20,8 @@ Companion::Companion(QObject *parent) : QObject(parent)
 {
     ActivityWatch &watch = ActivityWatch::instance();
     connect(&watch, &ActivityWatch::unreadTotalChanged, this, &Companion::unreadTotalChanged);
+    connect(&watch, &ActivityWatch::unreadTotalChanged, this,
+            [this] { Taskbar::setUnread(m_window, unreadTotal()); });
     connect(&watch, &ActivityWatch::arrived, this, &Companion::announce);
     connect(&DesktopNotifier::instance(), &DesktopNotifier::activated, this, &Companion::open);
 }
@@ -52,6 +55,7 @@ QString Companion::titleFor(int unread)
 void Companion::setWindow(QWindow *window)
 {
     m_window = window;
+    Taskbar::setUnread(m_window, unreadTotal());
 }
 
 bool Companion::hideOnClose()

@@ -1,6 +1,7 @@
 #include "Tray.h"
 
 #include "Companion.h"
+#include "Taskbar.h"
 #include "base/DesktopNotifier.h"
 #include "base/DesktopTray.h"
 #include "persian/DateHelper.h"
@@ -24,19 +25,7 @@ QIcon iconWith(int unread)
         pixmap.fill(QColor(0x5B, 0x3F, 0xD6));
     if (unread > 0) {
         QPainter painter(&pixmap);
-        painter.setRenderHint(QPainter::Antialiasing);
-        const QRectF badge(pixmap.width() - 36, 0, 36, 36);
-        painter.setBrush(QColor(0xD3, 0x2F, 0x2F));
-        painter.setPen(QPen(Qt::white, 3));
-        painter.drawEllipse(badge);
-        QFont font(QStringLiteral("Vazirmatn"));
-        font.setPixelSize(unread > 9 ? 16 : 22);
-        font.setBold(true);
-        painter.setFont(font);
-        painter.setPen(Qt::white);
-        painter.drawText(badge, Qt::AlignCenter,
-                         unread > 99 ? QStringLiteral("۹۹+")
-                                     : DateHelper::persianDigits(QString::number(unread)));
+        painter.drawImage(QPoint(pixmap.width() - 36, 0), Taskbar::badge(unread, 36));
     }
     return QIcon(pixmap);
 }

@@ -1,6 +1,7 @@
 #include "app/Companion.h"
 #include "app/QmlPlugins.h"
 #include "app/Startup.h"
+#include "app/Taskbar.h"
 #include "app/Tray.h"
 #include "app/WindowMemory.h"
 #include "base/AppConfig.h"
@@ -27,6 +28,8 @@ int main(int argc, char *argv[])
     QGuiApplication::setOrganizationName(QStringLiteral("Zefa"));
     QGuiApplication::setApplicationName(QStringLiteral("Zefamo"));
     QGuiApplication::setApplicationVersion(zefamo::AppConfig::version());
+    // Its name and icon on the taskbar and in the system's notifications.
+    zefamo::Taskbar::setIdentity();
 
     QCommandLineParser parser;
     parser.setApplicationDescription(QStringLiteral("Zefamo student client"));

@@ -1,5 +1,7 @@
 #include "Autostart.h"
 
+#include "AppConfig.h"
+
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
@@ -41,7 +43,8 @@ bool Autostart::setEnabled(bool enabled)
     exec.replace(u'\\', QStringLiteral("\\\\"));
     file.write("[Desktop Entry]\nType=Application\nName=Zefamo\nName[fa]=زفامو\n"
                "Comment=Zefamo student client\nExec=" +
-               exec.toUtf8() + "\nIcon=zefamo\nTerminal=false\nX-GNOME-Autostart-enabled=true\n");
+               exec.toUtf8() + "\nIcon=" + AppConfig::applicationId().toUtf8() +
+               "\nTerminal=false\nX-GNOME-Autostart-enabled=true\n");
     return file.commit();
 }
 #endif

@@ -1,5 +1,6 @@
 #include "DesktopNotifier.h"
 
+#include "AppConfig.h"
 #include "Logging.h"
 
 #include <QCoreApplication>
@@ -91,9 +92,10 @@ bool DesktopNotifier::showOnBus(const QString &title, const QString &body, const
         return false;
     listen();
     QDBusMessage call = QDBusMessage::createMethodCall(kService, kPath, kInterface, QStringLiteral("Notify"));
-    const QVariantMap hints{{QStringLiteral("desktop-entry"), QStringLiteral("zefamo")},
+    // The installed desktop file and icon are named after the application id.
+    const QVariantMap hints{{QStringLiteral("desktop-entry"), AppConfig::applicationId()},
                             {QStringLiteral("category"), QStringLiteral("im.received")}};
-    call << QStringLiteral("زفامو") << uint(0) << QStringLiteral("zefamo") << title
+    call << QStringLiteral("زفامو") << uint(0) << AppConfig::applicationId() << title
          << (m_markup ? escapedBody(body) : body)
          << QStringList{QStringLiteral("default"), QStringLiteral("باز کردن")} << hints << int(-1);
     auto *watcher = new QDBusPendingCallWatcher(bus.asyncCall(call), this);

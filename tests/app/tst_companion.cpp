@@ -1,13 +1,50 @@
 #include "TestEnv.h"
 
 #include "app/Companion.h"
+#include "app/Taskbar.h"
 #include "base/Navigator.h"
 #include "server/ActivityWatch.h"
 
+#include <QDBusConnection>
+#include <QDBusArgument>
+#include <QDBusMessage>
 #include <QSignalSpy>
 #include <QtTest>
 
 using namespace zefamo;
+
+namespace {
+// A dock on the session bus, on a connection of its own: what it hears of the client's launcher entry.
+class Dock : public QObject
+{
+    Q_OBJECT
+public:
+    Dock() : m_bus(QDBusConnection::connectToBus(QDBusConnection::SessionBus, QStringLiteral("dock")))
+    {
+        m_bus.connect(QString(), QString(), QStringLiteral("com.canonical.Unity.LauncherEntry"),
+                      QStringLiteral("Update"), this, SLOT(update(QDBusMessage)));
+    }
+    ~Dock() override { QDBusConnection::disconnectFromBus(QStringLiteral("dock")); }
+    QList<QVariantList> heard;
+
+public slots:
+    void update(const QDBusMessage &message) { heard.append(message.arguments()); }
+
+private:
+    QDBusConnection m_bus;
+};
+
+// The pixels of `image` that are neither transparent nor the badge's red or white: the digit's
+// anti-aliased edges are mixes of the two, so a badge with a number has some.
+int reddish(const QImage &image)
+{
+    int count = 0;
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x)
+            count += qAlpha(image.pixel(x, y)) == 255 && qRed(image.pixel(x, y)) > 0xC0 ? 1 : 0;
+    return count;
+}
+} // namespace
 
 // A click on a notification brings back what it announced, over a signed-in shell only; the title
 // carries the unread total in Persian digits.
@@ -29,6 +66,46 @@ private slots:
         QFETCH(int, unread);
         QFETCH(QString, title);
         QCOMPARE(Companion::titleFor(unread), title);
+    }
+
+    // The badge on the tray icon and the Windows taskbar button: nothing for nothing unread, a red
+    // disc otherwise, its words for the taskbar in Persian digits.
+    void badge()
+    {
+        const QImage none = Taskbar::badge(0, 32);
+        QCOMPARE(none.size(), QSize(32, 32));
+        QCOMPARE(reddish(none), 0);
+        const QImage three = Taskbar::badge(3, 32);
+        QVERIFY(reddish(three) > 32 * 32 / 3);
+        QVERIFY(three != Taskbar::badge(7, 32));
+        QCOMPARE(Taskbar::badge(120, 32), Taskbar::badge(500, 32));
+        QCOMPARE(Taskbar::badgeDescription(0), QString());
+        QCOMPARE(Taskbar::badgeDescription(12), QStringLiteral("۱۲ پیام خوانده‌نشده"));
+    }
+
+    // The unread total reaches the dock's entry of the installed desktop file, and leaves it at 0.
+    void theDockHearsTheUnreadTotal()
+    {
+        if (!QDBusConnection::sessionBus().isConnected())
+            QFAIL("the tests run with a session bus (scripts/packages.sh zefamo_with_keyring)");
+        TestEnv env;
+        Companion::instance();
+        Dock dock;
+        auto classes = [](qint64 unread) {
+            return Json::array({{{"classId", 5}, {"className", "پایتون"}, {"unreadCount", unread}}});
+        };
+        ActivityWatch::instance().takeConversations(classes(4));
+        QTRY_COMPARE(dock.heard.size(), 1);
+        QCOMPARE(dock.heard[0].value(0).toString(), QStringLiteral("application://ir.zefa.student.desktop"));
+        QVariantMap properties = qdbus_cast<QVariantMap>(dock.heard[0].value(1));
+        QCOMPARE(properties.value(QStringLiteral("count")).toLongLong(), 4);
+        QCOMPARE(properties.value(QStringLiteral("count-visible")).toBool(), true);
+
+        ActivityWatch::instance().takeConversations(classes(0));
+        QTRY_COMPARE(dock.heard.size(), 2);
+        properties = qdbus_cast<QVariantMap>(dock.heard[1].value(1));
+        QCOMPARE(properties.value(QStringLiteral("count")).toLongLong(), 0);
+        QCOMPARE(properties.value(QStringLiteral("count-visible")).toBool(), false);
     }
 
     void aClickOpensWhatWasAnnounced()
