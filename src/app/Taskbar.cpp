@@ -33,7 +33,8 @@ QImage Taskbar::badge(int unread, int size)
     painter.setFont(font);
     painter.setPen(Qt::white);
     painter.drawText(circle, Qt::AlignCenter,
-                     unread > 99 ? QStringLiteral("۹۹+") : DateHelper::persianDigits(QString::number(unread)));
+                     unread > 99 ? QStringLiteral("۹۹+")
+                                 : DateHelper::persianDigits(QString::number(unread)));
     return image;
 }
 
@@ -41,7 +42,8 @@ QString Taskbar::badgeDescription(int unread)
 {
     if (unread <= 0)
         return QString();
-    return DateHelper::persianDigits(QString::number(unread)) + QStringLiteral(" پیام خوانده‌نشده");
+    return DateHelper::persianDigits(QString::number(unread)) +
+           QStringLiteral(" پیام خوانده‌نشده");
 }
 
 #if !defined(Q_OS_WIN)

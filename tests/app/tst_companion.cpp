@@ -5,8 +5,8 @@
 #include "base/Navigator.h"
 #include "server/ActivityWatch.h"
 
-#include <QDBusConnection>
 #include <QDBusArgument>
+#include <QDBusConnection>
 #include <QDBusMessage>
 #include <QSignalSpy>
 #include <QtTest>
