@@ -109,6 +109,10 @@ class Client:
                        timeout=STEP_TIMEOUT)
         subprocess.run(["xdotool", "key", {"ctrl+q": "ctrl+q", "close": "alt+F4"}[how]], env=env, check=True,
                        timeout=STEP_TIMEOUT)
+        self.wait_ended(how)
+
+    def wait_ended(self, how):
+        """The client, asked to end by `how`, ends by itself with status 0 and no sanitizer report."""
         try:
             code = self.app.wait(STEP_TIMEOUT * 2)
         except subprocess.TimeoutExpired:
@@ -897,6 +901,92 @@ def desktop_companion(w, client):
     time.sleep(1)
 
 
+TRAY_NOTICE = "زفامو باز می‌ماند"
+
+
+def tray_companion(w, client):
+    """Where the desktop has a tray (trayer, an XEmbed system tray): the client's icon sits there;
+    closing the window hides it in the tray, the first time only with a notice of where it went; a
+    click on the icon brings the window back; quitting from the icon's menu ends the client."""
+    env = dict(os.environ, DISPLAY=client.display)
+    tray = subprocess.Popen(["trayer", "--edge", "bottom", "--align", "left", "--widthtype", "request",
+                             "--height", "32", "--SetDockType", "true", "--transparent", "false",
+                             "--tint", "0x303030"], env=env, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+    service = NotificationStandIn()
+
+    def shown(title):
+        """The client's shown windows whose title is `title` (or ends with it, for "…زفامو")."""
+        return [x for x in client.windows()
+                if (window_title(client, x).endswith(title[1:]) if title.startswith("…")
+                    else window_title(client, x) == title)]
+
+    def tray_shown():
+        return subprocess.run(["xdotool", "search", "--onlyvisible", "--name", "^panel$"], capture_output=True,
+                              text=True, env=env).stdout.split()
+
+    def wait(what, done):
+        deadline = time.time() + STEP_TIMEOUT
+        while not done():
+            if time.time() > deadline:
+                raise WalkFailure("with a tray: " + what)
+            time.sleep(0.2)
+
+    def close_window():
+        window = client.windows()
+        subprocess.run(["xdotool", "windowactivate", "--sync", window[0]], env=env, capture_output=True,
+                       timeout=STEP_TIMEOUT)
+        subprocess.run(["xdotool", "key", "alt+F4"], env=env, check=True, timeout=STEP_TIMEOUT)
+        wait("closing the window did not hide it", lambda: not shown("…زفامو"))
+        client.check_alive()
+
+    def notices():
+        return [n for n in service.seen() if n["summary"] == TRAY_NOTICE]
+
+    try:
+        wait("the tray did not start", tray_shown)
+        # The tray is looked for when the window opens.
+        client.restart_client()
+        w.screen("home beside a tray", "کلاس‌های من")
+        # Qt's icon window in the tray carries the application's name.
+        wait("the client shows no icon in the tray", lambda: shown("Zefamo"))
+        icon = shown("Zefamo")[0]
+
+        close_window()
+        wait("no notice says where the window went", lambda: notices())
+        if "سینی" not in notices()[0]["body"] or "خروج" not in notices()[0]["body"]:
+            raise WalkFailure("the tray notice does not say where the client is and how to quit: %s" % notices())
+        print("closed to the tray, with the notice %r" % notices()[0]["body"], flush=True)
+
+        subprocess.run(["xdotool", "mousemove", "--window", icon, "10", "14", "click", "1"], env=env, check=True,
+                       timeout=STEP_TIMEOUT)
+        wait("a click on the icon did not bring the window back", lambda: shown("…زفامو"))
+        w.screen("home back from the tray", "کلاس‌های من")
+
+        close_window()
+        time.sleep(1)
+        if len(notices()) != 1:
+            raise WalkFailure("the tray notice came %d times" % len(notices()))
+
+        # The icon's menu: open, the unread total, quit. The last one is chosen by keyboard.
+        before = set(client.windows())
+        subprocess.run(["xdotool", "mousemove", "--window", icon, "2", "1", "click", "3"], env=env, check=True,
+                       timeout=STEP_TIMEOUT)
+        # A popup menu is no child of the application in the accessibility tree (a screen reader
+        # hears its items as they take the focus): it is known here as the client's new window.
+        wait("the icon's menu did not open", lambda: set(client.windows()) - before)
+        time.sleep(0.5)
+        w.shot("tray menu")
+        subprocess.run(["xdotool", "key", "Up", "Return"], env=env, check=True, timeout=STEP_TIMEOUT)
+        client.wait_ended("the tray menu's quit")
+    finally:
+        service.stop()
+        tray.terminate()
+        tray.wait(STEP_TIMEOUT)
+    # The rest of the walk without a tray, where closing the window quits as before.
+    client._start_client()
+    w.screen("home after the tray", "کلاس‌های من")
+
+
 def update_gate(w, client):
     """The portal asks for a newer build: a forced update blocks everything until it is lifted; an
     optional one can be postponed."""
@@ -1061,6 +1151,7 @@ def walk(walker, client):
     time.sleep(1)
     client.check_alive()
     desktop_companion(w, client)
+    tray_companion(w, client)
     expired_session(w, client, new_password)
     account_and_sign_out(w, client, new_password)
     if os.path.exists(copy):
