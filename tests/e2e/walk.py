@@ -415,6 +415,17 @@ class Walker:
                 continue
             yield from self.showing(child, depth + 1)
 
+    def focused(self):
+        """The control that has the keyboard focus, or None."""
+        for node in self.showing(self.application()):
+            try:
+                if node.get_role() not in (Atspi.Role.LAYERED_PANE, Atspi.Role.PAGE_TAB) and \
+                        node.get_state_set().contains(Atspi.StateType.FOCUSED):
+                    return node
+            except Exception:
+                continue
+        return None
+
     def find_all(self, name, exact=True):
         app = self.application()
         if app is None:
@@ -626,8 +637,19 @@ def account_and_sign_out(w, client, password):
     # The settings of this computer: a switch turned off and on again by keyboard, then back.
     w.click_named("تنظیمات", exact=False)
     w.screen("settings", "اعلان پیام‌ها و اعلان‌های تازه", exact=False)
-    w.click_named("اعلان پیام‌ها و اعلان‌های تازه", exact=False)
-    w.click_named("اعلان پیام‌ها و اعلان‌های تازه", exact=False)
+    switch = "اعلان پیام‌ها و اعلان‌های تازه"
+    states = []
+    for key in ("", "space", "space", "Tab", "shift+Tab"):
+        if key:
+            w.key(key)
+            time.sleep(0.5)
+        focused = w.focused()
+        states.append(focused and (plain(focused.get_name()),
+                                   focused.get_state_set().contains(Atspi.StateType.CHECKED)))
+    wanted = [(plain(switch), True), (plain(switch), False), (plain(switch), True),
+              (plain("اجرای زفامو با روشن شدن رایانه"), False), (plain(switch), True)]
+    if states != wanted:
+        raise WalkFailure("the settings by keyboard: focus and states %s, not %s" % (states, wanted))
     w.key("Escape")
     w.screen("profile after the settings", "تغییر رمز عبور", exact=False)
     w.click_named("تغییر رمز عبور", exact=False)
