@@ -534,6 +534,37 @@ DemoAnswer DemoInstitute::addNotification(const json &body)
     return DemoAnswer::ok(json{{"appNotificationId", id}});
 }
 
+DemoAnswer DemoInstitute::giveGrade(const json &body)
+{
+    static const QHash<QString, QString> kinds{
+        {QStringLiteral("mark"), QStringLiteral("نمرهٔ کل")},
+        {QStringLiteral("final"), QStringLiteral("نمرهٔ پایانی")},
+        {QStringLiteral("quiz"), QStringLiteral("نمرهٔ کوییز")},
+        {QStringLiteral("homework"), QStringLiteral("نمرهٔ تمرین‌ها")},
+        {QStringLiteral("activity"), QStringLiteral("نمرهٔ فعالیت")}};
+    const bool wellFormed = body.is_object() && body.contains("classId") &&
+                            body["classId"].is_number_integer() && body.contains("kind") &&
+                            body["kind"].is_string() && body.contains("score") && body["score"].is_number() &&
+                            body["score"].get<double>() >= 0 && body["score"].get<double>() <= 20;
+    const QString kind = wellFormed ? QString::fromStdString(body["kind"].get<std::string>()) : QString();
+    auto c =
+        wellFormed
+            ? std::find_if(m_classes.begin(), m_classes.end(),
+                           [&](const ClassInfo &info) { return info.id == body["classId"].get<qint64>(); })
+            : m_classes.end();
+    if (c == m_classes.end() || !kinds.contains(kind))
+        return DemoAnswer::message(
+            400,
+            QStringLiteral("expected {\"classId\": N, \"kind\": \"final\", \"score\": 0..20} of a class"));
+    c->scores[kind.toStdString()] = body["score"];
+    QString score = QString::number(body["score"].get<double>());
+    for (int i = 0; i < 10; ++i)
+        score.replace(QChar(u'0' + i), QChar(0x06F0 + i));
+    score.replace(u'.', QChar(0x066B));
+    return addNotification(json{{"title", s(QStringLiteral("%1 %2 ثبت شد").arg(kinds.value(kind), c->name))},
+                                {"message", s(QStringLiteral("نمرهٔ شما: %1 از ۲۰").arg(score))}});
+}
+
 DemoAnswer DemoInstitute::markNotificationRead(const Account &a, qint64 id)
 {
     for (const Notification &n : m_notifications) {

@@ -97,6 +97,9 @@ public:
     DemoAnswer teacherWrites(const nlohmann::json &body);
     // Admin: the portal adds {"title": "...", "message": "..."} to everyone's notifications, newest first.
     DemoAnswer addNotification(const nlohmann::json &body);
+    // Admin: the teacher of {"classId": N} gives {"kind": "final"|"mark"|"quiz"|"homework"|"activity",
+    // "score": 0..20}; the class shows it and the portal notifies everyone, as it does for grades.
+    DemoAnswer giveGrade(const nlohmann::json &body);
 
     // Portal
     DemoAnswer dashboard(const Account &a) const;

@@ -373,6 +373,9 @@ DemoAnswer DemoPortal::admin(const QHttpServerRequest &request)
     if (match(path, split(QStringLiteral("/__admin/notification"))) &&
         request.method() == QHttpServerRequest::Method::Post)
         return m_institute.addNotification(body);
+    if (match(path, split(QStringLiteral("/__admin/grade"))) &&
+        request.method() == QHttpServerRequest::Method::Post)
+        return m_institute.giveGrade(body);
     if (match(path, split(QStringLiteral("/__admin/recovery-code"))))
         return DemoAnswer::ok(
             json{{"code", m_institute.lastRecoveryCode(request.query().queryItemValue(QStringLiteral("user")))

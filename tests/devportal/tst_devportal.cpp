@@ -140,8 +140,7 @@ void DemoPortalTest::dashboardClassesAndCourseSelection()
     QVERIFY(dashboard["upcomingClasses"].size() >= 2);
     for (const char *key : {"name", "teacherName", "statusTitle", "startDate", "endDate", "mark", "classId"})
         QVERIFY2(dashboard["upcomingClasses"][0].contains(key), key);
-    const json history =
-        parsed(call("GET", QStringLiteral("/api/portal/classes?history=true"), nullptr, token));
+    const json history = parsed(call("GET", QStringLiteral("/api/portal/classes?history=true"), nullptr, token));
     QVERIFY(!history["items"].empty());
     for (const json &c : history["items"])
         QCOMPARE(c["statusTitle"], json("Finish"));
@@ -335,6 +334,27 @@ void DemoPortalTest::adminMakesNewActivity()
     QCOMPARE(list["items"].front()["isRead"], json(false));
     QCOMPARE(call("POST", QStringLiteral("/__admin/notification"), json{{"message", "no title"}}).status,
              400);
+
+    // A grade: the class shows it, and the portal tells of it in a notification.
+    QCOMPARE(call("POST", QStringLiteral("/__admin/grade"),
+                  json{{"classId", 501}, {"kind", "final"}, {"score", 18.5}})
+                 .status,
+             200);
+    const json classes = parsed(call("GET", QStringLiteral("/api/portal/classes"), nullptr, token));
+    const auto graded = std::find_if(classes["items"].begin(), classes["items"].end(),
+                                     [](const json &row) { return row["classId"] == 501; });
+    QVERIFY(graded != classes["items"].end());
+    QCOMPARE((*graded)["final"], json(18.5));
+    const json told =
+        parsed(call("GET", QStringLiteral("/api/notifications"), nullptr, token))["items"].front();
+    QVERIFY(
+        QString::fromStdString(told["title"].get<std::string>()).startsWith(QStringLiteral("نمرهٔ پایانی")));
+    QCOMPARE(told["message"], json("نمرهٔ شما: ۱۸٫۵ از ۲۰"));
+    for (const json &wrong : {json{{"classId", 999}, {"kind", "final"}, {"score", 18}},
+                              json{{"classId", 501}, {"kind", "rank"}, {"score", 18}},
+                              json{{"classId", 501}, {"kind", "final"}, {"score", 21}},
+                              json{{"classId", 501}, {"kind", "final"}}})
+        QCOMPARE(call("POST", QStringLiteral("/__admin/grade"), wrong).status, 400);
 }
 
 void DemoPortalTest::passwordRecoveryWithThePrintedCode()

@@ -883,10 +883,20 @@ def desktop_companion(w, client):
                        timeout=STEP_TIMEOUT, check=True)
         text = "تمرین این هفته را تا جمعه بفرستید"
         client.admin("/__admin/teacher-message", {"classId": 501, "text": text}, "POST")
+        # A grade, which the portal tells of in a notification of its own.
+        client.admin("/__admin/grade", {"classId": 501, "kind": "final", "score": 18.5}, "POST")
+        grade = "نمرهٔ پایانی پایتون مقدماتی"
+
+        def both_seen():
+            seen = service.seen()
+            return any(text in n["body"] for n in seen) and any(grade in n["summary"] for n in seen)
         deadline = time.time() + 2 * 25 + STEP_TIMEOUT
-        while time.time() < deadline and not any(text in n["body"] for n in service.seen()):
+        while time.time() < deadline and not both_seen():
             client.check_alive()
             time.sleep(0.5)
+        graded = [n for n in service.seen() if grade in n["summary"]]
+        if len(graded) != 1 or "۱۸٫۵" not in graded[0]["body"]:
+            raise WalkFailure("the grade was announced %d times within two polls: %s" % (len(graded), service.seen()))
         shown = [n for n in service.seen() if text in n["body"]]
         if len(shown) != 1:
             raise WalkFailure("the teacher's message was announced %d times within two polls: %s"
