@@ -140,7 +140,8 @@ void DemoPortalTest::dashboardClassesAndCourseSelection()
     QVERIFY(dashboard["upcomingClasses"].size() >= 2);
     for (const char *key : {"name", "teacherName", "statusTitle", "startDate", "endDate", "mark", "classId"})
         QVERIFY2(dashboard["upcomingClasses"][0].contains(key), key);
-    const json history = parsed(call("GET", QStringLiteral("/api/portal/classes?history=true"), nullptr, token));
+    const json history =
+        parsed(call("GET", QStringLiteral("/api/portal/classes?history=true"), nullptr, token));
     QVERIFY(!history["items"].empty());
     for (const json &c : history["items"])
         QCOMPARE(c["statusTitle"], json("Finish"));
