@@ -12,6 +12,7 @@
 
 #include <QGuiApplication>
 #include <QSettings>
+#include <QUrl>
 #include <QWindow>
 
 namespace zefamo {
@@ -80,8 +81,12 @@ bool Companion::windowInFront() const
 
 void Companion::announce(const Activity &activity)
 {
-    if (activity.kind == Activity::ClassMessage) {
-        m_classNames.insert(activity.classId, activity.className);
+    if (activity.kind == Activity::DirectMessage)
+        m_directNames.insert(activity.recipientType + u':' + QString::number(activity.recipientId),
+                             activity.recipientName);
+    if (activity.kind == Activity::ClassMessage || activity.kind == Activity::DirectMessage) {
+        if (activity.kind == Activity::ClassMessage)
+            m_classNames.insert(activity.classId, activity.className);
         // The taskbar button asks for a look once.
         if (m_window && !windowInFront())
             m_window->alert(0);
@@ -113,6 +118,14 @@ void Companion::open(const QString &key)
         const qint64 classId = parts[1].toLongLong(&ok);
         if (ok && classId > 0)
             Routes::openChatRoom(classId, m_classNames.value(classId, QStringLiteral("گفت‌وگو")));
+    } else if (parts.size() == 4 && parts[0] == QLatin1String("direct")) {
+        const QString type = QUrl::fromPercentEncoding(parts[1].toLatin1());
+        bool ok = false;
+        const qint64 recipientId = parts[2].toLongLong(&ok);
+        if (ok && recipientId > 0 && !type.isEmpty()) {
+            const QString name = m_directNames.value(type + u':' + QString::number(recipientId));
+            Routes::openDirectChat(type, recipientId, name.isEmpty() ? QStringLiteral("گفتگو") : name);
+        }
     } else if (parts.size() == 2 && parts[0] == QLatin1String("notification")) {
         Routes::openNotifications();
     }

@@ -58,6 +58,8 @@ private:
     QPointer<Tray> m_tray;
     // Class names of the classes announced, for the conversation a click opens.
     QHash<qint64, QString> m_classNames;
+    // Names of the people whose direct messages were announced, by "type:id".
+    QHash<QString, QString> m_directNames;
 };
 
 } // namespace zefamo

@@ -6,6 +6,7 @@
 #include "base/Failures.h"
 #include "base/Logging.h"
 #include "base/Presence.h"
+#include "server/ActivityWatch.h"
 
 #include <QPointer>
 
@@ -64,6 +65,15 @@ QCoro::Task<> ConversationTimeline::load(bool silent)
                 Q_EMIT positionAtEndRequested();
             else
                 Q_EMIT scrollToEndRequested();
+        }
+        if (!m_page.isClassConversation() && Presence::instance().onScreen()) {
+            // What the student saw of a direct conversation is not news; what comes after is
+            // announced while the window is away (it has no unread count to go by).
+            std::optional<qint64> newest;
+            if (!m_messages.isEmpty() && m_messages.lastId() >= 0 && m_messages.lastId() < 9.0e15)
+                newest = qint64(m_messages.lastId());
+            ActivityWatch::instance().directSeen(m_page.recipientType(), m_page.recipientId(), m_page.title(),
+                                                 newest);
         }
         if (m_page.isClassConversation()) {
             // Read marks only while the student can see the conversation.

@@ -132,7 +132,8 @@ QCoro::Task<> StudentShell::poll()
     }
     if (!self)
         co_return;
-    // What grew is read where it is: the newest page of that class, then the portal's notifications.
+    // What grew is read where it is: the newest page of that class, then a direct conversation and
+    // the portal's notifications.
     // Each failure is quiet; the next tick asks again.
     for (const ActivityWatch::Grown &conversation : grown) {
         try {
@@ -145,6 +146,19 @@ QCoro::Task<> StudentShell::poll()
                                                         ApiClient::itemsOf(page), conversation.growth);
         } catch (const std::exception &e) {
             qCDebug(lcApp).noquote() << "new messages could not be read:" << failureText(e);
+            if (!self)
+                co_return;
+        }
+    }
+    // One followed direct conversation a poll, in turn: they have no unread counts to go by.
+    if (const auto direct = ActivityWatch::instance().nextDirect()) {
+        try {
+            const Json page = co_await ApiClient().get(direct->path());
+            if (!self)
+                co_return;
+            ActivityWatch::instance().takeDirectMessages(direct->type, direct->id, ApiClient::itemsOf(page));
+        } catch (const std::exception &e) {
+            qCDebug(lcApp).noquote() << "a direct conversation could not be read:" << failureText(e);
             if (!self)
                 co_return;
         }

@@ -134,10 +134,29 @@ private slots:
         QCOMPARE(pushed.size(), 1);
         QCOMPARE(pushed[0][0].toString(), QStringLiteral("StudentNotificationsPage"));
 
+        Activity direct;
+        direct.kind = Activity::DirectMessage;
+        direct.key = QStringLiteral("direct:teacher%3Ax:7:12");
+        direct.recipientType = QStringLiteral("teacher:x");
+        direct.recipientId = 7;
+        direct.recipientName = QStringLiteral("مریم احمدی");
+        Companion::instance().announce(direct);
+        navigator.attach(QStringLiteral("StudentShell"));
+        pushed.clear();
+        Companion::instance().open(direct.key);
+        QCOMPARE(pushed.size(), 1);
+        QCOMPARE(pushed[0][0].toString(), QStringLiteral("DirectChatPage"));
+        const QVariantMap arguments = pushed[0][1].toMap();
+        QCOMPARE(arguments.value(QStringLiteral("recipientType")).toString(), QStringLiteral("teacher:x"));
+        QCOMPARE(arguments.value(QStringLiteral("recipientId")).toLongLong(), 7);
+        QCOMPARE(arguments.value(QStringLiteral("name")).toString(), QStringLiteral("مریم احمدی"));
+
         // Keys that name nothing open nothing; nor does any key once the student signed out.
         navigator.attach(QStringLiteral("StudentShell"));
         pushed.clear();
-        for (const char *key : {"class:abc:1", "class:-5:1", "class:5", "window", "notification", ""})
+        for (const char *key :
+             {"class:abc:1", "class:-5:1", "class:5", "window", "notification", "", "direct::7:1",
+              "direct:teacher:0:1", "direct:teacher:x:1", "direct:teacher:7"})
             Companion::instance().open(QString::fromLatin1(key));
         QCOMPARE(pushed.size(), 0);
         navigator.attach(QStringLiteral("LoginScreen"));

@@ -1,5 +1,6 @@
 #include "SignalLog.h"
 #include "TestEnv.h"
+#include "server/ActivityWatch.h"
 
 #include "base/Presence.h"
 #include "chat/ChatApi.h"
@@ -119,6 +120,7 @@ private slots:
     void refreshFailuresAreSilent();
     void refreshTickWhileOneIsOutIsSkipped();
     void readMarksWaitWhileNobodyLooks();
+    void directConversationsSeenAreFollowed();
     void readMarkingFailureFailsTheLoad();
     void overlappingLoadsAreDropped();
     void sendingText();
@@ -430,6 +432,46 @@ void ConversationTest::readMarksWaitWhileNobodyLooks()
             Presence::instance().setWindowShown(true);
         QTRY_COMPARE(countRequests(env.server, "POST", "/read"), reads + 1);
     }
+}
+
+// A direct conversation the student looks at is followed for desktop notifications, known up to
+// its newest message; what comes while the window is away stays news.
+void ConversationTest::directConversationsSeenAreFollowed()
+{
+    TestEnv env;
+    env.signIn();
+    Conversation server;
+    server.newest = idsPage(1, 3);
+    server.serve(env.server);
+    const auto restore = qScopeGuard([] { Presence::instance().setWindowShown(true); });
+    auto lastKnown = []() -> std::optional<qint64> {
+        const auto followed = ActivityWatch::instance().followed();
+        if (followed.isEmpty() || followed.front().type != u"teacher" || followed.front().id != 201)
+            return std::nullopt;
+        return followed.front().last;
+    };
+    auto page = directPage();
+    page->start();
+    QTRY_COMPARE(lastKnown(), std::optional<qint64>(3));
+    QCOMPARE(ActivityWatch::instance().followed().front().name, QStringLiteral("استاد"));
+
+    Presence::instance().setWindowShown(false);
+    server.newest = idsPage(1, 5);
+    const int pages = countRequests(env.server, "GET", "/messages");
+    env.clock.advance(seconds(8));
+    QTRY_COMPARE(countRequests(env.server, "GET", "/messages"), pages + 1);
+    QTRY_VERIFY(!page->timeline()->refreshing());
+    QCOMPARE(lastKnown(), std::optional<qint64>(3));
+
+    Presence::instance().setWindowShown(true);
+    env.clock.advance(seconds(8));
+    QTRY_COMPARE(lastKnown(), std::optional<qint64>(5));
+
+    // A class conversation has its unread count instead.
+    auto other = classPage();
+    other->start();
+    QTRY_COMPARE(countRequests(env.server, "POST", "/read"), 1);
+    QCOMPARE(ActivityWatch::instance().followed().size(), 1);
 }
 
 void ConversationTest::refreshFailuresAreSilent()

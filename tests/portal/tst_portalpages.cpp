@@ -1,4 +1,5 @@
 #include "TestEnv.h"
+#include "server/ActivityWatch.h"
 
 #include "base/AppConfig.h"
 #include "base/Navigator.h"
@@ -78,6 +79,7 @@ private slots:
     // Shell
     void pollRunsAtOpenAndEveryTwentyFiveSeconds();
     void pollIgnoresFailures();
+    void pollReadsFollowedDirectConversationsInTurn();
     void pollTickWhileOneIsOutIsSkipped();
     void pollUnauthorisedLeavesOnlyLogin();
     void shellTabs();
@@ -429,6 +431,44 @@ void PortalPagesTest::pollIgnoresFailures()
     QTest::qWait(200);
     QCOMPARE(shell.pollCount(), 1);
     QVERIFY(!ToastHost::instance().shown());
+}
+
+// Each poll reads one followed direct conversation, in turn, and hears of what came to it; one
+// that fails is read again at its next turn.
+void PortalPagesTest::pollReadsFollowedDirectConversationsInTurn()
+{
+    TestEnv env;
+    env.signIn();
+    qRegisterMetaType<Activity>();
+    env.server.route("GET", "/api/chat/classes", Reply::json(200, R"({"items":[]})"));
+    env.server.route("GET", "/api/chat/direct/teacher/201/messages",
+                     Reply::json(200, R"({"items":[{"messageId":4,"senderName":"مریم","text":"سلام"},)"
+                                      R"({"messageId":5,"senderName":"مریم","text":"تمرین را دیدم"}]})"));
+    env.server.route("GET", "/api/chat/direct/branch/3/messages", Reply::json(500, R"({"message":"down"})"));
+    ActivityWatch::instance().directSeen(QStringLiteral("teacher"), 201, QStringLiteral("مریم"), 4);
+    ActivityWatch::instance().directSeen(QStringLiteral("branch"), 3, QStringLiteral("شعبه"), 1);
+    QSignalSpy arrived(&ActivityWatch::instance(), &ActivityWatch::arrived);
+    auto reads = [&](const QByteArray &path) {
+        int n = 0;
+        for (const RecordingServer::Request &request : env.server.requests())
+            n += request.method == "GET" && request.path == path ? 1 : 0;
+        return n;
+    };
+    auto shell = std::make_unique<StudentShell>();
+    shell->start();
+    QTRY_COMPARE(shell->pollCount(), 1);
+    QCOMPARE(reads("/api/chat/direct/branch/3/messages"), 1);
+    QCOMPARE(reads("/api/chat/direct/teacher/201/messages"), 0);
+    env.clock.advance(seconds(25));
+    QTRY_COMPARE(shell->pollCount(), 2);
+    QCOMPARE(reads("/api/chat/direct/teacher/201/messages"), 1);
+    QCOMPARE(arrived.count(), 1);
+    QCOMPARE(arrived[0][0].value<Activity>().body, QStringLiteral("تمرین را دیدم"));
+    env.clock.advance(seconds(25));
+    QTRY_COMPARE(shell->pollCount(), 3);
+    QCOMPARE(reads("/api/chat/direct/branch/3/messages"), 2);
+    QVERIFY(!ToastHost::instance().shown());
+    QCOMPARE(arrived.count(), 1);
 }
 
 void PortalPagesTest::pollUnauthorisedLeavesOnlyLogin()
