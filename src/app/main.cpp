@@ -19,6 +19,7 @@
 #include <QQmlApplicationEngine>
 #include <QQuickWindow>
 #include <QStandardPaths>
+#include <QUrl>
 #include <memory>
 
 int main(int argc, char *argv[])
@@ -49,7 +50,9 @@ int main(int argc, char *argv[])
     if (!apiUrl.isEmpty()) {
         QString error;
         if (!zefamo::AppConfig::setApiBaseUrl(apiUrl, &error)) {
-            qCritical().noquote() << "Refusing API address" << apiUrl << "-" << error;
+            // Told without any user or password it may carry.
+            qCritical().noquote() << "Refusing API address" << QUrl(apiUrl).toString(QUrl::RemoveUserInfo)
+                                  << "-" << error;
             return 2;
         }
     }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <optional>
 
 namespace zefamo {
 
@@ -18,6 +19,10 @@ public:
     // The autostart entry of this user (Linux and other XDG desktops).
     static QString entryPath();
 #endif
+    // The Exec value of a desktop entry that runs the program at `path` and nothing else: quoted,
+    // with the characters a desktop entry gives meaning to escaped. None for a path with control
+    // characters, which no entry can carry.
+    static std::optional<QString> desktopExec(const QString &path);
 };
 
 } // namespace zefamo

@@ -5,29 +5,49 @@
 #include <QCryptographicHash>
 #include <QDir>
 #include <QLocalSocket>
+#include <QSysInfo>
 #include <QThread>
+#include <QTimer>
+
+#if defined(Q_OS_WIN)
+#include <windows.h>
+#endif
 
 namespace zefamo {
 
 namespace {
+// Homes shared between computers (a lab's network home) hold one lock per computer: copies on two
+// computers are two desktops, and a lock left by a crash on one is never in the way on the other.
+QString hostPart()
+{
+    QString host = QSysInfo::machineHostName();
+    host.removeIf(
+        [](QChar c) { return !(c.isLetterOrNumber() && c.unicode() < 128) && c != u'-' && c != u'.'; });
+    return host.left(40);
+}
+
 QString socketName(const QString &folder)
 {
 #if !defined(Q_OS_WIN)
     // Beside the lock, where every start of this user finds it whatever its temporary folder; a
     // socket's path has a short limit, so a long folder falls back to a name in the temporary folder.
-    const QString beside = QDir(folder).absoluteFilePath(QStringLiteral("instance.socket"));
+    const QString beside =
+        QDir(folder).absoluteFilePath(QStringLiteral("instance-") + hostPart() + QStringLiteral(".socket"));
     if (beside.toUtf8().size() < 100)
         return beside;
 #endif
     const QByteArray hash =
-        QCryptographicHash::hash(QDir(folder).absolutePath().toUtf8(), QCryptographicHash::Sha256).toHex();
+        QCryptographicHash::hash((QDir(folder).absolutePath() + u'\n' + hostPart()).toUtf8(),
+                                 QCryptographicHash::Sha256)
+            .toHex();
     return QStringLiteral("zefamo-") + QString::fromLatin1(hash.left(24));
 }
 } // namespace
 
 SingleInstance::SingleInstance(const QString &folder, QObject *parent)
     : QObject(parent), m_name(socketName(folder)),
-      m_lock(QDir(folder).filePath(QStringLiteral("instance.lock")))
+      m_lockPath(QDir(folder).filePath(QStringLiteral("instance-") + hostPart() + QStringLiteral(".lock"))),
+      m_lock(m_lockPath)
 {
     QDir().mkpath(folder);
     // Held for as long as the copy runs; a copy that crashed leaves a lock whose process is gone,
@@ -48,6 +68,12 @@ bool SingleInstance::claim()
         listen();
         return true;
     }
+    // A lock that cannot be made at all (a full or read-only data folder) says nothing of another
+    // copy: this one runs unguarded rather than never.
+    if (m_lock.error() != QLockFile::LockFailedError) {
+        qCWarning(lcApp) << "the one-copy lock cannot be made (" << m_lock.error() << "); running without it";
+        return true;
+    }
     if (!askRunningCopy())
         qCWarning(lcApp) << "another copy holds the lock but did not answer";
     return false;
@@ -55,6 +81,10 @@ bool SingleInstance::claim()
 
 bool SingleInstance::askRunningCopy() const
 {
+#if defined(Q_OS_WIN)
+    // The window asked for comes to the front only if the process the student started lets it.
+    AllowSetForegroundWindow(ASFW_ANY);
+#endif
     // The first copy may be starting: it listens just after taking the lock.
     for (int attempt = 0; attempt < 20; ++attempt) {
         QLocalSocket socket;
@@ -84,8 +114,10 @@ void SingleInstance::listen()
     connect(m_server.get(), &QLocalServer::newConnection, this, [this] {
         while (QLocalSocket *socket = m_server->nextPendingConnection()) {
             connect(socket, &QLocalSocket::disconnected, socket, &QObject::deleteLater);
-            // A word and no more: anything else, or more than a line, is dropped.
+            // A word and no more: anything else, or more than a line, is dropped; so is a peer
+            // that says nothing for long.
             socket->setReadBufferSize(64);
+            QTimer::singleShot(kSilentPeerTimeout, socket, &QLocalSocket::abort);
             connect(socket, &QLocalSocket::readyRead, this, [this, socket] {
                 if (!socket->canReadLine() && socket->bytesAvailable() < qint64(raiseWord.size()))
                     return;

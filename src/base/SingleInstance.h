@@ -3,6 +3,7 @@
 #include <QLocalServer>
 #include <QLockFile>
 #include <QObject>
+#include <chrono>
 #include <memory>
 
 namespace zefamo {
@@ -19,9 +20,14 @@ public:
     explicit SingleInstance(const QString &folder, QObject *parent = nullptr);
     ~SingleInstance() override;
 
-    // Takes the lock. False when another copy holds it; that copy has then been asked to show itself.
+    // Takes the lock. False when another copy holds it; that copy has then been asked to show
+    // itself. True also when no lock can be made here at all: the copy then runs unguarded.
     bool claim();
     QString serverName() const { return m_name; }
+    QString lockPath() const { return m_lockPath; }
+
+    // How long a peer may stay connected without saying its word.
+    static constexpr std::chrono::milliseconds kSilentPeerTimeout{2000};
 
     // The word a later start sends.
     static inline const QByteArray raiseWord = QByteArrayLiteral("raise\n");
@@ -35,6 +41,7 @@ private:
     bool askRunningCopy() const;
 
     QString m_name;
+    QString m_lockPath;
     QLockFile m_lock;
     std::unique_ptr<QLocalServer> m_server;
 };

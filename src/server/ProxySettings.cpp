@@ -49,8 +49,9 @@ std::optional<QString> ProxySettings::problem(const Choice &choice)
     // A host name or an address, nothing more: no scheme, path, user or space.
     const QUrl asUrl(QStringLiteral("http://") + host);
     if (host.isEmpty() || !asUrl.isValid() || asUrl.host().isEmpty() || asUrl.port() != -1 ||
-        !asUrl.path().isEmpty() || !asUrl.userInfo().isEmpty() || host.contains(u' ') ||
-        host.contains(u'/') || host.contains(u'@'))
+        !asUrl.path().isEmpty() || !asUrl.userInfo().isEmpty() || asUrl.hasQuery() || asUrl.hasFragment() ||
+        host.contains(u' ') || host.contains(u'/') || host.contains(u'@') || host.contains(u'?') ||
+        host.contains(u'#'))
         return QStringLiteral("نشانی پراکسی را درست بنویسید (مثلاً proxy.example.ir یا 10.0.0.1).");
     if (choice.port < 1 || choice.port > 65535)
         return QStringLiteral("درگاه پراکسی عددی از ۱ تا ۶۵۵۳۵ است.");
@@ -72,8 +73,10 @@ void ProxySettings::apply(const Choice &choice)
     case Socks5:
         QNetworkProxyFactory::setUseSystemConfiguration(false);
         QNetworkProxy::setApplicationProxy(
+            // An IPv6 address is written in brackets and given to the proxy without them.
             QNetworkProxy(choice.mode == Http ? QNetworkProxy::HttpProxy : QNetworkProxy::Socks5Proxy,
-                          choice.host.trimmed(), quint16(choice.port)));
+                          QUrl(QStringLiteral("http://") + choice.host.trimmed()).host(),
+                          quint16(choice.port)));
         break;
     }
 }

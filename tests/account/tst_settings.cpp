@@ -87,6 +87,32 @@ private slots:
         QFile::remove(blocker.fileName());
     }
 
+    // The program's path, whoever named its folder, runs that program and nothing else.
+    void desktopExec_data()
+    {
+        QTest::addColumn<QString>("path");
+        QTest::addColumn<QString>("exec"); // empty: refused
+        QTest::newRow("plain") << "/usr/bin/zefamo"
+                               << "\"/usr/bin/zefamo\"";
+        QTest::newRow("spaces and Persian") << "/opt/برنامه ها/zefamo"
+                                            << "\"/opt/برنامه ها/zefamo\"";
+        QTest::newRow("shell characters") << "/home/a$b/`id`/x"
+                                          << "\"/home/a\\\\$b/\\\\`id\\\\`/x\"";
+        QTest::newRow("quote and backslash") << "/tmp/q\"x\\y"
+                                             << "\"/tmp/q\\\\\"x\\\\\\\\y\"";
+        QTest::newRow("field code") << "/tmp/100%u/zefamo"
+                                    << "\"/tmp/100%%u/zefamo\"";
+        QTest::newRow("a new line") << "/tmp/x\nHidden=true/zefamo" << QString();
+        QTest::newRow("a carriage return") << "/tmp/x\rExec=sh/zefamo" << QString();
+    }
+    void desktopExec()
+    {
+        QFETCH(QString, path);
+        QFETCH(QString, exec);
+        const std::optional<QString> made = Autostart::desktopExec(path);
+        QCOMPARE(made.value_or(QString()), exec);
+    }
+
     void proxyChoices_data()
     {
         QTest::addColumn<int>("mode");
@@ -112,6 +138,12 @@ private slots:
                                  << "8080" << badHost;
         QTest::newRow("a port in the host") << 2 << "proxy:80"
                                             << "8080" << badHost;
+        QTest::newRow("a query") << 2 << "proxy?x"
+                                 << "8080" << badHost;
+        QTest::newRow("a fragment") << 2 << "proxy#y"
+                                    << "8080" << badHost;
+        QTest::newRow("an IPv6 address") << 3 << "[::1]"
+                                         << "1080" << QString();
         QTest::newRow("port 0") << 2 << "proxy"
                                 << "0" << badPort;
         QTest::newRow("port too big") << 2 << "proxy"
@@ -147,7 +179,10 @@ private slots:
             QCOMPARE(applied.type(), QNetworkProxy::NoProxy);
         } else {
             QCOMPARE(applied.type(), mode == 2 ? QNetworkProxy::HttpProxy : QNetworkProxy::Socks5Proxy);
-            QCOMPARE(applied.hostName(), host.trimmed());
+            QString bare = host.trimmed();
+            if (bare.startsWith(u'['))
+                bare = bare.mid(1, bare.size() - 2);
+            QCOMPARE(applied.hostName(), bare);
             QCOMPARE(int(applied.port()), port == QStringLiteral("۱۰۸۰") ? 1080 : port.toInt());
         }
         // Kept for the computer: a new page and a sign-out see the same choice.

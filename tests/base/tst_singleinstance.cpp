@@ -53,16 +53,41 @@ private slots:
         gone.start(QStringLiteral("true"), {});
         QVERIFY(gone.waitForFinished());
         const qint64 deadPid = gone.processId() ? gone.processId() : 999999;
-        QFile lock(folder.filePath(QStringLiteral("instance.lock")));
+        SingleInstance next(folder.path());
+        QFile lock(next.lockPath());
         QVERIFY(lock.open(QIODevice::WriteOnly));
         lock.write(QByteArray::number(deadPid) + "\nzefamo\n" + QSysInfo::machineHostName().toUtf8() + "\n");
         lock.close();
-        SingleInstance next(folder.path());
         QVERIFY(next.claim());
         QSignalSpy raised(&next, &SingleInstance::raiseRequested);
         SingleInstance later(folder.path());
         QVERIFY(!later.claim());
         QTRY_COMPARE(raised.count(), 1);
+    }
+
+    // A folder where no lock can be made (full, read-only, not a folder) says nothing of another
+    // copy: the client starts rather than never.
+    void anUnusableFolderRunsUnguarded()
+    {
+        QTemporaryDir folder;
+        QFile file(folder.filePath(QStringLiteral("a-file")));
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.close();
+        SingleInstance first(file.fileName() + QStringLiteral("/data"));
+        QVERIFY(first.claim());
+    }
+
+    // A peer that connects and says nothing is let go, so peers cannot pile up.
+    void aSilentPeerIsLetGo()
+    {
+        QTemporaryDir folder;
+        SingleInstance first(folder.path());
+        QVERIFY(first.claim());
+        QLocalSocket socket;
+        socket.connectToServer(first.serverName());
+        QVERIFY(socket.waitForConnected(1000));
+        QTRY_COMPARE_WITH_TIMEOUT(socket.state(), QLocalSocket::UnconnectedState,
+                                  int(SingleInstance::kSilentPeerTimeout.count()) + 2000);
     }
 
     // Only the one word raises the window; anything else on the socket is dropped.
