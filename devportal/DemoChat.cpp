@@ -258,6 +258,35 @@ DemoAnswer DemoInstitute::teacherWrites(const json &body)
     return DemoAnswer::ok(json{{"messageId", id}});
 }
 
+DemoAnswer DemoInstitute::directWrites(const json &body)
+{
+    const bool wellFormed = body.is_object() && body.contains("userName") && body["userName"].is_string() &&
+                            body.contains("recipientType") && body["recipientType"].is_string() &&
+                            body.contains("recipientId") && body["recipientId"].is_number_integer() &&
+                            body.contains("text") && body["text"].is_string();
+    const Account *student = nullptr;
+    if (wellFormed) {
+        const QString userName = QString::fromStdString(body["userName"].get<std::string>());
+        for (const Account &a : m_accounts) {
+            if (a.userName == userName && a.studentId != 0)
+                student = &a;
+        }
+    }
+    const QString type =
+        wellFormed ? QString::fromStdString(body["recipientType"].get<std::string>()) : QString();
+    const qint64 from = wellFormed ? body["recipientId"].get<qint64>() : 0;
+    const auto key = student ? directConversation(*student, type, from) : std::nullopt;
+    const QString text = wellFormed ? QString::fromStdString(body["text"].get<std::string>()) : QString();
+    if (!key || text.trimmed().isEmpty())
+        return DemoAnswer::message(400,
+                                   QStringLiteral("expected {\"userName\": \"sara\", \"recipientType\": "
+                                                  "\"teacher\", \"recipientId\": N, \"text\": \"...\"}"));
+    const qint64 id = m_nextMessageId++;
+    const QString sender = type == u"staff" ? QStringLiteral("پشتیبانی شعبه") : teacherName(from);
+    m_conversations[*key].push_back(Message{id, from, sender, text, QDateTime::currentDateTimeUtc()});
+    return DemoAnswer::ok(json{{"messageId", id}});
+}
+
 DemoAnswer DemoInstitute::postClassFile(const Account &a, qint64 classId, const QString &fileName,
                                         const QByteArray &type, const QByteArray &content)
 {

@@ -95,6 +95,9 @@ public:
     void deliverReplies(const QDateTime &now);
     // Admin: the teacher of {"classId": N} writes {"text": "..."} into its conversation now.
     DemoAnswer teacherWrites(const nlohmann::json &body);
+    // Admin: the person {"recipientType": "teacher"|"staff", "recipientId": N} writes {"text": "..."}
+    // to the student {"userName": "..."} in their direct conversation now.
+    DemoAnswer directWrites(const nlohmann::json &body);
     // Admin: the portal adds {"title": "...", "message": "..."} to everyone's notifications, newest first.
     DemoAnswer addNotification(const nlohmann::json &body);
     // Admin: the teacher of {"classId": N} gives {"kind": "final"|"mark"|"quiz"|"homework"|"activity",

@@ -370,6 +370,9 @@ DemoAnswer DemoPortal::admin(const QHttpServerRequest &request)
     if (match(path, split(QStringLiteral("/__admin/teacher-message"))) &&
         request.method() == QHttpServerRequest::Method::Post)
         return m_institute.teacherWrites(body);
+    if (match(path, split(QStringLiteral("/__admin/direct-message"))) &&
+        request.method() == QHttpServerRequest::Method::Post)
+        return m_institute.directWrites(body);
     if (match(path, split(QStringLiteral("/__admin/notification"))) &&
         request.method() == QHttpServerRequest::Method::Post)
         return m_institute.addNotification(body);

@@ -100,6 +100,8 @@ int main(int argc, char *argv[])
            "{\"delayMs\":0,\"fail\":{\"/api/...\":500},\"drop\":[\"/api/...\"]}\n";
     out << "  POST /__admin/teacher-message {\"classId\":501,\"text\":\"...\"} (the class's teacher writes), "
            "POST /__admin/notification {\"title\":\"...\",\"message\":\"...\"} (a new portal notification)\n";
+    out << "  POST /__admin/direct-message {\"userName\":\"sara\",\"recipientType\":\"staff\",\"recipientId\":1,"
+           "\"text\":\"...\"} (a direct message to the student)\n";
     out << "  POST /__admin/grade {\"classId\":501,\"kind\":\"final\",\"score\":18.5} (a grade, with the portal's "
            "notification of it)\n";
     out << "  POST /__admin/nested {\"path\":\"/api/chat/classes\",\"depth\":200000} answers that path with JSON "

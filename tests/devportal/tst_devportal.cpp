@@ -336,6 +336,25 @@ void DemoPortalTest::adminMakesNewActivity()
     QCOMPARE(call("POST", QStringLiteral("/__admin/notification"), json{{"message", "no title"}}).status,
              400);
 
+    // A direct message to the student, from the branch or from one of the student's teachers.
+    QCOMPARE(call("POST", QStringLiteral("/__admin/direct-message"),
+                  json{{"userName", "sara"},
+                       {"recipientType", "staff"},
+                       {"recipientId", 1},
+                       {"text", "کارت آماده است"}})
+                 .status,
+             200);
+    const json direct =
+        parsed(call("GET", QStringLiteral("/api/chat/direct/staff/1/messages"), nullptr, token));
+    QCOMPARE(direct["items"].back()["text"], json("کارت آماده است"));
+    QCOMPARE(direct["items"].back()["isMine"], json(false));
+    QCOMPARE(direct["items"].back()["senderName"], json("پشتیبانی شعبه"));
+    for (const json &wrong :
+         {json{{"userName", "sara"}, {"recipientType", "teacher"}, {"recipientId", 999}, {"text", "x"}},
+          json{{"userName", "nobody"}, {"recipientType", "staff"}, {"recipientId", 1}, {"text", "x"}},
+          json{{"userName", "sara"}, {"recipientType", "staff"}, {"recipientId", 1}}})
+        QCOMPARE(call("POST", QStringLiteral("/__admin/direct-message"), wrong).status, 400);
+
     // A grade: the class shows it, and the portal tells of it in a notification.
     QCOMPARE(call("POST", QStringLiteral("/__admin/grade"),
                   json{{"classId", 501}, {"kind", "final"}, {"score", 18.5}})

@@ -856,9 +856,9 @@ def window_geometry(client, window):
 
 def desktop_companion(w, client):
     """Kept open all day: a second start brings the running window forward and leaves at once; a
-    teacher's message while the window is minimised arrives as a desktop notification within two
-    polls (25 s each) and shows in the title's unread total; the window comes back at the size it
-    was left."""
+    teacher's message, a grade and a direct message while the window is minimised each arrive as a
+    desktop notification within two polls (25 s each), the message also in the title's unread total;
+    the window comes back at the size it was left."""
     env = dict(os.environ, DISPLAY=client.display)
     windows = client.windows()
     if len(windows) != 1:
@@ -886,17 +886,26 @@ def desktop_companion(w, client):
         # A grade, which the portal tells of in a notification of its own.
         client.admin("/__admin/grade", {"classId": 501, "kind": "final", "score": 18.5}, "POST")
         grade = "نمرهٔ پایانی پایتون مقدماتی"
+        # A direct message in the conversation with the branch, which the walk opened before.
+        direct = "کارت دانشجویی شما آماده است"
+        client.admin("/__admin/direct-message",
+                     {"userName": "sara", "recipientType": "staff", "recipientId": 1, "text": direct}, "POST")
 
-        def both_seen():
+        def all_seen():
             seen = service.seen()
-            return any(text in n["body"] for n in seen) and any(grade in n["summary"] for n in seen)
+            return (any(text in n["body"] for n in seen) and any(grade in n["summary"] for n in seen)
+                    and any(direct in n["body"] for n in seen))
         deadline = time.time() + 2 * 25 + STEP_TIMEOUT
-        while time.time() < deadline and not both_seen():
+        while time.time() < deadline and not all_seen():
             client.check_alive()
             time.sleep(0.5)
         graded = [n for n in service.seen() if grade in n["summary"]]
         if len(graded) != 1 or "۱۸٫۵" not in graded[0]["body"]:
             raise WalkFailure("the grade was announced %d times within two polls: %s" % (len(graded), service.seen()))
+        told = [n for n in service.seen() if direct in n["body"]]
+        if len(told) != 1 or told[0]["summary"] != "پشتیبانی شعبه":
+            raise WalkFailure("the direct message was announced %d times within two polls: %s"
+                              % (len(told), service.seen()))
         shown = [n for n in service.seen() if text in n["body"]]
         if len(shown) != 1:
             raise WalkFailure("the teacher's message was announced %d times within two polls: %s"
