@@ -637,19 +637,26 @@ def account_and_sign_out(w, client, password):
     # The settings of this computer: a switch turned off and on again by keyboard, then back.
     w.click_named("تنظیمات", exact=False)
     w.screen("settings", "اعلان پیام‌ها و اعلان‌های تازه", exact=False)
-    switch = "اعلان پیام‌ها و اعلان‌های تازه"
-    states = []
-    for key in ("", "space", "space", "Tab", "shift+Tab"):
+    switch = plain("اعلان پیام‌ها و اعلان‌های تازه")
+    autostart = plain("اجرای زفامو با روشن شدن رایانه")
+
+    def focus_state():
+        focused = w.focused()
+        try:
+            return focused and (plain(focused.get_name()),
+                                focused.get_state_set().contains(Atspi.StateType.CHECKED))
+        except Exception:
+            return None
+    for key, wanted in (("", (switch, True)), ("space", (switch, False)), ("space", (switch, True)),
+                        ("Tab", (autostart, False)), ("shift+Tab", (switch, True))):
         if key:
             w.key(key)
-            time.sleep(0.5)
-        focused = w.focused()
-        states.append(focused and (plain(focused.get_name()),
-                                   focused.get_state_set().contains(Atspi.StateType.CHECKED)))
-    wanted = [(plain(switch), True), (plain(switch), False), (plain(switch), True),
-              (plain("اجرای زفامو با روشن شدن رایانه"), False), (plain(switch), True)]
-    if states != wanted:
-        raise WalkFailure("the settings by keyboard: focus and states %s, not %s" % (states, wanted))
+        deadline = time.time() + STEP_TIMEOUT
+        while focus_state() != wanted and time.time() < deadline:
+            time.sleep(0.2)
+        if focus_state() != wanted:
+            raise WalkFailure("the settings by keyboard: after %r the focus and state are %s, not %s"
+                              % (key, focus_state(), wanted))
     w.key("Escape")
     w.screen("profile after the settings", "تغییر رمز عبور", exact=False)
     w.click_named("تغییر رمز عبور", exact=False)
