@@ -16,6 +16,15 @@ std::string s(const QString &text)
     return text.toStdString();
 }
 
+// A number in Persian digits, as the institute's staff write it in Persian text.
+QString fa(qint64 value)
+{
+    QString text = QString::number(value);
+    for (QChar &c : text)
+        c = c.isDigit() ? QChar(char16_t(0x06F0 + c.digitValue())) : c;
+    return text;
+}
+
 std::optional<qint64> integer(const json &value)
 {
     if (value.is_number_integer() || value.is_number_unsigned())
@@ -322,7 +331,7 @@ DemoAnswer DemoInstitute::classFiles(qint64 classId) const
         items.push_back(
             json{{"fileId", kBigFileId},
                  {"title", s(QStringLiteral("فیلم کامل جلسه‌ها (%1 مگابایت)")
-                                 .arg(m_settings.bigFileMb))},
+                                 .arg(fa(m_settings.bigFileMb)))},
                  {"description", s(QStringLiteral("فایل حجیم برای سنجش دریافت"))},
                  {"createDate", s(iso(c->start.addDays(1)))},
                  {"file", s(path + QString::number(kBigFileId) + QStringLiteral("/download"))},
@@ -429,7 +438,7 @@ DemoAnswer DemoInstitute::sessionDetail(const Account &a, qint64 classId, const 
         tasks.push_back(json{
             {"taskId", contentId},
             {"isHomework", false},
-            {"title", s(QStringLiteral("جزوهٔ جلسهٔ %1").arg(n))},
+            {"title", s(QStringLiteral("جزوهٔ جلسهٔ %1").arg(fa(n)))},
             {"description", "مطالب درس این جلسه برای مطالعه"},
             {"file",
              s(QStringLiteral("/api/learning/classes/%1/tasks/%2/download").arg(classId).arg(contentId))},
@@ -446,7 +455,7 @@ DemoAnswer DemoInstitute::sessionDetail(const Account &a, qint64 classId, const 
                               : "خوب، ولی خروجی را کامل‌تر توضیح دهید."}});
             json homework{{"taskId", homeworkId},
                           {"isHomework", true},
-                          {"title", s(QStringLiteral("تمرین جلسهٔ %1").arg(n))},
+                          {"title", s(QStringLiteral("تمرین جلسهٔ %1").arg(fa(n)))},
                           {"description", "پاسخ را تا جلسهٔ بعد بفرستید."},
                           {"grades", grades}};
             if (session.index % 4 == 0)
@@ -462,7 +471,7 @@ DemoAnswer DemoInstitute::sessionDetail(const Account &a, qint64 classId, const 
                     {"attendance", attendanceOf(*c, session, a.userId)},
                     {"times", json::array({json{{"fromTime", "16:00"}, {"toTime", "17:30"}}})}};
         detail["note"] =
-            past ? json(s(QStringLiteral("مرور جلسهٔ %1 و حل تمرین در کلاس.").arg(n))) : json(nullptr);
+            past ? json(s(QStringLiteral("مرور جلسهٔ %1 و حل تمرین در کلاس.").arg(fa(n)))) : json(nullptr);
         return DemoAnswer::ok(detail);
     }
     return DemoAnswer::message(404, QStringLiteral("جلسه‌ای در این تاریخ نیست"));

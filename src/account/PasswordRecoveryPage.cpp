@@ -62,7 +62,8 @@ QString PasswordRecoveryPage::digits(const QString &text)
 
 QString PasswordRecoveryPage::validity(int seconds)
 {
-    return QStringLiteral("%1:%2").arg(seconds / 60).arg(seconds % 60, 2, 10, QLatin1Char('0'));
+    return DateHelper::persianDigits(
+        QStringLiteral("%1:%2").arg(seconds / 60).arg(seconds % 60, 2, 10, QLatin1Char('0')));
 }
 
 int PasswordRecoveryPage::remaining(const std::optional<Clock::TimePoint> &moment) const
@@ -78,7 +79,7 @@ int PasswordRecoveryPage::remaining(const std::optional<Clock::TimePoint> &momen
 
 QString PasswordRecoveryPage::stepLine() const
 {
-    return QStringLiteral("مرحله %1 از ۳").arg(m_step + 1);
+    return QStringLiteral("مرحله %1 از ۳").arg(DateHelper::persianDigits(QString::number(m_step + 1)));
 }
 
 QString PasswordRecoveryPage::stepTitle() const
@@ -112,14 +113,16 @@ QString PasswordRecoveryPage::sendButtonText() const
 {
     const int seconds = resendSeconds();
     return seconds == 0 ? QStringLiteral("ارسال کد تأیید")
-                        : QStringLiteral("ارسال کد %1 ثانیه دیگر").arg(seconds);
+                        : QStringLiteral("ارسال کد %1 ثانیه دیگر")
+                              .arg(DateHelper::persianDigits(QString::number(seconds)));
 }
 
 QString PasswordRecoveryPage::resendButtonText() const
 {
     const int seconds = resendSeconds();
     return seconds == 0 ? QStringLiteral("ارسال دوباره کد")
-                        : QStringLiteral("ارسال مجدد %1 ثانیه دیگر").arg(seconds);
+                        : QStringLiteral("ارسال مجدد %1 ثانیه دیگر")
+                              .arg(DateHelper::persianDigits(QString::number(seconds)));
 }
 
 QVariantMap PasswordRecoveryPage::texts() const

@@ -1,4 +1,6 @@
 #include "AttachmentTile.h"
+#include "base/PersianNumber.h"
+#include "persian/DateHelper.h"
 
 #include "ChatApi.h"
 #include "ChatConversationPage.h"
@@ -24,8 +26,8 @@ AttachmentTile::~AttachmentTile()
 QString AttachmentTile::time(qint64 milliseconds)
 {
     const qint64 seconds = std::max<qint64>(0, milliseconds) / 1000;
-    return QString::number(seconds / 60) + u':' +
-           QStringLiteral("%1").arg(seconds % 60, 2, 10, QLatin1Char('0'));
+    return persianNumber(seconds / 60) + u':' + persianNumber((seconds % 60) / 10) +
+           persianNumber(seconds % 10);
 }
 
 AudioPlayer &AttachmentTile::player()
@@ -115,7 +117,7 @@ QString AttachmentTile::warning() const
 
 QString AttachmentTile::subtitle() const
 {
-    const QString size = kilobytes(m_size) + QStringLiteral(" کیلوبایت");
+    const QString size = DateHelper::persianDigits(kilobytes(m_size)) + QStringLiteral(" کیلوبایت");
     return m_pending ? QStringLiteral("آماده ارسال • ") + size : size;
 }
 

@@ -1,4 +1,5 @@
 #include "ChatsPage.h"
+#include "base/PersianNumber.h"
 
 #include "base/JsonText.h"
 #include "base/Routes.h"
@@ -34,7 +35,7 @@ QVariantMap ChatsPage::rowOf(const Json &record)
          jsonText(jsonMember(record, "className")).value_or(QStringLiteral("گفت‌وگو"))},
         {QStringLiteral("subtitle"),
          jsonText(jsonMember(record, "lastMessage")).value_or(QStringLiteral("هنوز پیامی ثبت نشده"))},
-        {QStringLiteral("unread"), count > 0 ? QString::number(count) : QString()}};
+        {QStringLiteral("unread"), count > 0 ? persianNumber(count) : QString()}};
 }
 
 void ChatsPage::reload()

@@ -1,4 +1,5 @@
 #include "ConversationComposer.h"
+#include "persian/DateHelper.h"
 
 #include "ChatApi.h"
 #include "ChatConversationPage.h"
@@ -65,7 +66,7 @@ void ConversationComposer::updateAvailability()
 
 QString ConversationComposer::percentText(double progress)
 {
-    return QString::number(qint64(std::round(std::max(progress, 0.0) * 100)));
+    return DateHelper::persianDigits(QString::number(qint64(std::round(std::max(progress, 0.0) * 100))));
 }
 
 QString ConversationComposer::hint() const

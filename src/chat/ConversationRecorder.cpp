@@ -1,4 +1,5 @@
 #include "ConversationRecorder.h"
+#include "base/PersianNumber.h"
 
 #include "ChatApi.h"
 #include "ChatConversationPage.h"
@@ -37,8 +38,8 @@ ConversationRecorder::~ConversationRecorder()
 
 QString ConversationRecorder::text() const
 {
-    return QStringLiteral("در حال ضبط ") + QString::number(m_seconds / 60) + u':' +
-           QStringLiteral("%1").arg(m_seconds % 60, 2, 10, QLatin1Char('0'));
+    return QStringLiteral("در حال ضبط ") + persianNumber(m_seconds / 60) + u':' +
+           persianNumber((m_seconds % 60) / 10) + persianNumber(m_seconds % 10);
 }
 
 AudioRecorder &ConversationRecorder::device()

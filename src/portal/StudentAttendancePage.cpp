@@ -21,7 +21,8 @@ QVariantMap present(const Json &record)
     } else if (status == u"Late") {
         entry[QStringLiteral("kind")] = QStringLiteral("late");
         entry[QStringLiteral("label")] =
-            jsonText(jsonMember(record, "lateMinutes")).value_or(QStringLiteral("نامشخص")) +
+            DateHelper::persianDigits(
+                jsonText(jsonMember(record, "lateMinutes")).value_or(QStringLiteral("نامشخص"))) +
             QStringLiteral(" دقیقه تأخیر");
     } else {
         entry[QStringLiteral("kind")] = QStringLiteral("present");

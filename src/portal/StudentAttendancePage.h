@@ -1,5 +1,6 @@
 #pragma once
 
+#include "base/PersianNumber.h"
 #include "frame/RowsModel.h"
 
 #include "frame/LoadingPage.h"
@@ -30,7 +31,7 @@ public:
     QVariantList entries() const { return m_entries; }
     QString absenceTitle() const
     {
-        return QStringLiteral("تعداد غیبت‌ها: ") + QString::number(m_absences);
+        return QStringLiteral("تعداد غیبت‌ها: ") + persianNumber(m_absences);
     }
     bool sessionsAvailable() const;
     QString title() const { return QStringLiteral("حضور و غیاب من"); }

@@ -5,6 +5,7 @@
 #include "ApiClient.h"
 #include "ContentType.h"
 #include "LearningApi.h"
+#include "base/PersianNumber.h"
 
 namespace zefamo {
 
@@ -46,8 +47,8 @@ Json ApiClient::decodeMap(const HttpResponse &response)
         return answer;
     const auto message = jsonMessage(jsonMember(answer, "message"));
     throw ApiException(message ? *message
-                               : QStringLiteral("انجام درخواست ممکن نشد (") +
-                                     QString::number(response.status) + u')',
+                               : QStringLiteral("انجام درخواست ممکن نشد (") + persianNumber(response.status) +
+                                     u')',
                        response.status);
 }
 
@@ -66,7 +67,7 @@ Json ApiClient::answerOf(const HttpResponse &response)
     if (status == 403)
         throw ApiException(
             errorText.isEmpty() ? QStringLiteral("شما اجازه انجام این عملیات را ندارید.") : errorText, 403);
-    throw ApiException(errorText.isEmpty() ? QStringLiteral("خطای سرور (") + QString::number(status) + u')'
+    throw ApiException(errorText.isEmpty() ? QStringLiteral("خطای سرور (") + persianNumber(status) + u')'
                                            : errorText,
                        status);
 }

@@ -145,7 +145,7 @@ private slots:
         QTest::newRow("wrong password")
             << 401 << QByteArray(R"({"message":"نام کاربری یا رمز عبور اشتباه است"})")
             << QStringLiteral("نام کاربری یا رمز عبور اشتباه است");
-        QTest::newRow("no message") << 503 << QByteArray() << QStringLiteral("انجام درخواست ممکن نشد (503)");
+        QTest::newRow("no message") << 503 << QByteArray() << QStringLiteral("انجام درخواست ممکن نشد (۵۰۳)");
     }
     void serverFailuresBecomeToasts()
     {

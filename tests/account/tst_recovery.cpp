@@ -1,4 +1,5 @@
 #include "TestEnv.h"
+#include "persian/DateHelper.h"
 
 #include "DemoPortal.h"
 #include "account/LoginScreen.h"
@@ -88,9 +89,9 @@ private slots:
         QFETCH(QString, typed);
         QFETCH(QString, ascii);
         QCOMPARE(PasswordRecoveryPage::digits(typed), ascii);
-        QCOMPARE(PasswordRecoveryPage::validity(245), QStringLiteral("4:05"));
-        QCOMPARE(PasswordRecoveryPage::validity(300), QStringLiteral("5:00"));
-        QCOMPARE(PasswordRecoveryPage::validity(59), QStringLiteral("0:59"));
+        QCOMPARE(PasswordRecoveryPage::validity(245), QStringLiteral("۴:۰۵"));
+        QCOMPARE(PasswordRecoveryPage::validity(300), QStringLiteral("۵:۰۰"));
+        QCOMPARE(PasswordRecoveryPage::validity(59), QStringLiteral("۰:۵۹"));
     }
 
     void retryWait_data()
@@ -183,14 +184,14 @@ private slots:
         QTRY_VERIFY(!page->busy());
         // Without the two times the code holds 5 minutes and the next one waits 300 s.
         QCOMPARE(page->challengeId(), std::optional<QString>(QStringLiteral("77")));
-        QCOMPARE(page->validityText(), QStringLiteral("اعتبار کد: 5:00"));
+        QCOMPARE(page->validityText(), QStringLiteral("اعتبار کد: ۵:۰۰"));
         QCOMPARE(page->resendSeconds(), 300);
-        QCOMPARE(page->resendButtonText(), QStringLiteral("ارسال مجدد 300 ثانیه دیگر"));
+        QCOMPARE(page->resendButtonText(), QStringLiteral("ارسال مجدد ۳۰۰ ثانیه دیگر"));
         QCOMPARE(page->sentToText(),
                  QStringLiteral("کد ارسال‌شده به شماره ثبت‌شده"));
         env.clock.advance(65s + 500ms);
         env.clock.deliver();
-        QCOMPARE(page->validityText(), QStringLiteral("اعتبار کد: 3:55"));
+        QCOMPARE(page->validityText(), QStringLiteral("اعتبار کد: ۳:۵۵"));
         QCOMPARE(page->resendSeconds(), 235);
         env.clock.advance(300s);
         env.clock.deliver();
@@ -244,7 +245,9 @@ private slots:
         QCOMPARE(page->userName(), QStringLiteral("sara"));
         QCOMPARE(page->mobile(), QStringLiteral("09121234567"));
         if (resendSeconds > 0) {
-            QCOMPARE(page->sendButtonText(), QStringLiteral("ارسال کد %1 ثانیه دیگر").arg(resendSeconds));
+            QCOMPARE(page->sendButtonText(),
+                     QStringLiteral("ارسال کد %1 ثانیه دیگر")
+                         .arg(DateHelper::persianDigits(QString::number(resendSeconds))));
             page->sendCode();
             QCOMPARE(env.server.requestCount(), 1);
             env.clock.advance(std::chrono::seconds(resendSeconds));
@@ -455,7 +458,9 @@ private slots:
         QVERIFY(!page->challengeId());
         QVERIFY(page->code().isEmpty());
         QVERIFY(page->resendSeconds() > 0);
-        QCOMPARE(page->sendButtonText(), QStringLiteral("ارسال کد %1 ثانیه دیگر").arg(page->resendSeconds()));
+        QCOMPARE(page->sendButtonText(),
+                 QStringLiteral("ارسال کد %1 ثانیه دیگر")
+                     .arg(DateHelper::persianDigits(QString::number(page->resendSeconds()))));
         page->sendCode();
         QCOMPARE(env.server.requestCount(), 2);
         // 0 → closed without a result.

@@ -168,8 +168,8 @@ void ChatMediaTest::kilobytesAndTimes()
         {0, "0"}, {1, "1"}, {1024, "1"}, {1025, "2"}, {20 * 1024 * 1024, "20480"}};
     for (const auto &[bytes, text] : sizes)
         QCOMPARE(AttachmentTile::kilobytes(bytes), text);
-    const QList<QPair<qint64, QString>> times = {{0, "0:00"},      {5000, "0:05"},    {59'900, "0:59"},
-                                                 {61'000, "1:01"}, {125'000, "2:05"}, {75 * 60'000, "75:00"}};
+    const QList<QPair<qint64, QString>> times = {{0, "۰:۰۰"},      {5000, "۰:۰۵"},    {59'900, "۰:۵۹"},
+                                                 {61'000, "۱:۰۱"}, {125'000, "۲:۰۵"}, {75 * 60'000, "۷۵:۰۰"}};
     for (const auto &[ms, text] : times)
         QCOMPARE(AttachmentTile::time(ms), text);
     AttachmentTile voice;
@@ -177,7 +177,7 @@ void ChatMediaTest::kilobytesAndTimes()
     voice.setSize(1025);
     voice.setPending(true);
     QCOMPARE(voice.title(), QStringLiteral("پیام صوتی"));
-    QCOMPARE(voice.subtitle(), QStringLiteral("آماده ارسال • 2 کیلوبایت"));
+    QCOMPARE(voice.subtitle(), QStringLiteral("آماده ارسال • ۲ کیلوبایت"));
     QCOMPARE(voice.actionName(), QStringLiteral("پخش ویس"));
     AttachmentTile file;
     file.setFileName(QStringLiteral("جزوه.pdf"));
@@ -305,7 +305,7 @@ void ChatMediaTest::recordingStateMachine()
     QVERIFY(!page->composer()->sendEnabled());
     env.clock.advance(seconds(7));
     env.clock.deliver();
-    QCOMPARE(page->recorder()->text(), QStringLiteral("در حال ضبط 0:07"));
+    QCOMPARE(page->recorder()->text(), QStringLiteral("در حال ضبط ۰:۰۷"));
     // Sending and picking wait while recording.
     page->composer()->setText(QStringLiteral("x"));
     runTask(page->composer()->send());
@@ -321,7 +321,7 @@ void ChatMediaTest::recordingStateMachine()
     runTask(page->recorder()->start());
     env.clock.advance(seconds(125));
     env.clock.deliver();
-    QCOMPARE(page->recorder()->text(), QStringLiteral("در حال ضبط 2:05"));
+    QCOMPARE(page->recorder()->text(), QStringLiteral("در حال ضبط ۲:۰۵"));
     runTask(page->recorder()->stop(false));
     QVERIFY(page->composer()->attachmentPending());
     QVERIFY(page->composer()->pendingName().startsWith(QStringLiteral("voice-")));
@@ -558,7 +558,7 @@ void ChatMediaTest::realPlayerPlaysTheDemoVoice()
         copy = *voice.playedFile();
         QVERIFY(QFile::exists(copy));
         QTRY_VERIFY_WITH_TIMEOUT(qAbs(voice.duration() - 3000) < 150, 5000);
-        QCOMPARE(voice.durationText(), QStringLiteral("0:03"));
+        QCOMPARE(voice.durationText(), QStringLiteral("۰:۰۳"));
         // Pause, resume, and play to the end.
         QTRY_VERIFY(voice.position() > 200);
         voice.handleTap();

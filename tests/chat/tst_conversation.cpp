@@ -625,10 +625,10 @@ void ConversationTest::uploadProgressTexts_data()
 {
     QTest::addColumn<double>("progress");
     QTest::addColumn<QString>("text");
-    QTest::newRow("unknown") << -1.0 << "در حال ارسال فایل 0٪";
-    QTest::newRow("a third") << 1.0 / 3 << "در حال ارسال فایل 33٪";
-    QTest::newRow("half a percent rounds up") << 0.125 << "در حال ارسال فایل 13٪";
-    QTest::newRow("almost all") << 0.996 << "در حال ارسال فایل 100٪";
+    QTest::newRow("unknown") << -1.0 << "در حال ارسال فایل ۰٪";
+    QTest::newRow("a third") << 1.0 / 3 << "در حال ارسال فایل ۳۳٪";
+    QTest::newRow("half a percent rounds up") << 0.125 << "در حال ارسال فایل ۱۳٪";
+    QTest::newRow("almost all") << 0.996 << "در حال ارسال فایل ۱۰۰٪";
     QTest::newRow("all sent") << 1.0 << "در حال ثبت فایل…";
 }
 
@@ -787,7 +787,7 @@ void ConversationTest::classRows_data()
                           << "پایتون"
                           << "پایتون"
                           << "سلام"
-                          << "3" << true;
+                          << "۳" << true;
     QTest::newRow("zero unread") << QByteArray(R"({"classId":5,"className":"x","unreadCount":0})") << "x"
                                  << "x"
                                  << "هنوز پیامی ثبت نشده"

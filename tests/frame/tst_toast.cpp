@@ -77,7 +77,7 @@ private slots:
         QTest::addColumn<int>("kind");
         QTest::addColumn<QString>("shown");
         QTest::newRow("plain failure") << 0 << QStringLiteral("پیام");
-        QTest::newRow("api failure") << 1 << QStringLiteral("خطای سرور (500)");
+        QTest::newRow("api failure") << 1 << QStringLiteral("خطای سرور (۵۰۰)");
         // A library's or the system's own failure text is English: it is logged, and the student is
         // told in Persian.
         QTest::newRow("standard exception") << 2 << ShowToastError::unexpectedMessage;
@@ -91,7 +91,7 @@ private slots:
         if (kind == 0)
             ShowToastError::showError(PlainFailure(QStringLiteral("پیام")), &screen);
         else if (kind == 1)
-            ShowToastError::showError(ApiException(QStringLiteral("خطای سرور (500)"), 500), &screen);
+            ShowToastError::showError(ApiException(QStringLiteral("خطای سرور (۵۰۰)"), 500), &screen);
         else
             ShowToastError::showError(std::runtime_error("boom"), &screen);
         QCOMPARE(ToastHost::instance().text(), shown);

@@ -34,11 +34,11 @@ private slots:
         QTRY_COMPARE(page.state(), Load::Ready);
         const QVariantList entries = page.entries();
         QCOMPARE(entries.size(), 5);
-        QCOMPARE(page.absenceTitle(), QStringLiteral("تعداد غیبت‌ها: 1"));
+        QCOMPARE(page.absenceTitle(), QStringLiteral("تعداد غیبت‌ها: ۱"));
         QStringList labels;
         for (const QVariant &e : entries)
             labels << e.toMap()["label"].toString();
-        QCOMPARE(labels, (QStringList{"غایب", "15 دقیقه تأخیر", "نامشخص دقیقه تأخیر", "حاضر", "حاضر"}));
+        QCOMPARE(labels, (QStringList{"غایب", "۱۵ دقیقه تأخیر", "نامشخص دقیقه تأخیر", "حاضر", "حاضر"}));
         QCOMPARE(entries[0].toMap()["subtitle"].toString(),
                  QStringLiteral("۱۴۰۲/۱۰/۱۵ • استاد: مریم\nبدون اطلاع"));
         QCOMPARE(entries[1].toMap()["title"].toString(), QStringLiteral("کلاس"));
@@ -78,12 +78,12 @@ private slots:
         StudentAttendancePage page;
         page.start();
         QTRY_COMPARE(page.state(), Load::Failed);
-        QCOMPARE(page.errorText(), QStringLiteral("خطای سرور (503)"));
+        QCOMPARE(page.errorText(), QStringLiteral("خطای سرور (۵۰۳)"));
         env.server.route("GET", "/api/attendance/me", Reply::json(200, "{}"));
         page.reload();
         QTRY_COMPARE(page.state(), Load::Ready);
         QVERIFY(page.entries().isEmpty());
-        QCOMPARE(page.absenceTitle(), QStringLiteral("تعداد غیبت‌ها: 0"));
+        QCOMPARE(page.absenceTitle(), QStringLiteral("تعداد غیبت‌ها: ۰"));
     }
 };
 

@@ -530,7 +530,7 @@ void LearningFilesTest::classDetailLoadsFiles()
     QCOMPARE(page.title(), QStringLiteral("پایتون"));
     page.start();
     QTRY_COMPARE(page.state(), Load::Failed);
-    QCOMPARE(page.errorText(), QStringLiteral("خطای سرور (500)"));
+    QCOMPARE(page.errorText(), QStringLiteral("خطای سرور (۵۰۰)"));
     env.server.route(
         "GET", "/api/portal/classes/501/files",
         Reply::json(200,

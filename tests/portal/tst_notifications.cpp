@@ -73,7 +73,7 @@ private slots:
         page.start();
         QTRY_COMPARE(page.state(), Load::Ready);
         page.markRead(0);
-        QTRY_COMPARE(ToastHost::instance().text(), QStringLiteral("خطای سرور (500)"));
+        QTRY_COMPARE(ToastHost::instance().text(), QStringLiteral("خطای سرور (۵۰۰)"));
         QCOMPARE(env.server.requestCount(), 2);
         QVERIFY(page.notifications()[0].toMap()["unread"].toBool());
     }

@@ -110,7 +110,7 @@ void PortalPagesTest::dashboardFailureLeavesCoursesUnrequested()
     HomePage page;
     page.start();
     QTRY_COMPARE(page.state(), Load::Failed);
-    QCOMPARE(page.errorText(), QStringLiteral("خطای سرور (500)"));
+    QCOMPARE(page.errorText(), QStringLiteral("خطای سرور (۵۰۰)"));
     QTest::qWait(50);
     QCOMPARE(countRequests(env.server, "GET /api/portal/courses"), 0);
     // Retry: both loads.
@@ -229,7 +229,7 @@ void PortalPagesTest::classesFailureKeepsTheSegments()
     ClassesPage page;
     page.start();
     QTRY_COMPARE(page.state(), Load::Failed);
-    QCOMPARE(page.errorText(), QStringLiteral("خطای سرور (502)"));
+    QCOMPARE(page.errorText(), QStringLiteral("خطای سرور (۵۰۲)"));
     page.select(true);
     QTRY_COMPARE(page.state(), Load::Ready);
     QCOMPARE(page.classes().size(), 1);

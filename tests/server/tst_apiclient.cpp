@@ -80,8 +80,8 @@ void ApiClientTest::errorStatusesBecomeMessages_data()
     const QByteArray plain2000(2000, 'x');
     const QByteArray longJson = "{\"code\":\"" + QByteArray(1500, 'y') + "\"}";
     QTest::newRow("404 title only") << 404 << QByteArray(R"({"title":"Not here"})") << "Not here";
-    QTest::newRow("500 empty") << 500 << QByteArray() << "خطای سرور (500)";
-    QTest::newRow("502 blank") << 502 << QByteArray("   \n ") << "خطای سرور (502)";
+    QTest::newRow("500 empty") << 500 << QByteArray() << "خطای سرور (۵۰۰)";
+    QTest::newRow("502 blank") << 502 << QByteArray("   \n ") << "خطای سرور (۵۰۲)";
     QTest::newRow("400 plain text cut at 800") << 400 << plain2000 << QString(800, u'x');
     QTest::newRow("400 cut never halves a character")
         << 400 << QByteArray(799, 'x') + QByteArray("\xf0\x9f\x98\x80") + QByteArray(100, 'y')
@@ -101,9 +101,9 @@ void ApiClientTest::errorStatusesBecomeMessages_data()
     QTest::newRow("403 empty") << 403 << QByteArray() << "شما اجازه انجام این عملیات را ندارید.";
     QTest::newRow("403 server text") << 403 << QByteArray(R"({"message":"دسترسی ندارید"})")
                                      << "دسترسی ندارید";
-    QTest::newRow("304 redirect-like") << 304 << QByteArray() << "خطای سرور (304)";
+    QTest::newRow("304 redirect-like") << 304 << QByteArray() << "خطای سرور (۳۰۴)";
     QTest::newRow("302 with body still generic")
-        << 302 << QByteArray(R"({"message":"moved"})") << "خطای سرور (302)";
+        << 302 << QByteArray(R"({"message":"moved"})") << "خطای سرور (۳۰۲)";
     QTest::newRow("500 with a 5 MB page") << 500 << QByteArray(5 * 1024 * 1024, 'z') << QString(800, u'z');
     QTest::newRow("400 JSON with a wrong-typed message")
         << 400 << QByteArray(R"({"message":{"a":1}})") << R"({"a":1})";
@@ -335,7 +335,7 @@ void ApiClientTest::loginDecodesAnswersAndFailures()
 
     env.server.route("POST", "/api/auth/login", Reply::json(400, R"({"title":"bad"})"));
     ApiException e = apiFailure(ApiClient().login(QStringLiteral("a"), QStringLiteral("b")));
-    QCOMPARE(e.message, QStringLiteral("انجام درخواست ممکن نشد (400)"));
+    QCOMPARE(e.message, QStringLiteral("انجام درخواست ممکن نشد (۴۰۰)"));
     QCOMPARE(e.statusCode, 400);
 
     env.server.route("POST", "/api/auth/login", Reply::text(500, "Server exploded"));
@@ -345,7 +345,7 @@ void ApiClientTest::loginDecodesAnswersAndFailures()
     // An empty message says nothing: the status's own text stands in for it.
     env.server.route("POST", "/api/auth/login", Reply::json(401, R"({"message":""})"));
     e = apiFailure(ApiClient().login(QStringLiteral("a"), QStringLiteral("b")));
-    QCOMPARE(e.message, QStringLiteral("انجام درخواست ممکن نشد (401)"));
+    QCOMPARE(e.message, QStringLiteral("انجام درخواست ممکن نشد (۴۰۱)"));
 }
 
 void ApiClientTest::loginUnauthorisedLeavesSessionAlone()

@@ -388,7 +388,7 @@ void FaultMatrixTest::everyClientMeetsEveryFault_data()
          kServerMessage},
         {Fault::ServerErrorHtml, html, QStringLiteral("انجام درخواست ممکن نشد."), ChatApi::fetchMessage,
          PasswordRecoveryPage::requestFailedMessage, LearningFileTile::downloadFailedMessage},
-        {Fault::ServerErrorEmpty, QStringLiteral("خطای سرور (503)"),
+        {Fault::ServerErrorEmpty, QStringLiteral("خطای سرور (۵۰۳)"),
          QStringLiteral("انجام درخواست ممکن نشد."), ChatApi::fetchMessage,
          PasswordRecoveryPage::requestFailedMessage, LearningFileTile::downloadFailedMessage},
         {Fault::ServerErrorHuge, hugeStart, QStringLiteral("انجام درخواست ممکن نشد."), ChatApi::fetchMessage,
@@ -398,7 +398,7 @@ void FaultMatrixTest::everyClientMeetsEveryFault_data()
         {Fault::TooLarge, QString::fromUtf8(kTooLargeHtml), QStringLiteral("انجام درخواست ممکن نشد."),
          ChatApi::tooLargeMessage, PasswordRecoveryPage::requestFailedMessage,
          LearningFileTile::downloadFailedMessage},
-        {Fault::TooMany, QStringLiteral("خطای سرور (429)"), QStringLiteral("انجام درخواست ممکن نشد."),
+        {Fault::TooMany, QStringLiteral("خطای سرور (۴۲۹)"), QStringLiteral("انجام درخواست ممکن نشد."),
          ChatApi::fetchMessage, PasswordRecoveryPage::requestFailedMessage,
          LearningFileTile::downloadFailedMessage},
         // A success whose body cannot be read: the portal reads it as text, the others give up.
