@@ -120,8 +120,25 @@ ColumnLayout {
             from: 0
             to: logic.sliderMaximum
             value: Math.max(0, Math.min(logic.position, logic.sliderMaximum))
-            focusPolicy: Qt.NoFocus
+            // Arrow keys move through the message a second at a time, Page Up and Down by ten.
+            focusPolicy: Qt.StrongFocus
+            stepSize: 1000
             Accessible.name: logic.seekName
+            Keys.onPressed: (event) => {
+                const step = event.key === Qt.Key_PageUp || event.key === Qt.Key_PageDown ? 10000 : 1000
+                let delta = 0
+                if (event.key === Qt.Key_Right || event.key === Qt.Key_Up || event.key === Qt.Key_PageUp)
+                    delta = step
+                else if (event.key === Qt.Key_Left || event.key === Qt.Key_Down || event.key === Qt.Key_PageDown)
+                    delta = -step
+                else
+                    return
+                // Right to left: the start of the message is at the right edge.
+                if (slider.mirrored && (event.key === Qt.Key_Right || event.key === Qt.Key_Left))
+                    delta = -delta
+                logic.seek(Math.max(0, Math.min(slider.value + delta, logic.sliderMaximum)))
+                event.accepted = true
+            }
             Material.accent: tile.foreground
             onMoved: logic.seek(value)
         }

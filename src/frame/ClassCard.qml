@@ -36,7 +36,12 @@ FocusScope {
         focus: true
         focusPolicy: Qt.NoFocus
         Accessible.role: root.tappable ? Accessible.Button : Accessible.Grouping
-        Accessible.name: (root.card.name || "") + "، " + (root.card.teacher || "")
+        // Everything the card shows, in reading order.
+        Accessible.name: [root.card.name, root.card.teacher, root.card.hasBranch ? root.card.branch : "",
+                          root.card.status, root.card.dates, root.card.hasSchedule ? root.card.schedule : ""]
+                         .concat(root.showScores ? (root.card.scores || []) : [])
+                         .filter(function (part) { return !!part && String(part).length > 0 })
+                         .join("، ")
         onClicked: root.tapped()
         readonly property real radius: Theme.radiusSheet
 

@@ -31,7 +31,8 @@ QString StudentWidgets::persianClassStatus(const Json &value)
 
 QString ScoreChip::text(const QString &label, const Json &value)
 {
-    const QString shown = jsonTextOr(value);
+    // A score is a number the student reads: in Persian digits, whether sent as a number or as text.
+    const QString shown = DateHelper::persianDigits(jsonTextOr(value));
     return label + QStringLiteral(": ") + (shown.isEmpty() ? QStringLiteral("—") : shown);
 }
 

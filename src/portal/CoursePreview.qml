@@ -13,6 +13,10 @@ Rectangle {
     border.color: Theme.cardBorder
     Accessible.role: Accessible.Grouping
     Accessible.name: course.title || ""
+    // Then the rest of what the card shows, in reading order.
+    Accessible.description: [root.course.description || "",
+                             root.course.selected ? StudentWidgets.selectedText : StudentWidgets.viewText]
+                            .filter(function (part) { return part.length > 0 }).join("، ")
 
     Column {
         anchors.fill: parent

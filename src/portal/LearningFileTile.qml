@@ -20,6 +20,9 @@ AbstractButton {
     implicitHeight: implicitContentHeight + topPadding + bottomPadding
     Accessible.role: Accessible.Button
     Accessible.name: logic.title + "، " + (logic.runsCode ? logic.warning + "، " : "") + logic.downloadName
+    // Then what the row says under the title.
+    Accessible.description: [logic.description, logic.dateText]
+                            .filter(function (part) { return !!part && part.length > 0 }).join("، ")
     onClicked: logic.open()
 
     background: Rectangle {

@@ -63,6 +63,8 @@ Page {
             Rectangle {
                 id: summary
                 objectName: "absenceSummary"
+                Accessible.role: Accessible.StaticText
+                Accessible.name: logic.absenceTitle + "، " + logic.summaryLine
                 x: 16
                 width: parent.width - 32
                 height: 72
@@ -110,7 +112,9 @@ Page {
             focus: ListView.isCurrentItem
             focusPolicy: Qt.NoFocus
             Accessible.role: Accessible.Button
-            Accessible.name: modelData.title + "، " + modelData.label
+            // The class, the date and teacher (and any note), then the status.
+            Accessible.name: [modelData.title, modelData.subtitle.replace(/\n/g, "، "), modelData.label]
+                             .filter(function (part) { return part.length > 0 }).join("، ")
             onClicked: logic.openEntry(index)
             background: Rectangle {
                 radius: Theme.radiusCard

@@ -83,6 +83,7 @@ Item {
             implicitHeight: implicitContentHeight + topPadding + bottomPadding
             Accessible.role: Accessible.Grouping
             Accessible.name: modelData.title
+            Accessible.description: modelData.description || ""
             onClicked: logic.openDetails(modelData.id)
             background: Rectangle {
                 radius: Theme.radiusSheet

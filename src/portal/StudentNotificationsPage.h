@@ -19,6 +19,9 @@ class StudentNotificationsPage : public LoadingPage
     Q_PROPERTY(zefamo::RowsModel *notifications READ notificationsModel CONSTANT)
     Q_PROPERTY(QString title READ title CONSTANT)
     Q_PROPERTY(QString emptyText READ emptyText CONSTANT)
+    // What a screen reader hears of a row's state.
+    Q_PROPERTY(QString unreadName READ unreadName CONSTANT)
+    Q_PROPERTY(QString readName READ readName CONSTANT)
 public:
     RowsModel *notificationsModel() { return &m_notificationsModel; }
     using LoadingPage::LoadingPage;
@@ -27,6 +30,8 @@ public:
     QVariantList notifications() const { return m_notifications; }
     QString title() const { return QStringLiteral("اعلان‌ها"); }
     QString emptyText() const { return QStringLiteral("اعلان جدیدی ندارید."); }
+    QString unreadName() const { return QStringLiteral("خوانده‌نشده"); }
+    QString readName() const { return QStringLiteral("خوانده‌شده"); }
 
     void reload() override;
     // Only unread rows react; each tap sends its own request.

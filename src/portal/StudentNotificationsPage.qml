@@ -65,7 +65,9 @@ Page {
             focus: ListView.isCurrentItem
             focusPolicy: Qt.NoFocus
             Accessible.role: Accessible.Button
-            Accessible.name: modelData.title
+            // The title, what the row says under it, and whether it is read yet.
+            Accessible.name: [modelData.title, modelData.subtitle, modelData.unread ? logic.unreadName : logic.readName]
+                             .filter(function (part) { return !!part && part.length > 0 }).join("، ")
             onClicked: logic.markRead(index)
             background: Rectangle {
                 radius: Theme.radiusCard

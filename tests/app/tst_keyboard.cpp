@@ -15,6 +15,7 @@
 #include "server/ApiClient.h"
 #include "server/Session.h"
 
+#include <QAccessible>
 #include <QGuiApplication>
 #include <QQmlApplicationEngine>
 #include <QQmlProperty>
@@ -69,6 +70,83 @@ bool insideViewport(QQuickItem *item, QQuickWindow *window, QString *why)
     return true;
 }
 
+// A text as compared by ear: direction marks and isolates aside, spaces folded.
+QString heard(QString text)
+{
+    text.removeIf([](QChar c) { return c.category() == QChar::Other_Format && c != QChar(0x200C); });
+    return text.simplified();
+}
+
+bool isControl(QAccessibleInterface *face)
+{
+    switch (face->role()) {
+    case QAccessible::Button:
+    case QAccessible::ListItem:
+    case QAccessible::RadioButton:
+    case QAccessible::CheckBox:
+    case QAccessible::PageTab:
+    case QAccessible::Grouping:
+    case QAccessible::StaticText:
+        return true;
+    default:
+        return false;
+    }
+}
+
+bool ignoredByReaders(QQuickItem *item)
+{
+    const QQmlProperty ignored(item, QStringLiteral("Accessible.ignored"), qmlContext(item));
+    return ignored.isValid() && ignored.read().toBool();
+}
+
+// Every shown text under `item` that is not inside another named control of its own.
+void shownTexts(QQuickItem *item, QStringList &texts, bool top = true)
+{
+    if (!item->isVisible() || item->opacity() <= 0)
+        return;
+    if (!top) {
+        if (QAccessibleInterface *face = QAccessible::queryAccessibleInterface(item);
+            face && isControl(face) && !face->text(QAccessible::Name).isEmpty() &&
+            !item->inherits("QQuickText"))
+            return;
+    }
+    // Icons are glyphs of the icon font, hidden from the reader on purpose.
+    if (item->inherits("QQuickText") && !ignoredByReaders(item)) {
+        // Line by line: a reader pauses where the name puts a comma.
+        for (const QString &line : item->property("text").toString().split(u'\n')) {
+            if (const QString text = heard(line); !text.isEmpty())
+                texts.append(text);
+        }
+    }
+    for (QQuickItem *child : item->childItems())
+        shownTexts(child, texts, false);
+}
+
+// Rows and cards (named controls holding texts) whose name leaves out a text they show.
+void unheard(QQuickItem *item, QQuickWindow *window, QStringList &problems)
+{
+    if (!item->isVisible())
+        return;
+    QAccessibleInterface *face = QAccessible::queryAccessibleInterface(item);
+    if (face && isControl(face) && !item->inherits("QQuickText")) {
+        // What a reader says of it: the name, then the description.
+        const QString name =
+            heard(face->text(QAccessible::Name) + u' ' + face->text(QAccessible::Description));
+        const QRectF r = item->mapRectToScene(QRectF(0, 0, item->width(), item->height()));
+        if (!heard(face->text(QAccessible::Name)).isEmpty() &&
+            r.intersects(QRectF(0, 0, window->width(), window->height()))) {
+            QStringList texts;
+            shownTexts(item, texts);
+            for (const QString &text : texts) {
+                if (!name.contains(text))
+                    problems.append(QStringLiteral("«%1» shows «%2»").arg(name, text));
+            }
+        }
+    }
+    for (QQuickItem *child : item->childItems())
+        unheard(child, window, problems);
+}
+
 } // namespace
 
 // Every screen by keyboard alone: Tab visits only visible, named controls inside the viewport, and
@@ -99,6 +177,8 @@ private slots:
 
     void tabWalk_data();
     void tabWalk();
+    void screenReaderHearsWhatIsShown_data() { tabWalk_data(); }
+    void screenReaderHearsWhatIsShown();
     void enterAndSpaceOpenAClassFromTheDashboard_data();
     void enterAndSpaceOpenAClassFromTheDashboard();
     void escapeAndAltLeftGoBack();
@@ -284,6 +364,32 @@ void KeyboardTest::tabWalk_data()
     QTest::newRow("profile") << "profile" << 420 << 6;
     QTest::newRow("change password") << "change password" << 420 << 6;
     QTest::newRow("licences") << "licences" << 1100 << 8;
+}
+
+// What a screen reader hears on a row or card holds every text shown on it.
+void KeyboardTest::screenReaderHearsWhatIsShown()
+{
+    QFETCH(QString, screen);
+    QFETCH(int, width);
+    if (screen != u"login" && !screen.startsWith(u"recovery"))
+        signIn();
+    load(width, 800);
+    open(screen);
+    QStringList problems;
+    unheard(window->contentItem(), window, problems);
+    problems.removeDuplicates();
+    QVERIFY2(problems.isEmpty(), qPrintable(problems.join(u'\n')));
+
+    // States and counts are heard too: whether a notification is read, and the absences.
+    if (screen == u"notifications") {
+        const QString first = accessibleName(find("notification0"));
+        QVERIFY2(first.endsWith(QStringLiteral("خوانده‌نشده")) ||
+                     first.endsWith(QStringLiteral("خوانده‌شده")),
+                 qPrintable(first));
+    }
+    if (screen == u"attendance")
+        QVERIFY(accessibleName(find("absenceSummary"))
+                    .startsWith(QStringLiteral("تعداد غیبت‌ها: ")));
 }
 
 void KeyboardTest::tabWalk()

@@ -43,14 +43,15 @@ private slots:
     {
         QTest::addColumn<QByteArray>("value");
         QTest::addColumn<QString>("text");
-        QTest::newRow("zero") << QByteArray("0") << "کل: 0";
+        QTest::newRow("zero") << QByteArray("0") << "کل: ۰";
         QTest::newRow("empty text") << QByteArray("\"\"") << "کل: —";
         QTest::newRow("nothing") << QByteArray("null") << "کل: —";
-        QTest::newRow("float keeps its form") << QByteArray("17.0") << "کل: 17.0";
-        QTest::newRow("half") << QByteArray("18.5") << "کل: 18.5";
+        QTest::newRow("float keeps its form") << QByteArray("17.0") << "کل: ۱۷.۰";
+        QTest::newRow("half") << QByteArray("18.5") << "کل: ۱۸.۵";
         QTest::newRow("blank text is shown") << QByteArray("\" \"") << "کل:  ";
-        QTest::newRow("out of range is not judged") << QByteArray("45") << "کل: 45";
+        QTest::newRow("out of range is not judged") << QByteArray("45") << "کل: ۴۵";
         QTest::newRow("text grade") << QByteArray("\"عالی\"") << "کل: عالی";
+        QTest::newRow("a number sent as text") << QByteArray("\"19.75\"") << "کل: ۱۹.۷۵";
     }
     void scoreChip()
     {
@@ -107,7 +108,7 @@ private slots:
     void markZeroAndEmpty()
     {
         QCOMPARE(ClassCard::present(parse(R"({"mark":0})"))["scores"].toStringList().first(),
-                 QStringLiteral("کل: 0"));
+                 QStringLiteral("کل: ۰"));
         QCOMPARE(ClassCard::present(parse(R"({"mark":""})"))["scores"].toStringList().first(),
                  QStringLiteral("کل: —"));
     }
