@@ -21,8 +21,9 @@ AbstractButton {
     Accessible.role: Accessible.Button
     Accessible.name: logic.title + "، " + (logic.runsCode ? logic.warning + "، " : "") + logic.downloadName
     // Then what the row says under the title.
-    Accessible.description: [logic.description, logic.dateText]
-                            .filter(function (part) { return !!part && part.length > 0 }).join("، ")
+    Accessible.description: logic.description.length > 0 && logic.dateText.length > 0
+                            ? logic.description + "، " + logic.dateText
+                            : logic.description + logic.dateText
     onClicked: logic.open()
 
     background: Rectangle {
