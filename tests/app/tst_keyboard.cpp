@@ -159,12 +159,14 @@ private slots:
     {
         QmlWatch::install();
         setUpApplication(*qGuiApp);
-        port = portal.listen(0);
-        QVERIFY(port);
     }
     void init()
     {
         QmlWatch::problems().clear();
+        // A portal of its own for each row: a recovery code sent by one row never holds back the next.
+        portalHolder = std::make_unique<DemoPortal>();
+        port = portal().listen(0);
+        QVERIFY(port);
         env = std::make_unique<TestEnv>();
         AppConfig::setApiBaseUrl(QStringLiteral("http://127.0.0.1:%1").arg(port));
     }
@@ -220,7 +222,8 @@ private:
     // Opens the screen named by a row of the table and waits until `ready` shows.
     void open(const QString &screen);
 
-    DemoPortal portal;
+    std::unique_ptr<DemoPortal> portalHolder;
+    DemoPortal &portal() { return *portalHolder; }
     quint16 port = 0;
     std::unique_ptr<TestEnv> env;
     std::unique_ptr<QQmlApplicationEngine> engine;
@@ -551,17 +554,17 @@ void KeyboardTest::controlShortcutsSwitchTabsAndF5Reloads()
         QTRY_COMPARE(shell->property("currentIndex").toInt(), tab - 1);
     }
     const QString dashboard = QStringLiteral("/api/portal/dashboard");
-    const int before = portal.requests(dashboard);
+    const int before = portal().requests(dashboard);
     key(Qt::Key_F5);
-    QTRY_COMPARE(portal.requests(dashboard), before + 1);
+    QTRY_COMPARE(portal().requests(dashboard), before + 1);
     key(Qt::Key_R, Qt::ControlModifier);
-    QTRY_COMPARE(portal.requests(dashboard), before + 2);
+    QTRY_COMPARE(portal().requests(dashboard), before + 2);
     // A pushed page reloads itself, not the home hidden under it.
     open(QStringLiteral("notifications"));
-    const int notificationsBefore = portal.requests(QStringLiteral("/api/notifications"));
+    const int notificationsBefore = portal().requests(QStringLiteral("/api/notifications"));
     key(Qt::Key_F5);
-    QTRY_COMPARE(portal.requests(QStringLiteral("/api/notifications")), notificationsBefore + 1);
-    QCOMPARE(portal.requests(dashboard), before + 2);
+    QTRY_COMPARE(portal().requests(QStringLiteral("/api/notifications")), notificationsBefore + 1);
+    QCOMPARE(portal().requests(dashboard), before + 2);
 }
 
 void KeyboardTest::focusRingFollowsKeyboardOnly()

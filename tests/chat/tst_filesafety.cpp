@@ -376,7 +376,7 @@ private slots:
         const QVariantMap huge =
             ChatsPage::rowOf(parseJson(R"({"classId":1e19,"unreadCount":1e19,"className":"x"})"));
         QVERIFY(!huge.value(QStringLiteral("openable")).toBool());
-        QCOMPARE(huge.value(QStringLiteral("unread")).toString(), QStringLiteral("9007199254740992"));
+        QCOMPARE(huge.value(QStringLiteral("unread")).toString(), QStringLiteral("۹۰۰۷۱۹۹۲۵۴۷۴۰۹۹۲"));
         const QVariantMap negative = ChatsPage::rowOf(parseJson(R"({"classId":-4,"unreadCount":-2})"));
         QVERIFY(!negative.value(QStringLiteral("openable")).toBool());
         QCOMPARE(negative.value(QStringLiteral("unread")).toString(), QString());
