@@ -23,11 +23,26 @@ bool validType(const QString &type)
                         [](QChar c) { return c.category() == QChar::Other_Control; });
 }
 
-// Oldest first, by id: the server's order is not trusted.
-void newestLast(QList<Activity> &activities)
+// The newest few, oldest first by id: the server's order is not trusted.
+void keepNewest(QList<Activity> &activities, qsizetype count)
 {
     std::stable_sort(activities.begin(), activities.end(),
                      [](const Activity &a, const Activity &b) { return a.order < b.order; });
+    if (activities.size() > count)
+        activities = activities.mid(activities.size() - std::max<qsizetype>(count, 0));
+}
+
+bool writtenByTheStudent(const Json &message)
+{
+    const Json &mine = jsonMember(message, "isMine");
+    return mine.is_boolean() && mine.get<bool>();
+}
+
+// What a notification says of a message: its text, or that it carries a file.
+QString messageBody(const Json &message)
+{
+    const QString text = jsonTextOr(jsonMember(message, "text"));
+    return ActivityWatch::excerpt(text.trimmed().isEmpty() ? QStringLiteral("پیوست") : text);
 }
 } // namespace
 
@@ -218,30 +233,22 @@ void ActivityWatch::takeClassMessages(qint64 classId, const QString &className, 
         if (!id || *id >= kMaxId)
             continue;
         newest = std::max(newest, *id);
-        const Json &mine = jsonMember(message, "isMine");
-        if ((mine.is_boolean() && mine.get<bool>()) || (knew && *id <= known))
+        if (writtenByTheStudent(message) || (knew && *id <= known))
             continue;
         Activity activity;
         activity.kind = Activity::ClassMessage;
         activity.key = QStringLiteral("class:") + QString::number(classId) + u':' + QString::number(*id);
         const QString sender = jsonTextOr(jsonMember(message, "senderName")).simplified();
         activity.title = excerpt(sender.isEmpty() ? className : sender + QStringLiteral(" — ") + className);
-        QString text = jsonTextOr(jsonMember(message, "text"));
-        if (text.trimmed().isEmpty())
-            text = QStringLiteral("پیوست");
-        activity.body = excerpt(text);
+        activity.body = messageBody(message);
         activity.classId = classId;
         activity.className = className;
         activity.order = *id;
         fresh.append(activity);
     }
-    newestLast(fresh);
     // Without a message known before, only the newest, as many as the count grew by, are new to
     // the student (the rest were unread already when the account was first watched).
-    if (!knew && fresh.size() > growth)
-        fresh = fresh.mid(fresh.size() - std::max<qint64>(growth, 0));
-    if (fresh.size() > kMaxAnnouncedAtOnce)
-        fresh = fresh.mid(fresh.size() - kMaxAnnouncedAtOnce);
+    keepNewest(fresh, knew ? kMaxAnnouncedAtOnce : std::min<qint64>(growth, kMaxAnnouncedAtOnce));
     m_lastMessage.insert(classId, newest);
     // Read: the growth is heard of.
     if (m_unread.contains(classId))
@@ -309,8 +316,7 @@ void ActivityWatch::takeDirectMessages(const QString &type, qint64 id, const Jso
             continue;
         newest = std::max(newest, *messageId);
         // A conversation read for the first time: what is there is known.
-        const Json &mine = jsonMember(message, "isMine");
-        if (!known || (mine.is_boolean() && mine.get<bool>()) || *messageId <= *known)
+        if (!known || writtenByTheStudent(message) || *messageId <= *known)
             continue;
         Activity activity;
         activity.kind = Activity::DirectMessage;
@@ -318,19 +324,14 @@ void ActivityWatch::takeDirectMessages(const QString &type, qint64 id, const Jso
                        QString::number(id) + u':' + QString::number(*messageId);
         const QString sender = jsonTextOr(jsonMember(message, "senderName")).simplified();
         activity.title = excerpt(sender.isEmpty() ? conversation->name : sender);
-        QString text = jsonTextOr(jsonMember(message, "text"));
-        if (text.trimmed().isEmpty())
-            text = QStringLiteral("پیوست");
-        activity.body = excerpt(text);
+        activity.body = messageBody(message);
         activity.recipientType = type;
         activity.recipientId = id;
         activity.recipientName = conversation->name;
         activity.order = *messageId;
         fresh.append(activity);
     }
-    newestLast(fresh);
-    if (fresh.size() > kMaxAnnouncedAtOnce)
-        fresh = fresh.mid(fresh.size() - kMaxAnnouncedAtOnce);
+    keepNewest(fresh, kMaxAnnouncedAtOnce);
     conversation->last = newest;
     save();
     for (const Activity &activity : fresh)
@@ -369,9 +370,7 @@ void ActivityWatch::takeNotifications(const Json &answer)
         m_notificationFloor = std::max(m_notificationFloor, m_notifications[drop - 1]);
         m_notifications.remove(0, drop);
     }
-    newestLast(fresh);
-    if (fresh.size() > kMaxAnnouncedAtOnce)
-        fresh = fresh.mid(fresh.size() - kMaxAnnouncedAtOnce);
+    keepNewest(fresh, kMaxAnnouncedAtOnce);
     m_notificationsKnown = true;
     save();
     for (const Activity &activity : fresh)
