@@ -472,6 +472,9 @@ void ConversationTest::directConversationsSeenAreFollowed()
     other->start();
     QTRY_COMPARE(countRequests(env.server, "POST", "/read"), 1);
     QCOMPARE(ActivityWatch::instance().followed().size(), 1);
+    // Every exchange ends before the pages go (an exchange cut off by its page's end is another test's).
+    QTRY_VERIFY(!other->timeline()->refreshing() && !page->timeline()->refreshing());
+    QTest::qWait(200);
 }
 
 void ConversationTest::refreshFailuresAreSilent()
