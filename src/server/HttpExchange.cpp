@@ -67,6 +67,11 @@ QCoro::Task<HttpResponse> httpExchange(QNetworkRequest request, QByteArray verb,
         body ? nam.sendCustomRequest(request, verb, *body) : nam.sendCustomRequest(request, verb),
         [](QNetworkReply *r) { r->deleteLater(); });
 
+    // The reply is deleted on a later turn than the one this exchange ends on, and the network
+    // thread may still deliver a head, a body or upload progress to it until then (an abort ends
+    // the exchange while such signals are queued). Every slot that reads this frame or the caller's
+    // callback hangs on this object, so that they all go with the frame.
+    QObject frame;
     QString limitReason;
     QTimer connectTimer;
     QTimer headTimer;
@@ -110,7 +115,7 @@ QCoro::Task<HttpResponse> httpExchange(QNetworkRequest request, QByteArray verb,
     }
 
     if (uploadProgress)
-        QObject::connect(raw, &QNetworkReply::uploadProgress, raw, uploadProgress);
+        QObject::connect(raw, &QNetworkReply::uploadProgress, &frame, uploadProgress);
 
     // The body is taken as it arrives, so that no more than its limit is ever held: the limit of a
     // successful answer, or the part of any other answer that its message needs.
@@ -139,7 +144,7 @@ QCoro::Task<HttpResponse> httpExchange(QNetworkRequest request, QByteArray verb,
         }
         received += raw->readAll();
     };
-    QObject::connect(raw, &QNetworkReply::metaDataChanged, raw, [raw, &tooLarge, &cut, &limitFor] {
+    QObject::connect(raw, &QNetworkReply::metaDataChanged, &frame, [raw, &tooLarge, &cut, &limitFor] {
         if (!raw->attribute(QNetworkRequest::HttpStatusCodeAttribute).isValid() || tooLarge || cut)
             return;
         // A declared length over the limit is refused before a byte of the body is read.
@@ -150,7 +155,7 @@ QCoro::Task<HttpResponse> httpExchange(QNetworkRequest request, QByteArray verb,
             raw->abort();
         }
     });
-    QObject::connect(raw, &QNetworkReply::readyRead, raw, take);
+    QObject::connect(raw, &QNetworkReply::readyRead, &frame, take);
 
     // The floor is measured from the head on: an upload before it is not the answer's doing. An
     // abort resumes this coroutine at once, and it may end before abort() returns: nothing of its

@@ -6,6 +6,9 @@
 #include "server/HttpExchange.h"
 #include "server/Session.h"
 
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
+#include <QPointer>
 #include <QtTest>
 
 using namespace zefamo;
@@ -69,6 +72,7 @@ private slots:
     void serverCookiesAreNeitherKeptNorSent();
     void originWithTrailingSlashJoinsPathsOnce();
     void connectionsTheServerClosedAreNotReused();
+    void signalsAfterTheExchangeEndedTouchNothing();
 };
 
 void ApiClientTest::errorStatusesBecomeMessages_data()
@@ -552,6 +556,46 @@ void ApiClientTest::connectionsTheServerClosedAreNotReused()
         QTRY_COMPARE(env.server.idleClosed(), 2 * round + 2);
     }
     QCOMPARE(env.server.requestCount(), 8);
+}
+
+// A reply lives until the next turn after its exchange ended, and the network thread may still
+// deliver a head or a body to it: an abort finishes the exchange at once while such signals are
+// already queued. They must find nothing of the ended exchange. (The sanitizer build sees a
+// slot that reads the ended exchange.)
+void ApiClientTest::signalsAfterTheExchangeEndedTouchNothing()
+{
+    RecordingServer server;
+    QVERIFY(server.start());
+    server.route("GET", "/held", Reply::never());
+    QNetworkAccessManager manager;
+    QNetworkRequest request(QUrl(server.origin() + QStringLiteral("/held")));
+    HttpLimits limits;
+    limits.floorWindow = std::chrono::milliseconds(50);
+    limits.afterHead = std::chrono::seconds(5);
+    bool ended = false;
+    QString kind;
+    auto exchange = [&]() -> QCoro::Task<> {
+        try {
+            co_await httpExchange(request, "GET", std::nullopt, limits, &manager, [](qint64, qint64) {});
+        } catch (const TransportFailure &failure) {
+            kind = failure.kind;
+        }
+        ended = true;
+    };
+    auto task = exchange();
+    QTRY_COMPARE(server.requestCount(), 1);
+    const auto replies = manager.findChildren<QNetworkReply *>();
+    QCOMPARE(replies.size(), 1);
+    QPointer<QNetworkReply> reply = replies.first();
+    reply->abort();
+    QVERIFY(ended);
+    QCOMPARE(kind, QStringLiteral("OperationCanceledError"));
+    QVERIFY(reply);
+    // What the network thread had queued before the abort arrives now.
+    emit reply->metaDataChanged();
+    emit reply->readyRead();
+    emit reply->uploadProgress(10, 10);
+    QTRY_VERIFY(!reply);
 }
 
 QTEST_GUILESS_MAIN(ApiClientTest)
