@@ -12,6 +12,7 @@ namespace zefamo {
 
 namespace {
 QString g_testFolder;
+QString g_testDraftsFolder;
 
 constexpr QFileDevice::Permissions kOwnerOnly = QFileDevice::ReadOwner | QFileDevice::WriteOwner |
                                                 QFileDevice::ExeOwner | QFileDevice::ReadUser |
@@ -23,6 +24,27 @@ void PrivateFiles::setFolderForTests(const QString &folder)
     g_testFolder = folder;
 }
 
+// Makes `path` when missing and keeps it owner-only, also when an older version or another program
+// made it open to others; empty when either fails.
+static QString privateFolder(const QString &path, const char *what)
+{
+    QDir dir(path);
+    if (!dir.exists() && !QDir().mkpath(path)) {
+        qCWarning(lcApp) << "the folder of" << what << "cannot be made";
+        return {};
+    }
+    if (QFile::permissions(path) != kOwnerOnly && !QFile::setPermissions(path, kOwnerOnly)) {
+        qCWarning(lcApp) << "the folder of" << what << "cannot be made private";
+        return {};
+    }
+    return path;
+}
+
+void PrivateFiles::setDraftsFolderForTests(const QString &folder)
+{
+    g_testDraftsFolder = folder;
+}
+
 QString PrivateFiles::folder()
 {
     const QString base = g_testFolder.isEmpty()
@@ -30,23 +52,31 @@ QString PrivateFiles::folder()
                              : g_testFolder;
     if (base.isEmpty())
         return {};
-    const QString path = base + QStringLiteral("/copies");
-    QDir dir(path);
-    if (!dir.exists() && !QDir().mkpath(path)) {
-        qCWarning(lcApp) << "the folder of working copies cannot be made";
+    return privateFolder(base + QStringLiteral("/copies"), "working copies");
+}
+
+QString PrivateFiles::draftsFolder()
+{
+    const QString base = g_testDraftsFolder.isEmpty()
+                             ? QStandardPaths::writableLocation(QStandardPaths::AppDataLocation)
+                             : g_testDraftsFolder;
+    if (base.isEmpty())
         return {};
-    }
-    // Owner-only, also when an older version or another program made it open to others.
-    if (QFile::permissions(path) != kOwnerOnly && !QFile::setPermissions(path, kOwnerOnly)) {
-        qCWarning(lcApp) << "the folder of working copies cannot be made private";
-        return {};
-    }
-    return path;
+    return privateFolder(base + QStringLiteral("/drafts"), "draft attachments");
 }
 
 void PrivateFiles::removeAll()
 {
     removeOlderThan(std::chrono::seconds(-1));
+    const QString drafts = draftsFolder();
+    if (drafts.isEmpty())
+        return;
+    QDirIterator it(drafts, QDir::Files | QDir::Hidden | QDir::System);
+    while (it.hasNext()) {
+        it.next();
+        if (!QFile::remove(it.filePath()))
+            qCWarning(lcApp) << "a draft attachment could not be removed";
+    }
 }
 
 void PrivateFiles::removeOlderThan(std::chrono::seconds age)

@@ -13,12 +13,18 @@ class PrivateFiles
 public:
     // The folder, made (owner-only) when missing; empty when it cannot be made.
     static QString folder();
-    // Removes every working copy (at sign-out). Files held open elsewhere stay, and go at a later start.
+    // The folder of attachments waiting in unsent drafts (owner-only, made when missing; empty when
+    // it cannot be made). Unlike the working copies, these are kept however old they are, under the
+    // application's data location, until they are sent, removed or the student signs out.
+    static QString draftsFolder();
+    // Removes every working copy and draft attachment (at sign-out). Files held open elsewhere stay, and go
+    // at a later start.
     static void removeAll();
     // Removes the copies last changed more than `age` ago (at start).
     static void removeOlderThan(std::chrono::seconds age);
     // For tests: another folder instead of the cache location's (empty restores it).
     static void setFolderForTests(const QString &folder);
+    static void setDraftsFolderForTests(const QString &folder);
 };
 
 } // namespace zefamo

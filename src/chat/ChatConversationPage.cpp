@@ -46,13 +46,19 @@ void ChatConversationPage::setTitle(const QString &title)
 
 QString ChatConversationPage::path() const
 {
-    if (isClassConversation())
-        return QStringLiteral("/api/chat/classes/") + QString::number(m_classId) +
-               QStringLiteral("/messages");
+    return isClassConversation() ? classPath(m_classId) : directPath(m_recipientType, m_recipientId);
+}
+
+QString ChatConversationPage::classPath(qint64 classId)
+{
+    return QStringLiteral("/api/chat/classes/") + QString::number(classId) + QStringLiteral("/messages");
+}
+
+QString ChatConversationPage::directPath(const QString &recipientType, qint64 recipientId)
+{
     // The kind comes from the server's list; encoded, it stays one segment of the path.
-    return QStringLiteral("/api/chat/direct/") +
-           QString::fromLatin1(QUrl::toPercentEncoding(m_recipientType)) + u'/' +
-           QString::number(m_recipientId) + QStringLiteral("/messages");
+    return QStringLiteral("/api/chat/direct/") + QString::fromLatin1(QUrl::toPercentEncoding(recipientType)) +
+           u'/' + QString::number(recipientId) + QStringLiteral("/messages");
 }
 
 QVariantMap ChatConversationPage::texts() const
@@ -98,6 +104,7 @@ void ChatConversationPage::start()
     if (m_started)
         return;
     m_started = true;
+    m_composer.keepDrafts(path());
     m_timeline.load(false);
     if (isClassConversation())
         loadMembers();

@@ -54,8 +54,10 @@ public:
     QString title() const { return m_title; }
     void setTitle(const QString &title);
     bool isClassConversation() const { return m_classId > 0; }
-    // The messages path of this conversation.
+    // The messages path of this conversation, and of a class's or a person's.
     QString path() const;
+    static QString classPath(qint64 classId);
+    static QString directPath(const QString &recipientType, qint64 recipientId);
     // Whether a fetched page is full, so that older messages may exist.
     int pageSize() const { return isClassConversation() ? kClassPage : kDirectPage; }
 

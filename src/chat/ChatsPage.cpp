@@ -1,6 +1,8 @@
 #include "ChatsPage.h"
 #include "base/PersianNumber.h"
 
+#include "ChatConversationPage.h"
+#include "ConversationDrafts.h"
 #include "base/JsonText.h"
 #include "base/Routes.h"
 #include "server/ApiClient.h"
@@ -17,7 +19,8 @@ QVariantMap ChatsPage::texts() const
             {QStringLiteral("empty"),
              QStringLiteral("گفت‌وگویی برای نمایش وجود ندارد.")},
             {QStringLiteral("pageTitle"), QStringLiteral("گفت‌وگوها")},
-            {QStringLiteral("unread"), QStringLiteral("پیام خوانده‌نشده")}};
+            {QStringLiteral("unread"), QStringLiteral("پیام خوانده‌نشده")},
+            {QStringLiteral("draft"), QStringLiteral("پیش‌نویس")}};
 }
 
 QVariantMap ChatsPage::rowOf(const Json &record)
@@ -57,10 +60,24 @@ QCoro::Task<> ChatsPage::load()
                 rows.append(rowOf(record));
         }
         m_rows = rows;
+        refreshDrafts();
         finishLoad();
     } catch (const std::exception &e) {
         if (self && isCurrent(generation))
             failLoad(e);
+    }
+}
+
+void ChatsPage::refreshDrafts()
+{
+    for (QVariant &row : m_rows) {
+        QVariantMap fields = row.toMap();
+        const QVariant classId = fields.value(QStringLiteral("classId"));
+        fields.insert(QStringLiteral("draft"),
+                      classId.isValid()
+                          ? ConversationDrafts::excerpt(ChatConversationPage::classPath(classId.toLongLong()))
+                          : QString());
+        row = fields;
     }
 }
 

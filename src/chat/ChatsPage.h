@@ -22,7 +22,7 @@ public:
     RowsModel *rowsModel() { return &m_rowsModel; }
     using LoadingPage::LoadingPage;
 
-    // classId (or none), title, subtitle, unread, openable
+    // classId (or none), title, subtitle, unread, openable, draft
     QVariantList rows() const { return m_rows; }
     QVariantMap texts() const;
     static QVariantMap rowOf(const Json &record);
@@ -40,13 +40,15 @@ Q_SIGNALS:
 
 private:
     QCoro::Task<> load();
+    // Each row's "draft": what the student left unsent there.
+    void refreshDrafts();
 
     QVariantList m_rows;
     bool m_conversationOpen = false;
     RowsModel m_rowsModel{this,
                           &LoadingPage::changed,
                           [this] { return rows(); },
-                          {"badge", "glyph", "openable", "subtitle", "title", "unread"}};
+                          {"badge", "draft", "glyph", "openable", "subtitle", "title", "unread"}};
 };
 
 } // namespace zefamo

@@ -83,6 +83,8 @@ Page {
                     round: true
                     title: modelData.title
                     subtitle: modelData.subtitle
+                    draft: modelData.draft
+                    draftLabel: logic.texts.draft
                     badge: modelData.unread
                     badgeName: logic.texts.unread
                     openable: modelData.openable

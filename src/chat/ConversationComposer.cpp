@@ -3,6 +3,7 @@
 
 #include "ChatApi.h"
 #include "ChatConversationPage.h"
+#include "ConversationDrafts.h"
 #include "base/Assign.h"
 
 #include <QCoroTimer>
@@ -18,7 +19,29 @@ ConversationComposer::ConversationComposer(ChatConversationPage &page) : QObject
 
 void ConversationComposer::setText(const QString &text)
 {
-    assignProperty(this, m_text, text, &ConversationComposer::textChanged);
+    if (text == m_text)
+        return;
+    m_text = text;
+    if (!m_draft.isEmpty())
+        ConversationDrafts::saveText(m_draft, m_text);
+    Q_EMIT textChanged();
+}
+
+void ConversationComposer::keepDrafts(const QString &conversation)
+{
+    m_draft = conversation;
+    ConversationDrafts::Draft draft = ConversationDrafts::load(conversation);
+    if (!draft.text.isEmpty() && m_text.isEmpty()) {
+        m_text = draft.text;
+        Q_EMIT textChanged();
+    }
+    if (draft.bytes && !attachmentPending()) {
+        m_pendingBytes = std::move(draft.bytes);
+        m_pendingName = draft.name;
+        ++m_pendingSerial;
+        Q_EMIT pendingChanged();
+        updateAvailability();
+    }
 }
 
 void ConversationComposer::setSending(bool sending)
@@ -98,6 +121,8 @@ void ConversationComposer::setPending(QByteArray bytes, QString name)
 {
     m_pendingBytes = std::move(bytes);
     m_pendingName = std::move(name);
+    if (!m_draft.isEmpty())
+        ConversationDrafts::savePending(m_draft, *m_pendingBytes, m_pendingName);
     ++m_pendingSerial;
     Q_EMIT pendingChanged();
     updateAvailability();
@@ -107,6 +132,8 @@ void ConversationComposer::dropPending()
 {
     m_pendingBytes.reset();
     m_pendingName.clear();
+    if (!m_draft.isEmpty())
+        ConversationDrafts::clearPending(m_draft);
     Q_EMIT pendingChanged();
     updateAvailability();
 }

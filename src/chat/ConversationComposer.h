@@ -66,9 +66,12 @@ public:
     QString hint() const;
     static const QStringList &pickableExtensions();
     QStringList fileFilters() const;
-    // "NN" of the upload, rounded half away from zero, in ASCII digits.
+    // "NN" of the upload, rounded half away from zero, in Persian digits.
     static QString percentText(double progress);
 
+    // From now on the text and the attachment are kept as the draft of `conversation` (its messages
+    // path), and what that draft held comes back.
+    void keepDrafts(const QString &conversation);
     // The attachment waiting to be sent (a picked file or a finished recording).
     void setPending(QByteArray bytes, QString name);
     Q_INVOKABLE void clearPending();
@@ -104,6 +107,8 @@ private:
     static QCoro::Task<QByteArray> readFile(QString path);
 
     ChatConversationPage &m_page;
+    // The conversation whose draft this is; empty until the conversation opens.
+    QString m_draft;
     QString m_text;
     bool m_sending = false;
     double m_uploadProgress = -1;

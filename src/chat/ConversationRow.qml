@@ -16,13 +16,17 @@ AbstractButton {
     property string badge
     property string badgeName
     property bool openable: true
+    // What the student left unsent here, after its label; empty when nothing is.
+    property string draft
+    property string draftLabel
 
     padding: 12
     implicitHeight: Math.max(64, implicitContentHeight + topPadding + bottomPadding)
     focusPolicy: Qt.NoFocus
     Accessible.role: Accessible.Button
     Accessible.name: badge.length > 0 ? title + "، " + badge + " " + badgeName : title
-    Accessible.description: subtitle
+    Accessible.description: [subtitle, draft.length > 0 ? draftLabel + ": " + draft : ""]
+                            .filter((part) => part.length > 0).join("، ")
 
     background: Rectangle {
         radius: Theme.radiusSheet
@@ -90,6 +94,18 @@ AbstractButton {
                 font.family: Theme.fontFamily
                 font.pixelSize: Theme.fontM
                 color: Theme.mutedText
+                horizontalAlignment: Text.AlignLeft
+            }
+            PlainText {
+                objectName: "draft"
+                Layout.fillWidth: true
+                visible: row.draft.length > 0
+                text: row.draftLabel + ": " + row.draft
+                maximumLineCount: 1
+                elide: Text.ElideRight
+                font.family: Theme.fontFamily
+                font.pixelSize: Theme.fontM
+                color: Theme.alert
                 horizontalAlignment: Text.AlignLeft
             }
         }

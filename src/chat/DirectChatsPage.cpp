@@ -1,6 +1,8 @@
 #include "DirectChatsPage.h"
 
 #include "ChatApi.h"
+#include "ChatConversationPage.h"
+#include "ConversationDrafts.h"
 #include "base/Routes.h"
 #include "frame/ShowToastError.h"
 
@@ -21,7 +23,8 @@ QVariantMap DirectChatsPage::texts() const
 {
     return {{QStringLiteral("title"), QStringLiteral("پیام‌های خصوصی")},
             {QStringLiteral("empty"), QStringLiteral("مخاطبی برای گفتگو وجود ندارد.")},
-            {QStringLiteral("retry"), QStringLiteral("تلاش دوباره")}};
+            {QStringLiteral("retry"), QStringLiteral("تلاش دوباره")},
+            {QStringLiteral("draft"), QStringLiteral("پیش‌نویس")}};
 }
 
 QVariantMap DirectChatsPage::rowOf(const Json &record)
@@ -59,6 +62,7 @@ QCoro::Task<> DirectChatsPage::load()
                 rows.append(rowOf(record));
         }
         m_rows = rows;
+        refreshDrafts();
         finishLoad();
     } catch (const std::exception &e) {
         if (self && isCurrent(generation)) {
@@ -66,6 +70,28 @@ QCoro::Task<> DirectChatsPage::load()
             failLoad(e);
         }
     }
+}
+
+void DirectChatsPage::refreshDrafts()
+{
+    for (QVariant &row : m_rows) {
+        QVariantMap fields = row.toMap();
+        const bool openable = fields.value(QStringLiteral("openable")).toBool();
+        fields.insert(QStringLiteral("draft"),
+                      openable ? ConversationDrafts::excerpt(ChatConversationPage::directPath(
+                                     fields.value(QStringLiteral("recipientType")).toString(),
+                                     fields.value(QStringLiteral("recipientId")).toLongLong()))
+                               : QString());
+        row = fields;
+    }
+}
+
+void DirectChatsPage::returned()
+{
+    if (state() != Load::Ready)
+        return;
+    refreshDrafts();
+    Q_EMIT changed();
 }
 
 void DirectChatsPage::open(int index)

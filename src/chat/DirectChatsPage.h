@@ -26,7 +26,7 @@ public:
     explicit DirectChatsPage(QObject *parent = nullptr);
     ~DirectChatsPage() override;
 
-    // recipientType, recipientId (or none), title, subtitle, openable
+    // recipientType, recipientId (or none), title, subtitle, openable, draft
     QVariantList rows() const { return m_rows; }
     QVariantMap texts() const;
     static QVariantMap rowOf(const Json &record);
@@ -34,16 +34,19 @@ public:
     // Asks for the recipients; a failure is shown as a toast and leaves the retry button.
     void reload() override;
     Q_INVOKABLE void open(int index);
+    // The student came back from a conversation: its row says again whether a draft is left.
+    Q_INVOKABLE void returned();
 
 private:
     QCoro::Task<> load();
+    void refreshDrafts();
 
     QVariantList m_rows;
     std::unique_ptr<ChatApi> m_api;
     RowsModel m_rowsModel{this,
                           &LoadingPage::changed,
                           [this] { return rows(); },
-                          {"badge", "glyph", "openable", "subtitle", "title"}};
+                          {"badge", "draft", "glyph", "openable", "subtitle", "title"}};
 };
 
 } // namespace zefamo

@@ -17,6 +17,8 @@ Page {
         Component.onCompleted: start()
     }
 
+    StackView.onActivated: logic.returned()
+
     header: TitleAppBar {
         title: logic.texts.title
         onBack: logic.close()
@@ -69,6 +71,8 @@ Page {
             glyph: "person"
             title: modelData.title
             subtitle: modelData.subtitle
+            draft: modelData.draft
+            draftLabel: logic.texts.draft
             openable: modelData.openable
             onClicked: logic.open(index)
         }

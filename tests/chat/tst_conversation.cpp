@@ -3,12 +3,15 @@
 #include "server/ActivityWatch.h"
 
 #include "base/Presence.h"
+#include "base/PrivateFiles.h"
 #include "chat/ChatApi.h"
 #include "chat/ChatConversationPage.h"
 #include "chat/ChatMessages.h"
 #include "chat/ChatsPage.h"
+#include "chat/ConversationDrafts.h"
 #include "chat/DirectChatsPage.h"
 #include "frame/ToastHost.h"
+#include "server/AppPreferences.h"
 #include "server/Session.h"
 
 #include <QSignalSpy>
@@ -139,6 +142,10 @@ private slots:
     void recipientRows();
     void returningFromAConversationReloads();
     void recipientsFailureIsAToast();
+    void draftsStayWithTheirConversation();
+    void draftAttachmentsComeBackUntilSent();
+    void draftsGoAtSignOut();
+    void rowsSayWhereADraftIsLeft();
 };
 
 void ConversationTest::mergeOrdersAndReplaces_data()
@@ -900,6 +907,192 @@ void ConversationTest::recipientsFailureIsAToast()
     page.reload();
     QTRY_COMPARE(page.state(), Load::Ready);
     QVERIFY(page.rows().isEmpty());
+}
+
+namespace {
+// As after a restart: the preferences are read again from their file.
+void reopenPreferences(TestEnv &env)
+{
+    AppPreferences::store().sync();
+    AppPreferences::useFile(env.dir.filePath(QStringLiteral("prefs.ini")));
+}
+} // namespace
+
+void ConversationTest::draftsStayWithTheirConversation()
+{
+    TestEnv env;
+    env.signIn();
+    Conversation server;
+    server.newest = idsPage(1, 2);
+    server.serve(env.server);
+    {
+        auto page = classPage(5);
+        page->start();
+        page->composer()->setText(QStringLiteral("سؤالم دربارهٔ جلسهٔ ۳"));
+        auto other = directPage();
+        other->start();
+        other->composer()->setText(QStringLiteral("سلام استاد"));
+        QTRY_VERIFY(!page->timeline()->refreshing() && !other->timeline()->refreshing());
+    }
+    // Back in the conversation, and after a restart: each has its own text again.
+    for (int round = 0; round < 2; ++round) {
+        auto page = classPage(5);
+        page->start();
+        QCOMPARE(page->composer()->text(), QStringLiteral("سؤالم دربارهٔ جلسهٔ ۳"));
+        auto other = directPage();
+        other->start();
+        QCOMPARE(other->composer()->text(), QStringLiteral("سلام استاد"));
+        auto third = classPage(6);
+        third->start();
+        QCOMPARE(third->composer()->text(), QString());
+        QTRY_VERIFY(!page->timeline()->refreshing() && !other->timeline()->refreshing() &&
+                    !third->timeline()->refreshing());
+        reopenPreferences(env);
+    }
+    // A sent message is no longer a draft; a failed one still is.
+    {
+        auto page = classPage(5);
+        page->start();
+        QTRY_VERIFY(!page->timeline()->refreshing());
+        server.sendStatus = 500;
+        runTask(page->composer()->send());
+        server.sendStatus = 200;
+        auto other = directPage();
+        other->start();
+        QTRY_VERIFY(!other->timeline()->refreshing());
+        runTask(other->composer()->send());
+        QCOMPARE(other->composer()->text(), QString());
+    }
+    reopenPreferences(env);
+    auto page = classPage(5);
+    page->start();
+    QCOMPARE(page->composer()->text(), QStringLiteral("سؤالم دربارهٔ جلسهٔ ۳"));
+    auto other = directPage();
+    other->start();
+    QCOMPARE(other->composer()->text(), QString());
+    QTRY_VERIFY(!page->timeline()->refreshing() && !other->timeline()->refreshing());
+}
+
+void ConversationTest::draftAttachmentsComeBackUntilSent()
+{
+    TestEnv env;
+    env.signIn();
+    Conversation server;
+    server.newest = idsPage(1, 2);
+    server.serve(env.server);
+    const QByteArray bytes = QByteArray("%PDF-1.4 ") + QByteArray(300 * 1024, 'x');
+    {
+        auto page = classPage(5);
+        page->start();
+        page->composer()->setPending(bytes, QStringLiteral("جزوه.pdf"));
+        QTRY_VERIFY(!page->timeline()->refreshing());
+    }
+    reopenPreferences(env);
+    {
+        auto page = classPage(5);
+        page->start();
+        QVERIFY(page->composer()->attachmentPending());
+        QCOMPARE(page->composer()->pendingName(), QStringLiteral("جزوه.pdf"));
+        QCOMPARE(page->composer()->pendingBytes(), bytes);
+        // Removing it removes it from the draft too.
+        page->composer()->clearPending();
+        QTRY_VERIFY(!page->timeline()->refreshing());
+    }
+    {
+        auto page = classPage(5);
+        page->start();
+        QVERIFY(!page->composer()->attachmentPending());
+        page->composer()->setPending(bytes, QStringLiteral("جزوه.pdf"));
+        QTRY_VERIFY(!page->timeline()->refreshing());
+    }
+    // A kept attachment that went missing leaves the text of the draft, and no attachment.
+    const QStringList kept = QDir(env.dir.filePath(QStringLiteral("data/drafts"))).entryList(QDir::Files);
+    QCOMPARE(kept.size(), 1);
+    QFile::remove(env.dir.filePath(QStringLiteral("data/drafts/")) + kept.first());
+    ConversationDrafts::saveText(ChatConversationPage::classPath(5), QStringLiteral("متن"));
+    {
+        auto page = classPage(5);
+        page->start();
+        QVERIFY(!page->composer()->attachmentPending());
+        QCOMPARE(page->composer()->text(), QStringLiteral("متن"));
+        page->composer()->setText(QString());
+        page->composer()->setPending(bytes, QStringLiteral("جزوه.pdf"));
+        runTask(page->composer()->send());
+        QVERIFY(!page->composer()->attachmentPending());
+    }
+    QCOMPARE(countRequests(env.server, "POST", "/attachment"), 1);
+    QVERIFY(QDir(env.dir.filePath(QStringLiteral("data/drafts"))).isEmpty());
+    auto page = classPage(5);
+    page->start();
+    QVERIFY(!page->composer()->attachmentPending());
+    QTRY_VERIFY(!page->timeline()->refreshing());
+}
+
+void ConversationTest::draftsGoAtSignOut()
+{
+    TestEnv env;
+    env.signIn();
+    Conversation server;
+    server.newest = idsPage(1, 2);
+    server.serve(env.server);
+    {
+        auto page = directPage();
+        page->start();
+        page->composer()->setPending(QByteArray("RIFF...."), QStringLiteral("voice.wav"));
+        auto other = classPage(5);
+        other->start();
+        other->composer()->setText(QStringLiteral("نیمه‌کاره"));
+        QTRY_VERIFY(!page->timeline()->refreshing() && !other->timeline()->refreshing());
+    }
+    runTask(Session::clear());
+    QVERIFY(QDir(env.dir.filePath(QStringLiteral("data/drafts"))).isEmpty());
+    for (const QString &key : AppPreferences::store().allKeys())
+        QVERIFY2(!key.startsWith(QStringLiteral("drafts")), qPrintable(key));
+    env.signIn();
+    auto page = directPage();
+    page->start();
+    QVERIFY(!page->composer()->attachmentPending());
+    auto other = classPage(5);
+    other->start();
+    QCOMPARE(other->composer()->text(), QString());
+    QTRY_VERIFY(!page->timeline()->refreshing() && !other->timeline()->refreshing());
+}
+
+void ConversationTest::rowsSayWhereADraftIsLeft()
+{
+    TestEnv env;
+    env.signIn();
+    env.server.route(
+        "GET", "/api/chat/classes",
+        Reply::json(200,
+                    R"({"items":[{"classId":5,"className":"پایتون"},{"classId":6,"className":"شبکه"}]})"));
+    env.server.route(
+        "GET", "/api/chat/recipients",
+        Reply::json(200, R"({"items":[{"recipientType":"teacher","recipientId":201,"name":"استاد"},)"
+                         R"({"recipientType":"student","recipientId":201,"name":"هم‌کلاسی"}]})"));
+    const QString longText = QString(70, QChar(0x0633));
+    ConversationDrafts::saveText(ChatConversationPage::classPath(6), longText);
+    ConversationDrafts::savePending(ChatConversationPage::directPath(QStringLiteral("student"), 201),
+                                    QByteArray("x"), QStringLiteral("تمرین.zip"));
+    ChatsPage classes;
+    classes.start();
+    QTRY_COMPARE(classes.state(), Load::Ready);
+    QCOMPARE(classes.rows().at(0).toMap().value(QStringLiteral("draft")).toString(), QString());
+    QCOMPARE(classes.rows().at(1).toMap().value(QStringLiteral("draft")).toString(),
+             QString(60, QChar(0x0633)) + QStringLiteral("…"));
+
+    DirectChatsPage people;
+    people.start();
+    QTRY_COMPARE(people.state(), Load::Ready);
+    QCOMPARE(people.rows().at(0).toMap().value(QStringLiteral("draft")).toString(), QString());
+    QCOMPARE(people.rows().at(1).toMap().value(QStringLiteral("draft")).toString(),
+             QStringLiteral("تمرین.zip"));
+    // Coming back from the teacher's conversation with a text left there.
+    ConversationDrafts::saveText(ChatConversationPage::directPath(QStringLiteral("teacher"), 201),
+                                 QStringLiteral("  سلام\n  استاد "));
+    people.returned();
+    QCOMPARE(people.rows().at(0).toMap().value(QStringLiteral("draft")).toString(),
+             QStringLiteral("سلام استاد"));
 }
 
 QTEST_MAIN(ConversationTest)

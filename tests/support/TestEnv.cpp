@@ -45,6 +45,7 @@ TestEnv::TestEnv(bool tls)
     zefamo::AppPreferences::useFile(dir.filePath(QStringLiteral("prefs.ini")));
     // Working copies go to this test's own folder, removed with it.
     zefamo::PrivateFiles::setFolderForTests(dir.filePath(QStringLiteral("cache")));
+    zefamo::PrivateFiles::setDraftsFolderForTests(dir.filePath(QStringLiteral("data")));
     zefamo::Session::setSecureStore(&store);
     zefamo::Session::setOnExpired([this] { ++expiredHookRuns; });
     zefamo::ShowToastError::resetMemory();
@@ -63,6 +64,7 @@ TestEnv::~TestEnv()
     zefamo::Session::setOnExpired({});
     zefamo::Session::setSecureStore(nullptr);
     zefamo::PrivateFiles::setFolderForTests({});
+    zefamo::PrivateFiles::setDraftsFolderForTests({});
     zefamo::AppPreferences::useFile(dir.filePath(QStringLiteral("closed.ini")));
 }
 
