@@ -56,6 +56,12 @@ void DemoInstitute::seedConversations()
                                  {m.attachmentId, QStringLiteral("jozve-fasl-2.pdf"), "application/pdf",
                                   DemoFiles::pdf(QStringLiteral("fasl 2")), python});
         }
+        if (i == 233) {
+            m.senderUserId = 201;
+            m.senderName = teacherName(201);
+            m.text = QStringLiteral(
+                "راهنمای رسمی پایتون: https://docs.python.org/3/tutorial/ — بخش ۴ را تا جلسهٔ بعد بخوانید.");
+        }
         if (i == 230) {
             m.senderUserId = 201;
             m.senderName = teacherName(201);

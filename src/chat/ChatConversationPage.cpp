@@ -1,8 +1,11 @@
 #include "ChatConversationPage.h"
 
 #include "ChatApi.h"
+#include "MessageLinks.h"
 #include "base/Assign.h"
 #include "base/Clock.h"
+#include "base/Failures.h"
+#include "base/MediaPlatformNative.h"
 #include "base/Navigator.h"
 #include "frame/ShowToastError.h"
 
@@ -84,7 +87,15 @@ QVariantMap ChatConversationPage::texts() const
         {QStringLiteral("cancelRecording"), QStringLiteral("لغو ضبط")},
         {QStringLiteral("finishRecording"), QStringLiteral("پایان ضبط")},
         {QStringLiteral("microphoneSettings"), QStringLiteral("تنظیمات دسترسی میکروفن")},
-        {QStringLiteral("pickTitle"), QStringLiteral("انتخاب فایل برای ارسال")}};
+        {QStringLiteral("pickTitle"), QStringLiteral("انتخاب فایل برای ارسال")},
+        {QStringLiteral("linksTitle"), QStringLiteral("باز کردن پیوند")},
+        {QStringLiteral("linksText"),
+         QStringLiteral(
+             "این نشانی در مرورگر باز می‌شود. نشانی کامل را پیش از باز کردن ببینید:")},
+        {QStringLiteral("openLink"), QStringLiteral("باز کردن")},
+        {QStringLiteral("linksHint"),
+         QStringLiteral("پیوند دارد؛ با Enter باز می‌شود.")},
+        {QStringLiteral("cancel"), QStringLiteral("انصراف")}};
 }
 
 ChatApi &ChatConversationPage::api()
@@ -110,6 +121,18 @@ void ChatConversationPage::start()
         loadMembers();
     m_refreshTimer = Clock::current().start(std::chrono::seconds(kRefreshSeconds), true, this,
                                             [this] { m_timeline.load(true); });
+}
+
+bool ChatConversationPage::openLink(const QString &address)
+{
+    const QUrl url(address, QUrl::StrictMode);
+    if (!MessageLinks::openable(url))
+        return false;
+    if (Launcher::current().open(url))
+        return true;
+    ShowToastError::showError(PlainFailure(QStringLiteral("مرورگری برای باز کردن این نشانی پیدا نشد.")),
+                              this);
+    return false;
 }
 
 void ChatConversationPage::close()

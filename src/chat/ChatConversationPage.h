@@ -71,6 +71,8 @@ public:
     // Opening: the first load, the members of a class, and the 8-second refresh. Once.
     Q_INVOKABLE void start();
     Q_INVOKABLE void close();
+    // Opens a web address of a message in the system's browser (http and https only).
+    Q_INVOKABLE bool openLink(const QString &address);
 
     QCoro::Task<> loadMembers();
     // The content of a message's attachment, through this screen's client.

@@ -258,6 +258,7 @@ Page {
                     focus: ListView.isCurrentItem
                     copyName: logic.texts.copy
                     mineName: logic.texts.mine
+                    linksDialog: linkList
                 }
             }
         }
@@ -652,6 +653,11 @@ Page {
                 }
             }
         }
+    }
+
+    LinksDialog {
+        id: linkList
+        conversation: logic
     }
 
     ReloadShortcut {

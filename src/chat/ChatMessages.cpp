@@ -1,4 +1,5 @@
 #include "ChatMessages.h"
+#include "MessageLinks.h"
 
 #include "persian/DateHelper.h"
 
@@ -138,6 +139,16 @@ QVariantMap ChatMessages::entry(const Message &message) const
         const QString text = jsonTextOr(jsonMember(record, "text"));
         row.insert(QStringLiteral("text"), text);
         row.insert(QStringLiteral("rtl"), readsRightToLeft(text));
+        const QList<MessageLinks::Link> links = MessageLinks::find(text);
+        if (!links.isEmpty()) {
+            QVariantList shown;
+            for (const MessageLinks::Link &link : links)
+                shown.append(QVariantMap{{QStringLiteral("shown"), text.mid(link.start, link.length)},
+                                         {QStringLiteral("address"), link.address},
+                                         {QStringLiteral("confirm"), link.confirm}});
+            row.insert(QStringLiteral("links"), shown);
+            row.insert(QStringLiteral("html"), MessageLinks::richText(text, links, readsRightToLeft(text)));
+        }
     }
     return row;
 }

@@ -50,7 +50,8 @@ public:
     // The number form of a message's id, or nothing when it has none (such a message cannot be
     // placed or merged, and is left out).
     static std::optional<double> idOf(const Json &record);
-    // The row a delegate reads: id, mine, sender, text, rtl, time and, for a file or voice
+    // The row a delegate reads: id, mine, sender, text, rtl, time; for a text with web addresses,
+    // links (shown, address, confirm) and html (the text with them as links); for a file or voice
     // message, attachment (fileName, contentType, size, downloadPath, key).
     QVariantMap entry(const Message &message) const;
 

@@ -25,8 +25,8 @@ AbstractButton {
     focusPolicy: Qt.NoFocus
     Accessible.role: Accessible.Button
     Accessible.name: badge.length > 0 ? title + "، " + badge + " " + badgeName : title
-    Accessible.description: [subtitle, draft.length > 0 ? draftLabel + ": " + draft : ""]
-                            .filter((part) => part.length > 0).join("، ")
+    Accessible.description: draft.length === 0 ? subtitle
+                            : (subtitle.length > 0 ? subtitle + "، " : "") + draftLabel + ": " + draft
 
     background: Rectangle {
         radius: Theme.radiusSheet

@@ -15,6 +15,20 @@ FocusScope {
     property ChatConversationPageLogic conversation
     property string copyName
     property string mineName
+    // Where the addresses of a message are shown in full before they open.
+    property var linksDialog
+    readonly property var links: modelData.links || []
+
+    // A link's address: opened at once when it reads as it opens, else shown in full first.
+    function chooseLink(address) {
+        const link = links.find((l) => l.address === address)
+        if (!link)
+            return
+        if (link.confirm)
+            linksDialog.show([link])
+        else
+            conversation.openLink(link.address)
+    }
 
     height: bubble.height + 10
     activeFocusOnTab: false
@@ -22,12 +36,22 @@ FocusScope {
     Accessible.name: [mine ? mineName : modelData.sender,
                       modelData.attachment && attachment.item ? attachment.item.spoken : modelData.text,
                       modelData.time].filter((part) => part.length > 0).join("، ")
+    Accessible.description: links.length > 0 && conversation ? conversation.texts.linksHint : ""
 
     Keys.onPressed: (event) => {
         // Enter and Space open or play the attachment of the message in focus.
         if ((event.key === Qt.Key_Return || event.key === Qt.Key_Enter || event.key === Qt.Key_Space)
                 && attachment.item) {
             attachment.item.activate()
+            event.accepted = true
+            return
+        }
+        // Enter on a message with addresses: the one opens, or the list of them comes up.
+        if ((event.key === Qt.Key_Return || event.key === Qt.Key_Enter) && links.length > 0) {
+            if (links.length === 1)
+                chooseLink(links[0].address)
+            else
+                linksDialog.show(links)
             event.accepted = true
             return
         }
@@ -96,8 +120,17 @@ FocusScope {
                 visible: !row.modelData.attachment
                 // Short messages make narrow bubbles; long ones wrap at the widest a bubble may be.
                 width: parent.width
-                text: row.modelData.text
-                textFormat: TextEdit.PlainText
+                // Only a message with web addresses is drawn as rich text, made in full of escaped
+                // characters, so that nothing it holds becomes markup.
+                textFormat: row.links.length > 0 ? TextEdit.RichText : TextEdit.PlainText
+                text: row.links.length > 0
+                      ? "<html><head><style>a { color: " + (row.mine ? Theme.textOnPrimary : Theme.primary)
+                        + "; text-decoration: underline; }</style></head><body>" + row.modelData.html + "</body></html>"
+                      : row.modelData.text
+                onLinkActivated: (link) => row.chooseLink(link)
+                HoverHandler {
+                    cursorShape: body.hoveredLink.length > 0 ? Qt.PointingHandCursor : Qt.IBeamCursor
+                }
                 readOnly: true
                 selectByMouse: true
                 persistentSelection: false

@@ -1,3 +1,4 @@
+#include "RecordingLauncher.h"
 #include "SignalLog.h"
 #include "TestEnv.h"
 #include "server/ActivityWatch.h"
@@ -10,11 +11,13 @@
 #include "chat/ChatsPage.h"
 #include "chat/ConversationDrafts.h"
 #include "chat/DirectChatsPage.h"
+#include "chat/MessageLinks.h"
 #include "frame/ToastHost.h"
 #include "server/AppPreferences.h"
 #include "server/Session.h"
 
 #include <QSignalSpy>
+#include <QTextDocument>
 #include <QtTest>
 
 using namespace zefamo;
@@ -146,6 +149,10 @@ private slots:
     void draftAttachmentsComeBackUntilSent();
     void draftsGoAtSignOut();
     void rowsSayWhereADraftIsLeft();
+    void linksInMessages_data();
+    void linksInMessages();
+    void linkMarkupStaysText();
+    void onlyWebAddressesOpen();
 };
 
 void ConversationTest::mergeOrdersAndReplaces_data()
@@ -1093,6 +1100,113 @@ void ConversationTest::rowsSayWhereADraftIsLeft()
     people.returned();
     QCOMPARE(people.rows().at(0).toMap().value(QStringLiteral("draft")).toString(),
              QStringLiteral("سلام استاد"));
+}
+
+void ConversationTest::linksInMessages_data()
+{
+    QTest::addColumn<QString>("text");
+    // Each found link as "shown|address|confirm", joined by spaces.
+    QTest::addColumn<QStringList>("links");
+    const auto link = [](const char *shown, const char *address, bool confirm) {
+        return QString::fromUtf8(shown) + u'|' + QString::fromUtf8(address) + u'|' +
+               (confirm ? QStringLiteral("1") : QStringLiteral("0"));
+    };
+    QTest::newRow("in Persian, before a full stop")
+        << QStringLiteral("جزوه را در https://zefa.ir/dars?id=5. ببینید")
+        << QStringList{link("https://zefa.ir/dars?id=5", "https://zefa.ir/dars?id=5", false)};
+    QTest::newRow("Persian comma and question mark end it")
+        << QStringLiteral("پیوند:https://a.ir/x،و http://b.ir؟")
+        << QStringList{link("https://a.ir/x", "https://a.ir/x", false),
+                       link("http://b.ir", "http://b.ir", false)};
+    QTest::newRow("a bracket it opened stays, one it did not goes")
+        << QStringLiteral("(https://fa.wikipedia.org/wiki/A_(B)) و")
+        << QStringList{
+               link("https://fa.wikipedia.org/wiki/A_(B)", "https://fa.wikipedia.org/wiki/A_(B)", false)};
+    QTest::newRow("a Persian path opens encoded, at once")
+        << QStringLiteral("https://zefa.ir/درس‌ها را")
+        << QStringList{link("https://zefa.ir/درس‌ها",
+                            "https://zefa.ir/%D8%AF%D8%B1%D8%B3%E2%80%8C%D9%87%D8%A7", false)};
+    QTest::newRow("a host in another script is shown first")
+        << QStringLiteral("https://аpple.com/login")
+        << QStringList{link("https://аpple.com/login", "https://xn--pple-43d.com/login", true)};
+    QTest::newRow("a name before the host is shown first")
+        << QStringLiteral("https://zefa.ir@evil.example/")
+        << QStringList{link("https://zefa.ir@evil.example/", "https://zefa.ir@evil.example/", true)};
+    QTest::newRow("a direction override ends it")
+        << QStringLiteral("https://a.ir/\u202Egpj.exe")
+        << QStringList{link("https://a.ir/", "https://a.ir/", false)};
+    QTest::newRow("markup ends it") << QStringLiteral("<a href=\"https://x.ir\">https://y.ir</a>")
+                                    << QStringList{link("https://x.ir", "https://x.ir", false),
+                                                   link("https://y.ir", "https://y.ir", false)};
+    QTest::newRow("other schemes and glued words are not links")
+        << QStringLiteral("ftp://a.ir javascript:alert(1) file:///etc/passwd xhttps://a.ir https:// http://")
+        << QStringList{};
+    QTest::newRow("capitals") << QStringLiteral("HTTPS://ZEFA.IR")
+                              << QStringList{link("HTTPS://ZEFA.IR", "https://zefa.ir", false)};
+    QTest::newRow("too long to be an address")
+        << QStringLiteral("https://a.ir/") + QString(3000, u'a') << QStringList{};
+}
+
+void ConversationTest::linksInMessages()
+{
+    QFETCH(QString, text);
+    QFETCH(QStringList, links);
+    QStringList found;
+    for (const MessageLinks::Link &link : MessageLinks::find(text))
+        found.append(text.mid(link.start, link.length) + u'|' + link.address + u'|' +
+                     (link.confirm ? QStringLiteral("1") : QStringLiteral("0")));
+    QCOMPARE(found, links);
+}
+
+void ConversationTest::linkMarkupStaysText()
+{
+    const QString text =
+        QStringLiteral("<b>مهم</b> &amp; <img src=x>\n  دو فاصله https://zefa.ir/?a=1&b=\"2\"");
+    const QString html = MessageLinks::richText(text, MessageLinks::find(text), true);
+    QVERIFY(!html.contains(QStringLiteral("<b>")));
+    QVERIFY(!html.contains(QStringLiteral("<img")));
+    QVERIFY(
+        html.contains(QStringLiteral("&lt;b&gt;مهم&lt;/b&gt; &amp;amp; &lt;img src=x&gt;<br/>  دو فاصله ")));
+    QVERIFY(html.contains(
+        QStringLiteral("<a href=\"https://zefa.ir/?a=1&amp;b=\">https://zefa.ir/?a=1&amp;b=</a>")));
+    // Read back as a document, the text is what was sent, character for character.
+    QTextDocument document;
+    document.setHtml(html);
+    QString plain = document.toPlainText();
+    plain.replace(QChar::LineSeparator, u'\n');
+    QCOMPARE(plain, text);
+
+    // A message of many links draws only its first ones as links.
+    QString many;
+    for (int i = 0; i < 80; ++i)
+        many += QStringLiteral("https://a%1.ir ").arg(i);
+    QCOMPARE(MessageLinks::find(many).size(), MessageLinks::kMaxLinks);
+
+    ChatMessages model;
+    model.mergeNewest(
+        Json::parse(R"([{"messageId":1,"text":"سلام"},{"messageId":2,"text":"https://zefa.ir"}])"));
+    QVERIFY(!model.entry(model.rows()[0]).contains(QStringLiteral("links")));
+    const QVariantList links = model.entry(model.rows()[1]).value(QStringLiteral("links")).toList();
+    QCOMPARE(links.size(), 1);
+    QCOMPARE(links[0].toMap().value(QStringLiteral("address")).toString(), QStringLiteral("https://zefa.ir"));
+}
+
+void ConversationTest::onlyWebAddressesOpen()
+{
+    TestEnv env;
+    RecordingLauncher launcher;
+    auto page = classPage();
+    QVERIFY(page->openLink(QStringLiteral("https://zefa.ir/a")));
+    QVERIFY(page->openLink(QStringLiteral("http://zefa.ir")));
+    for (const char *address : {"file:///etc/passwd", "javascript:alert(1)", "ftp://zefa.ir", "https://",
+                                "zefa.ir", "smb://host/share", "https:///path"})
+        QVERIFY2(!page->openLink(QString::fromLatin1(address)), address);
+    QCOMPARE(launcher.opened, (QList<QUrl>{QUrl(QStringLiteral("https://zefa.ir/a")),
+                                           QUrl(QStringLiteral("http://zefa.ir"))}));
+    // Without a browser the student is told.
+    launcher.answer = false;
+    QVERIFY(!page->openLink(QStringLiteral("https://zefa.ir/b")));
+    QTRY_VERIFY(!ToastHost::instance().text().isEmpty());
 }
 
 QTEST_MAIN(ConversationTest)

@@ -1,4 +1,5 @@
 #include "DemoPortal.h"
+#include "RecordingLauncher.h"
 #include "TestEnv.h"
 
 #include "QmlWatch.h"
@@ -44,6 +45,15 @@ QHash<qint64, QQuickItem *> bubbles(QQuickItem *list)
 }
 } // namespace
 
+// What a message's text item shows, as text.
+QString plainText(QQuickItem *body)
+{
+    QString text;
+    QMetaObject::invokeMethod(body, "getText", Q_RETURN_ARG(QString, text), Q_ARG(int, 0),
+                              Q_ARG(int, body->property("length").toInt()));
+    return text.replace(QChar::LineSeparator, u'\n').replace(QChar::ParagraphSeparator, u'\n');
+}
+
 // The conversation screen in a window, against the demo portal over HTTP.
 class QmlChatTest : public QObject
 {
@@ -79,6 +89,7 @@ private slots:
     void silentRefreshFailureOffersARefresh();
     void membersSheetClosesWithEscape();
     void listsLeadIntoConversations();
+    void linksOpenFromTheMessage();
 
 private:
     void openClassConversation(int width = 420)
@@ -227,7 +238,7 @@ void QmlChatTest::bubblesTakeTheirTextsDirection()
         QVERIFY(bubble);
         QQuickItem *body = findQuickItem(bubble, QStringLiteral("messageText"));
         QVERIFY(body);
-        QCOMPARE(body->property("text").toString(), texts[i]);
+        QCOMPARE(plainText(body), texts[i]);
         // The effective alignment, after the screen's mirroring.
         const int alignment = body->property("effectiveHorizontalAlignment").toInt();
         QCOMPARE(alignment == Qt::AlignLeft, leftToRight[i]);
@@ -318,6 +329,73 @@ void QmlChatTest::listsLeadIntoConversations()
     QCOMPARE(direct->path(), QStringLiteral("/api/chat/direct/teacher/201/messages"));
     QTRY_VERIFY(direct->timeline()->messages()->count() > 0);
     QVERIFY(!find("membersButton"));
+}
+
+void QmlChatTest::linksOpenFromTheMessage()
+{
+    openClassConversation(1100);
+    RecordingLauncher launcher;
+    const QStringList texts = {QStringLiteral("جزوه: https://zefa.ir/dars، ببینید"),
+                               QStringLiteral("<b>پررنگ</b> https://аpple.com/x"),
+                               QStringLiteral("دو پیوند http://a.ir و https://b.ir/x")};
+    for (const QString &text : texts) {
+        logic->composer()->setText(text);
+        runTask(logic->composer()->send());
+    }
+    QQuickItem *list = find("messageList");
+    QTRY_VERIFY(list->property("atYEnd").toBool());
+    QTest::qWait(300);
+    const auto &rows = logic->timeline()->messages()->rows();
+    const int count = int(rows.size());
+    const auto made = bubbles(list);
+    QQuickItem *first = made.value(qint64(rows[std::size_t(count - 3)].id));
+    QVERIFY(first);
+    QQuickItem *body = findQuickItem(first, QStringLiteral("messageText"));
+    // Drawn as sent; markup in a message stays text.
+    QCOMPARE(plainText(body), texts[0]);
+    QCOMPARE(plainText(findQuickItem(made.value(qint64(rows[std::size_t(count - 2)].id)),
+                                     QStringLiteral("messageText"))),
+             texts[1]);
+
+    // A click on the address opens it in the browser.
+    const int at = int(texts[0].indexOf(QStringLiteral("zefa")));
+    QRectF spot;
+    QMetaObject::invokeMethod(body, "positionToRectangle", Q_RETURN_ARG(QRectF, spot), Q_ARG(int, at));
+    QTest::mouseClick(window, Qt::LeftButton, Qt::NoModifier, body->mapToScene(spot.center()).toPoint());
+    QTRY_COMPARE(launcher.opened, (QList<QUrl>{QUrl(QStringLiteral("https://zefa.ir/dars"))}));
+    // A click on the text beside it opens nothing.
+    QMetaObject::invokeMethod(body, "positionToRectangle", Q_RETURN_ARG(QRectF, spot), Q_ARG(int, 2));
+    QTest::mouseClick(window, Qt::LeftButton, Qt::NoModifier, body->mapToScene(spot.center()).toPoint());
+    QTest::qWait(100);
+    QCOMPARE(launcher.opened.size(), 1);
+
+    // Enter on the message opens its one address.
+    list->forceActiveFocus(Qt::TabFocusReason);
+    list->setProperty("currentIndex", count - 3);
+    QTRY_VERIFY(first->hasActiveFocus());
+    key(Qt::Key_Return);
+    QTRY_COMPARE(launcher.opened.size(), 2);
+
+    // An address whose host is in another script is shown in full first, and opens from there.
+    list->setProperty("currentIndex", count - 2);
+    key(Qt::Key_Return);
+    QObject *linksDialog = page->findChild<QObject *>(QStringLiteral("linksDialog"));
+    QVERIFY(linksDialog);
+    QTRY_VERIFY(linksDialog->property("opened").toBool());
+    QCOMPARE(launcher.opened.size(), 2);
+    key(Qt::Key_Return);
+    QTRY_COMPARE(launcher.opened.size(), 3);
+    QCOMPARE(launcher.opened.last(), QUrl(QStringLiteral("https://xn--pple-43d.com/x")));
+
+    // Two addresses: Enter lists both, Escape leaves without opening.
+    QTRY_VERIFY(!linksDialog->property("visible").toBool());
+    list->setProperty("currentIndex", count - 1);
+    key(Qt::Key_Return);
+    QTRY_VERIFY(linksDialog->property("opened").toBool());
+    QCOMPARE(linksDialog->property("links").toList().size(), 2);
+    key(Qt::Key_Escape);
+    QTRY_VERIFY(!linksDialog->property("visible").toBool());
+    QCOMPARE(launcher.opened.size(), 3);
 }
 
 QTEST_MAIN(QmlChatTest)
