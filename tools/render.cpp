@@ -91,6 +91,7 @@ int main(int argc, char *argv[])
                                       QStringLiteral("direct-conversation"),
                                       QStringLiteral("members"),
                                       QStringLiteral("pending"),
+                                      QStringLiteral("search"),
                                       QStringLiteral("profile"),
                                       QStringLiteral("change-password"),
                                       QStringLiteral("settings"),
@@ -208,7 +209,7 @@ int main(int argc, char *argv[])
         if (screen == QLatin1String("direct"))
             QMetaObject::invokeMethod(logic, "openMenuRow", Q_ARG(int, 1));
         if (screen == QLatin1String("conversation") || screen == QLatin1String("members") ||
-            screen == QLatin1String("pending"))
+            screen == QLatin1String("pending") || screen == QLatin1String("search"))
             zefamo::Routes::openChatRoom(501, QStringLiteral("پایتون مقدماتی — گروه الف"));
         if (screen == QLatin1String("direct-conversation"))
             zefamo::Routes::openDirectChat(QStringLiteral("teacher"), 201, QStringLiteral("استاد"));
@@ -231,6 +232,16 @@ int main(int argc, char *argv[])
             }
             QMetaObject::invokeMethod(
                 engine.rootObjects().constFirst(), [] {}, Qt::QueuedConnection);
+        }
+        if (screen == QLatin1String("search")) {
+            // The conversation's search bar on a word of an earlier message.
+            wait(600);
+            if (QQuickItem *page =
+                    zefamo::findQuickItem(window->contentItem(), QStringLiteral("conversationPage"))) {
+                QMetaObject::invokeMethod(page, "openSearch");
+                if (auto *logic = page->property("logic").value<zefamo::ChatConversationPage *>())
+                    logic->search()->setQuery(QStringLiteral("جزوه"));
+            }
         }
         if (screen == QLatin1String("members")) {
             wait(600);

@@ -71,6 +71,8 @@ QtObject {
     readonly property color unreadBorder: "#D9CFFF"
     // Selected text in others' bubbles.
     readonly property color othersSelection: "#D9CFFF"
+    // The outline of the message a search in a conversation stands on.
+    readonly property color searchMatch: "#E8A100"
     // Section titles and rail labels.
     readonly property color strongText: "#3A3747"
     // Times and unavailable rows.

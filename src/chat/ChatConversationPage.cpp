@@ -95,7 +95,14 @@ QVariantMap ChatConversationPage::texts() const
         {QStringLiteral("openLink"), QStringLiteral("باز کردن")},
         {QStringLiteral("linksHint"),
          QStringLiteral("پیوند دارد؛ با Enter باز می‌شود.")},
-        {QStringLiteral("cancel"), QStringLiteral("انصراف")}};
+        {QStringLiteral("cancel"), QStringLiteral("انصراف")},
+        {QStringLiteral("search"), QStringLiteral("جستجو در گفتگو")},
+        {QStringLiteral("searchHint"), QStringLiteral("جستجو…")},
+        {QStringLiteral("olderMatch"), QStringLiteral("مورد قدیمی‌تر")},
+        {QStringLiteral("newerMatch"), QStringLiteral("مورد جدیدتر")},
+        {QStringLiteral("searchOlder"),
+         QStringLiteral("جستجو در پیام‌های قدیمی‌تر")},
+        {QStringLiteral("closeSearch"), QStringLiteral("بستن جستجو")}};
 }
 
 ChatApi &ChatConversationPage::api()

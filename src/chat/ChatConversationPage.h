@@ -4,6 +4,7 @@
 
 #include "ConversationComposer.h"
 #include "ConversationRecorder.h"
+#include "ConversationSearch.h"
 #include "ConversationTimeline.h"
 
 #include <QCoroTask>
@@ -20,7 +21,7 @@ class ClockTimer;
 
 // One conversation, of a class or with one person. It owns its parts: the timeline (the messages,
 // refreshed every 8 seconds, older pages on request, read marking), the composer (text, attachment
-// and sending), the recorder (voice messages) and the members of a class.
+// and sending), the recorder (voice messages), the search and the members of a class.
 class ChatConversationPage : public QObject
 {
     Q_OBJECT
@@ -35,6 +36,7 @@ class ChatConversationPage : public QObject
     Q_PROPERTY(zefamo::ConversationTimeline *timeline READ timeline CONSTANT)
     Q_PROPERTY(zefamo::ConversationComposer *composer READ composer CONSTANT)
     Q_PROPERTY(zefamo::ConversationRecorder *recorder READ recorder CONSTANT)
+    Q_PROPERTY(zefamo::ConversationSearch *search READ search CONSTANT)
     Q_PROPERTY(zefamo::RowsModel *members READ membersModel CONSTANT)
     Q_PROPERTY(QVariantMap texts READ texts CONSTANT)
 public:
@@ -64,6 +66,7 @@ public:
     ConversationTimeline *timeline() { return &m_timeline; }
     ConversationComposer *composer() { return &m_composer; }
     ConversationRecorder *recorder() { return &m_recorder; }
+    ConversationSearch *search() { return &m_search; }
     RowsModel *membersModel() { return &m_membersModel; }
     QVariantList members() const { return m_members; }
     QVariantMap texts() const;
@@ -100,10 +103,12 @@ private:
 
     std::unique_ptr<ChatApi> m_api;
     QPointer<ClockTimer> m_refreshTimer;
-    // Declared in the order they are made; the recorder is destroyed first, the timeline last.
+    // Declared in the order they are made; the search and the recorder are destroyed first, the
+    // timeline last.
     ConversationTimeline m_timeline{*this};
     ConversationComposer m_composer{*this};
     ConversationRecorder m_recorder{*this};
+    ConversationSearch m_search{*this};
     RowsModel m_membersModel{
         this, &ChatConversationPage::membersChanged, [this] { return members(); }, {"name", "role"}};
 };

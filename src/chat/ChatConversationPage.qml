@@ -27,6 +27,27 @@ Page {
     readonly property ConversationTimeline timeline: logic.timeline
     readonly property ConversationComposer composer: logic.composer
     readonly property ConversationRecorder recorder: logic.recorder
+    readonly property ConversationSearch search: logic.search
+
+    function openSearch() {
+        page.search.active = true
+        searchField.forceActiveFocus(Qt.ShortcutFocusReason)
+        searchField.selectAll()
+    }
+    function closeSearch() {
+        page.search.active = false
+        list.forceActiveFocus(Qt.OtherFocusReason)
+    }
+    Connections {
+        target: page.search
+        function onCurrentMatchShown() {
+            const row = page.search.currentRow
+            if (row < 0)
+                return
+            list.followEnd = false
+            list.positionViewAtIndex(row, ListView.Center)
+        }
+    }
     Connections {
         target: page.timeline
         function onPositionAtEndRequested() { Qt.callLater(list.showNewest) }
@@ -55,6 +76,91 @@ Page {
     ColumnLayout {
         anchors.fill: parent
         spacing: 0
+
+        // Finding in the conversation: the words, where the current match stands among them, the
+        // older and newer match, a look further back, and closing.
+        Rectangle {
+            objectName: "searchBar"
+            visible: page.search.active
+            Layout.fillWidth: true
+            Layout.preferredHeight: searchRow.implicitHeight + 16
+            color: Theme.surface
+            Rectangle { anchors.bottom: parent.bottom; width: parent.width; height: 1; color: Theme.divider }
+            RowLayout {
+                id: searchRow
+                anchors.fill: parent
+                anchors.margins: 8
+                anchors.leftMargin: 12
+                anchors.rightMargin: 12
+                spacing: 4
+                TextField {
+                    id: searchField
+                    objectName: "searchField"
+                    Layout.fillWidth: true
+                    text: page.search.query
+                    placeholderText: logic.texts.searchHint
+                    font.family: Theme.fontFamily
+                    font.pixelSize: Theme.fontBody
+                    horizontalAlignment: Text.AlignLeft
+                    Accessible.name: logic.texts.search
+                    Accessible.description: page.search.resultText
+                    onTextEdited: page.search.query = text
+                    Keys.onReturnPressed: (event) => {
+                        if (event.modifiers & Qt.ShiftModifier)
+                            page.search.newer()
+                        else
+                            page.search.older()
+                    }
+                    Keys.onEnterPressed: (event) => Keys.returnPressed(event)
+                    Keys.onEscapePressed: page.closeSearch()
+                }
+                PlainText {
+                    objectName: "searchResult"
+                    text: page.search.resultText
+                    color: page.search.matchCount === 0 ? Theme.dangerText : Theme.mutedText
+                    font.family: Theme.fontFamily
+                    font.pixelSize: Theme.fontS
+                    Accessible.role: Accessible.StaticText
+                    Accessible.name: text
+                }
+                ToolButton {
+                    objectName: "searchOlderMatch"
+                    enabled: page.search.matchCount > 0
+                    Accessible.name: logic.texts.olderMatch
+                    ToolTip.visible: hovered
+                    ToolTip.text: logic.texts.olderMatch
+                    contentItem: Icon { name: "keyboard_arrow_up"; color: Theme.primary }
+                    onClicked: page.search.older()
+                }
+                ToolButton {
+                    objectName: "searchNewerMatch"
+                    enabled: page.search.matchCount > 0
+                    Accessible.name: logic.texts.newerMatch
+                    ToolTip.visible: hovered
+                    ToolTip.text: logic.texts.newerMatch
+                    contentItem: Icon { name: "keyboard_arrow_down"; color: Theme.primary }
+                    onClicked: page.search.newer()
+                }
+                ToolButton {
+                    objectName: "searchFurtherBack"
+                    visible: page.search.canSearchOlder && page.search.query.length > 0
+                    enabled: !page.timeline.loadingOlder
+                    Accessible.name: logic.texts.searchOlder
+                    ToolTip.visible: hovered
+                    ToolTip.text: logic.texts.searchOlder
+                    contentItem: Icon { name: "history"; color: Theme.primary }
+                    onClicked: page.search.searchOlder()
+                }
+                ToolButton {
+                    objectName: "closeSearch"
+                    Accessible.name: logic.texts.closeSearch
+                    ToolTip.visible: hovered
+                    ToolTip.text: logic.texts.closeSearch
+                    contentItem: Icon { name: "close"; color: Theme.mutedText }
+                    onClicked: page.closeSearch()
+                }
+            }
+        }
 
         ZButton {
             objectName: "refreshConversation"
@@ -259,6 +365,7 @@ Page {
                     copyName: logic.texts.copy
                     mineName: logic.texts.mine
                     linksDialog: linkList
+                    matched: page.search.active && page.search.currentId === modelData.id
                 }
             }
         }
@@ -658,6 +765,12 @@ Page {
     LinksDialog {
         id: linkList
         conversation: logic
+    }
+
+    Shortcut {
+        sequences: [StandardKey.Find]
+        enabled: page.StackView.status === StackView.Active
+        onActivated: page.openSearch()
     }
 
     ReloadShortcut {

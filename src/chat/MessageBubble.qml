@@ -17,6 +17,8 @@ FocusScope {
     property string mineName
     // Where the addresses of a message are shown in full before they open.
     property var linksDialog
+    // The current match of a search in the conversation.
+    property bool matched: false
     readonly property var links: modelData.links || []
 
     // A link's address: opened at once when it reads as it opens, else shown in full first.
@@ -78,8 +80,8 @@ FocusScope {
         height: column.implicitHeight + 24
         radius: Theme.radiusSheet
         color: row.mine ? Theme.primaryDeep : Theme.surface
-        border.width: row.mine ? 0 : 1
-        border.color: Theme.divider
+        border.width: row.matched ? 3 : (row.mine ? 0 : 1)
+        border.color: row.matched ? Theme.searchMatch : Theme.divider
 
         Column {
             id: column

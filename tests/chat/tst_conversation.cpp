@@ -13,6 +13,7 @@
 #include "chat/DirectChatsPage.h"
 #include "chat/MessageLinks.h"
 #include "frame/ToastHost.h"
+#include "persian/SearchFold.h"
 #include "server/AppPreferences.h"
 #include "server/Session.h"
 
@@ -153,6 +154,9 @@ private slots:
     void linksInMessages();
     void linkMarkupStaysText();
     void onlyWebAddressesOpen();
+    void searchFolds_data();
+    void searchFolds();
+    void searchMovesBetweenMatchesAndLooksBack();
 };
 
 void ConversationTest::mergeOrdersAndReplaces_data()
@@ -1207,6 +1211,113 @@ void ConversationTest::onlyWebAddressesOpen()
     launcher.answer = false;
     QVERIFY(!page->openLink(QStringLiteral("https://zefa.ir/b")));
     QTRY_VERIFY(!ToastHost::instance().text().isEmpty());
+}
+
+void ConversationTest::searchFolds_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QString>("query");
+    QTest::addColumn<bool>("found");
+    QTest::newRow("Arabic yeh and kaf find Persian")
+        << QStringLiteral("کتاب یادگیری") << QStringLiteral("كتاب يادگيري") << true;
+    QTest::newRow("Persian finds Arabic forms")
+        << QStringLiteral("علي كريمي") << QStringLiteral("علی کریمی") << true;
+    QTest::newRow("alef maksura") << QStringLiteral("موسى") << QStringLiteral("موسی") << true;
+    QTest::newRow("Persian digits find Latin")
+        << QStringLiteral("جلسه 12") << QStringLiteral("جلسه ۱۲") << true;
+    QTest::newRow("Arabic digits find Persian") << QStringLiteral("صفحهٔ ۴۵") << QStringLiteral("٤٥") << true;
+    QTest::newRow("without the non-joiner")
+        << QStringLiteral("کلاس‌ها") << QStringLiteral("کلاسها") << true;
+    QTest::newRow("with the non-joiner")
+        << QStringLiteral("میشود") << QStringLiteral("می‌شود") << true;
+    QTest::newRow("diacritics") << QStringLiteral("مُدَرِّس") << QStringLiteral("مدرس") << true;
+    QTest::newRow("hamza and madda") << QStringLiteral("آزمون و أحمد") << QStringLiteral("ازمون و احمد")
+                                     << true;
+    QTest::newRow("kashida") << QStringLiteral("سـلام") << QStringLiteral("سلام") << true;
+    QTest::newRow("Latin case") << QStringLiteral("Python Lists") << QStringLiteral("python LISTS") << true;
+    QTest::newRow("spaces") << QStringLiteral("تمرین  سوم") << QStringLiteral(" تمرین سوم ") << true;
+    QTest::newRow("different words") << QStringLiteral("کتاب") << QStringLiteral("کتب") << false;
+    QTest::newRow("different digits") << QStringLiteral("جلسه ۱۲") << QStringLiteral("13") << false;
+    QTest::newRow("an empty query finds nothing") << QStringLiteral("سلام") << QStringLiteral(" ") << false;
+}
+
+void ConversationTest::searchFolds()
+{
+    QFETCH(QString, text);
+    QFETCH(QString, query);
+    QFETCH(bool, found);
+    QCOMPARE(SearchFold::contains(text, SearchFold::fold(query)), found);
+}
+
+void ConversationTest::searchMovesBetweenMatchesAndLooksBack()
+{
+    TestEnv env;
+    env.signIn();
+    Conversation server;
+    const auto page200 = [](qint64 from, const QMap<qint64, QString> &texts) {
+        Json items = Json::array();
+        for (qint64 id = from; id < from + 200; ++id)
+            items.push_back(message(id, texts.value(id)));
+        return items;
+    };
+    server.newest = page200(301, {{310, QStringLiteral("تكليف جلسه ٣")},
+                                  {450, QStringLiteral("تکلیف را فرستادم")},
+                                  {499, QStringLiteral("کی تکلیف‌ها را می‌بینید؟")}});
+    server.older = [&](qint64 before) {
+        return before == 301
+                   ? page200(101, {{120, QStringLiteral("تکلیف اول")}, {280, QStringLiteral("تکالیف")}})
+                   : Json::array();
+    };
+    server.serve(env.server);
+    auto page = classPage();
+    page->start();
+    QTRY_VERIFY(!page->timeline()->refreshing() && page->timeline()->messages()->count() == 200);
+    ConversationSearch &search = *page->search();
+    QSignalSpy shown(&search, &ConversationSearch::currentMatchShown);
+    search.setActive(true);
+    QCOMPARE(search.resultText(), QString());
+    search.setQuery(QStringLiteral("تکلیف"));
+    // From the newest match back, round again past the oldest.
+    QCOMPARE(search.matchCount(), 3);
+    QCOMPARE(search.currentId(), 499.0);
+    QCOMPARE(search.resultText(), QStringLiteral("۱ از ۳"));
+    QCOMPARE(search.currentRow(), page->timeline()->messages()->rowOf(499));
+    search.older();
+    QCOMPARE(search.currentId(), 450.0);
+    search.older();
+    QCOMPARE(search.currentId(), 310.0);
+    QCOMPARE(search.resultText(), QStringLiteral("۳ از ۳"));
+    QVERIFY(search.canSearchOlder());
+    search.older();
+    QCOMPARE(search.currentId(), 499.0);
+    search.newer();
+    QCOMPARE(search.currentId(), 310.0);
+    QCOMPARE(shown.size(), 5);
+    // Further back: the older page comes, and its newest match becomes the current one.
+    search.searchOlder();
+    QTRY_VERIFY(!page->timeline()->loadingOlder() && page->timeline()->messages()->count() == 400);
+    QCOMPARE(search.matchCount(), 4);
+    QCOMPARE(search.currentId(), 120.0);
+    QCOMPARE(search.resultText(), QStringLiteral("۴ از ۴"));
+    // A new message that matches joins without moving the student.
+    server.newest = page200(302, {{310, QStringLiteral("تكليف جلسه ٣")},
+                                  {450, QStringLiteral("تکلیف را فرستادم")},
+                                  {499, QStringLiteral("کی تکلیف‌ها را می‌بینید؟")},
+                                  {501, QStringLiteral("تکلیف جدید")}});
+    runTask(page->timeline()->load(true));
+    QCOMPARE(search.matchCount(), 5);
+    QCOMPARE(search.currentId(), 120.0);
+    // Nothing found is said; closing forgets the matches but keeps the words for next time.
+    search.setQuery(QStringLiteral("ریاضی"));
+    QCOMPARE(search.resultText(), QStringLiteral("یافت نشد"));
+    QCOMPARE(search.currentId(), -1.0);
+    search.setQuery(QStringLiteral("جلسه 3"));
+    QCOMPARE(search.currentId(), 310.0);
+    search.setActive(false);
+    QCOMPARE(search.matchCount(), 0);
+    QCOMPARE(search.currentId(), -1.0);
+    search.setActive(true);
+    QCOMPARE(search.currentId(), 310.0);
 }
 
 QTEST_MAIN(ConversationTest)

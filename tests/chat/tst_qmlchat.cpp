@@ -90,6 +90,7 @@ private slots:
     void membersSheetClosesWithEscape();
     void listsLeadIntoConversations();
     void linksOpenFromTheMessage();
+    void ctrlFFindsAMessage();
 
 private:
     void openClassConversation(int width = 420)
@@ -396,6 +397,54 @@ void QmlChatTest::linksOpenFromTheMessage()
     key(Qt::Key_Escape);
     QTRY_VERIFY(!linksDialog->property("visible").toBool());
     QCOMPARE(launcher.opened.size(), 3);
+}
+
+void QmlChatTest::ctrlFFindsAMessage()
+{
+    openClassConversation(420);
+    QQuickItem *list = find("messageList");
+    QQuickItem *bar = findQuickItem(page, QStringLiteral("searchBar"));
+    QVERIFY(bar && !bar->isVisible());
+    key(Qt::Key_F, Qt::ControlModifier);
+    QQuickItem *field = find("searchField");
+    QTRY_VERIFY(field->hasActiveFocus());
+    QVERIFY(bar->isVisible());
+    // Typed with the Arabic kaf and yeh of another keyboard.
+    type(QStringLiteral("رسمي پايتون"));
+    ConversationSearch *search = logic->search();
+    QTRY_COMPARE(search->matchCount(), 1);
+    QCOMPARE(find("searchResult")->property("text").toString(), QStringLiteral("۱ از ۱"));
+    // The match is in sight, outlined.
+    const qint64 id = qint64(search->currentId());
+    QTRY_VERIFY(bubbles(list).value(id));
+    QQuickItem *bubble = bubbles(list).value(id);
+    QVERIFY(plainText(findQuickItem(bubble, QStringLiteral("messageText")))
+                .contains(QStringLiteral("رسمی پایتون")));
+    QVERIFY(bubble->property("matched").toBool());
+    const QPointF top = bubble->mapToItem(list, QPointF(0, 0));
+    QVERIFY(top.y() >= 0 && top.y() + bubble->height() <= list->height());
+    // An attachment's name, far up the conversation, is brought into sight.
+    field->setProperty("text", QString());
+    type(QStringLiteral("JOZVE-fasl"));
+    QTRY_COMPARE(search->matchCount(), 1);
+    const qint64 fileId = qint64(search->currentId());
+    QVERIFY(fileId != id);
+    QTRY_VERIFY(bubbles(list).value(fileId));
+    QQuickItem *fileBubble = bubbles(list).value(fileId);
+    QTRY_VERIFY(fileBubble->property("matched").toBool());
+    const QPointF fileTop = fileBubble->mapToItem(list, QPointF(0, 0));
+    QVERIFY2(fileTop.y() >= 0 && fileTop.y() + fileBubble->height() <= list->height(),
+             qPrintable(QString::number(fileTop.y())));
+    // Nothing found is said as such.
+    type(QStringLiteral("x"));
+    QTRY_COMPARE(find("searchResult")->property("text").toString(), QStringLiteral("یافت نشد"));
+    QVERIFY(!fileBubble->property("matched").toBool());
+    // Escape closes the bar and the list has the focus again.
+    key(Qt::Key_Escape);
+    QTRY_VERIFY(!bar->isVisible());
+    QTRY_VERIFY(list->hasActiveFocus() ||
+                list->property("currentItem").value<QQuickItem *>()->hasActiveFocus());
+    QCOMPARE(search->matchCount(), 0);
 }
 
 QTEST_MAIN(QmlChatTest)
