@@ -12,6 +12,7 @@
 #include "base/AudioDevices.h"
 #include "base/Routes.h"
 #include "base/SecureStore.h"
+#include "base/Shortcuts.h"
 #include "chat/ChatConversationPage.h"
 #include "frame/ShowToastError.h"
 #include "server/ApiClient.h"
@@ -96,6 +97,7 @@ int main(int argc, char *argv[])
                                       QStringLiteral("change-password"),
                                       QStringLiteral("settings"),
                                       QStringLiteral("licences"),
+                                      QStringLiteral("shortcuts"),
                                       QStringLiteral("risky-file")};
     const QStringList recoveryScreens = {QStringLiteral("recovery"), QStringLiteral("recovery-code"),
                                          QStringLiteral("recovery-password")};
@@ -263,6 +265,10 @@ int main(int argc, char *argv[])
             wait(500);
             if (QQuickItem *row = zefamo::findQuickItem(window->contentItem(), QStringLiteral("privacyRow")))
                 QMetaObject::invokeMethod(row, "clicked");
+        }
+        if (screen == QLatin1String("shortcuts")) {
+            wait(500);
+            zefamo::Shortcuts::instance().showList();
         }
         if (screen == QLatin1String("menu")) {
             if (QQuickItem *bar = zefamo::findQuickItem(window->contentItem(), QStringLiteral("shellAppBar")))

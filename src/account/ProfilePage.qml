@@ -124,6 +124,15 @@ Page {
                         onClicked: logic.openSettings()
                     }
                     Rectangle { width: parent.width; height: 1; color: Theme.divider }
+                    CardRow {
+                        objectName: "shortcutsRow"
+                        width: parent.width
+                        iconName: "keyboard"
+                        title: Shortcuts.texts.title
+                        subtitle: logic.texts.shortcutsHint
+                        onClicked: Shortcuts.showList()
+                    }
+                    Rectangle { width: parent.width; height: 1; color: Theme.divider }
                     Loader {
                         id: distributionLoader
                         width: parent.width

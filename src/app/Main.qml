@@ -36,9 +36,21 @@ ApplicationWindow {
             close.accepted = false
     }
     Shortcut {
-        sequence: "Ctrl+Q"
+        sequences: Shortcuts.keys("quit")
         context: Qt.ApplicationShortcut
         onActivated: Qt.quit()
+    }
+    // The list of keys: F1, Ctrl+/ and the profile's row.
+    Shortcut {
+        sequences: Shortcuts.keys("help")
+        onActivated: shortcutsDialog.open()
+    }
+    Connections {
+        target: Shortcuts
+        function onListRequested() { shortcutsDialog.open() }
+    }
+    ShortcutsDialog {
+        id: shortcutsDialog
     }
 
     // Above the pages, the sheets and the dialogs.

@@ -90,7 +90,7 @@ Item {
             }
             Keys.onEscapePressed: (event) => { event.accepted = back() }
             Keys.onPressed: (event) => {
-                if (event.key === Qt.Key_Left && (event.modifiers & Qt.AltModifier))
+                if (Shortcuts.matches("back", event.key, event.modifiers))
                     event.accepted = back()
                 else if (event.key === Qt.Key_Back)
                     event.accepted = back()

@@ -588,8 +588,7 @@ Page {
                             event.accepted = true
                         }
                         Keys.onPressed: (event) => {
-                            if ((event.key === Qt.Key_Return || event.key === Qt.Key_Enter)
-                                    && (event.modifiers & Qt.ControlModifier)) {
+                            if (Shortcuts.matches("send", event.key, event.modifiers)) {
                                 page.composer.sendNow()
                                 event.accepted = true
                             }
@@ -768,7 +767,7 @@ Page {
     }
 
     Shortcut {
-        sequences: [StandardKey.Find]
+        sequences: Shortcuts.keys("search")
         enabled: page.StackView.status === StackView.Active
         onActivated: page.openSearch()
     }

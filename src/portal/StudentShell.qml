@@ -247,10 +247,11 @@ Page {
 
     // Ctrl+1 to Ctrl+4 switch the tabs while the shell is shown.
     Instantiator {
-        model: 4
+        model: Shortcuts.keys("tabs")
         delegate: Shortcut {
             required property int index
-            sequence: "Ctrl+" + (index + 1)
+            required property string modelData
+            sequence: modelData
             enabled: shell.visible
             onActivated: logic.select(index)
         }

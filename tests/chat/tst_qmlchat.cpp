@@ -8,6 +8,7 @@
 #include "app/Startup.h"
 #include "base/AppConfig.h"
 #include "base/Navigator.h"
+#include "base/Shortcuts.h"
 #include "chat/ChatConversationPage.h"
 #include "frame/ToastHost.h"
 #include "server/ApiClient.h"
@@ -91,6 +92,7 @@ private slots:
     void listsLeadIntoConversations();
     void linksOpenFromTheMessage();
     void ctrlFFindsAMessage();
+    void shortcutsListIsTheTable();
 
 private:
     void openClassConversation(int width = 420)
@@ -445,6 +447,59 @@ void QmlChatTest::ctrlFFindsAMessage()
     QTRY_VERIFY(list->hasActiveFocus() ||
                 list->property("currentItem").value<QQuickItem *>()->hasActiveFocus());
     QCOMPARE(search->matchCount(), 0);
+}
+
+// Every shortcut alive in the window is one of the table's, every named shortcut of the table is
+// alive, and the list the student opens is the table.
+void QmlChatTest::shortcutsListIsTheTable()
+{
+    openClassConversation(1100);
+    QSet<QString> tableKeys;
+    QHash<QString, QStringList> byId;
+    for (const Shortcuts::Entry &entry : Shortcuts::entries()) {
+        if (entry.id.isEmpty())
+            continue;
+        for (const QString &key : entry.keys)
+            tableKeys.insert(QKeySequence(key).toString(QKeySequence::PortableText));
+        byId.insert(entry.id, entry.keys);
+    }
+    QSet<QString> live;
+    const auto objects = window->findChildren<QObject *>();
+    for (QObject *object : objects) {
+        if (!object->inherits("QQuickShortcut"))
+            continue;
+        QStringList sequences;
+        for (const QVariant &sequence : object->property("sequences").toList())
+            sequences.append(sequence.toString());
+        if (sequences.isEmpty())
+            sequences.append(object->property("sequence").toString());
+        for (const QString &sequence : sequences) {
+            const QString key = QKeySequence(sequence).toString(QKeySequence::PortableText);
+            QVERIFY2(tableKeys.contains(key), qPrintable(key + QStringLiteral(" is not in the table")));
+            live.insert(key);
+        }
+    }
+    // Keys that a control's own handler takes (checked there through the table) are not Shortcuts.
+    for (const QString &id : {QStringLiteral("reload"), QStringLiteral("tabs"), QStringLiteral("help"),
+                              QStringLiteral("quit"), QStringLiteral("search")}) {
+        for (const QString &key : byId.value(id))
+            QVERIFY2(live.contains(QKeySequence(key).toString(QKeySequence::PortableText)), qPrintable(key));
+    }
+
+    QObject *dialog = window->findChild<QObject *>(QStringLiteral("shortcutsDialog"));
+    QVERIFY(dialog);
+    for (const QKeySequence &opener : {QKeySequence(Qt::Key_F1), QKeySequence(Qt::CTRL | Qt::Key_Slash)}) {
+        QTest::keySequence(window, opener);
+        QTRY_VERIFY(dialog->property("opened").toBool());
+        auto *table = dialog->property("contentItem").value<QQuickItem *>();
+        QVERIFY(table);
+        QCOMPARE(table->property("count").toInt(), int(Shortcuts::entries().size()));
+        QTRY_VERIFY(table->hasActiveFocus());
+        key(Qt::Key_Escape);
+        QTRY_VERIFY(!dialog->property("visible").toBool());
+    }
+    // The conversation is still there: Escape closed only the list.
+    QVERIFY(find("conversationPage"));
 }
 
 QTEST_MAIN(QmlChatTest)
