@@ -102,7 +102,8 @@ QVariantMap ChatConversationPage::texts() const
         {QStringLiteral("newerMatch"), QStringLiteral("مورد جدیدتر")},
         {QStringLiteral("searchOlder"),
          QStringLiteral("جستجو در پیام‌های قدیمی‌تر")},
-        {QStringLiteral("closeSearch"), QStringLiteral("بستن جستجو")}};
+        {QStringLiteral("closeSearch"), QStringLiteral("بستن جستجو")},
+        {QStringLiteral("dropHere"), QStringLiteral("فایل را اینجا رها کنید")}};
 }
 
 ChatApi &ChatConversationPage::api()

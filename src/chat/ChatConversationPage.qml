@@ -588,6 +588,11 @@ Page {
                             event.accepted = true
                         }
                         Keys.onPressed: (event) => {
+                            // A file or a picture on the clipboard becomes the attachment; text pastes as text.
+                            if (event.matches(StandardKey.Paste) && page.composer.paste()) {
+                                event.accepted = true
+                                return
+                            }
                             if (Shortcuts.matches("send", event.key, event.modifiers)) {
                                 page.composer.sendNow()
                                 event.accepted = true
@@ -757,6 +762,49 @@ Page {
                         }
                     }
                 }
+            }
+        }
+    }
+
+    // A file dropped anywhere on the conversation becomes the attachment; dropped text goes into the
+    // field where its cursor is.
+    DropArea {
+        id: drop
+        objectName: "conversationDrop"
+        anchors.fill: parent
+        // Whether what is dragged over is files (shown as the place to drop them).
+        property bool carriesFiles: false
+        onEntered: (drag) => {
+            carriesFiles = drag.hasUrls
+            drag.accepted = (drag.hasUrls && page.composer.sendEnabled) || (drag.hasText && field.enabled)
+        }
+        onExited: carriesFiles = false
+        onDropped: (event) => {
+            carriesFiles = false
+            if (event.hasUrls) {
+                page.composer.filesDropped(event.urls)
+                event.accept(Qt.CopyAction)
+            } else if (event.hasText && field.enabled) {
+                field.insert(field.cursorPosition, event.text)
+                field.forceActiveFocus(Qt.OtherFocusReason)
+                event.accept(Qt.CopyAction)
+            }
+        }
+        Rectangle {
+            anchors.fill: parent
+            anchors.margins: 8
+            visible: drop.containsDrag && drop.carriesFiles
+            radius: Theme.radiusSheet
+            color: Theme.tint(Theme.primary, 0.08)
+            border.width: 2
+            border.color: Theme.primary
+            PlainText {
+                anchors.centerIn: parent
+                text: logic.texts.dropHere
+                font.family: Theme.fontFamily
+                font.pixelSize: Theme.fontL
+                font.bold: true
+                color: Theme.primaryDeep
             }
         }
     }

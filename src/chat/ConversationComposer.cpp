@@ -6,9 +6,15 @@
 #include "ConversationDrafts.h"
 #include "base/Assign.h"
 
+#include <QBuffer>
+#include <QClipboard>
 #include <QCoroTimer>
+#include <QDateTime>
 #include <QFile>
 #include <QFileInfo>
+#include <QGuiApplication>
+#include <QImage>
+#include <QMimeData>
 #include <QPointer>
 #include <QUrl>
 #include <cmath>
@@ -199,6 +205,60 @@ void ConversationComposer::filePicked(const QString &file)
         return;
     const QUrl url(file);
     takeFile(url.isLocalFile() ? url.toLocalFile() : file);
+}
+
+void ConversationComposer::filesDropped(const QList<QUrl> &urls)
+{
+    if (!m_sendEnabled || urls.isEmpty())
+        return;
+    const QUrl &first = urls.constFirst();
+    if (!first.isLocalFile()) {
+        m_page.error(ChatFailure(notSendableMessage));
+        return;
+    }
+    const QFileInfo info(first.toLocalFile());
+    if (!info.isFile() || !pickableExtensions().contains(info.suffix().toLower())) {
+        m_page.error(ChatFailure(notSendableMessage));
+        return;
+    }
+    if (urls.size() > 1)
+        m_page.error(ChatFailure(oneFileMessage));
+    setPreparingFile(true);
+    takeFile(info.filePath());
+}
+
+bool ConversationComposer::paste()
+{
+    const QMimeData *data = QGuiApplication::clipboard()->mimeData();
+    if (!data)
+        return false;
+    if (data->hasUrls()) {
+        const QList<QUrl> urls = data->urls();
+        if (!urls.isEmpty() && urls.constFirst().isLocalFile()) {
+            filesDropped(urls);
+            return true;
+        }
+    }
+    if (!data->hasImage())
+        return false;
+    if (!m_sendEnabled)
+        return true;
+    const QImage image = qvariant_cast<QImage>(data->imageData());
+    QByteArray png;
+    QBuffer buffer(&png);
+    if (image.isNull() || !buffer.open(QIODevice::WriteOnly) || !image.save(&buffer, "PNG") ||
+        png.isEmpty()) {
+        m_page.error(ChatFailure(emptyFileMessage));
+        return true;
+    }
+    if (png.size() > kMaxFileBytes) {
+        m_page.error(ChatFailure(ChatApi::tooLargeMessage));
+        return true;
+    }
+    setPending(std::move(png), QStringLiteral("clipboard-") +
+                                   QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMdd-HHmmss")) +
+                                   QStringLiteral(".png"));
+    return true;
 }
 
 QCoro::Task<> ConversationComposer::takeFile(QString path)

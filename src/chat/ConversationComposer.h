@@ -4,6 +4,7 @@
 #include <QCoroTask>
 #include <QObject>
 #include <QStringList>
+#include <QUrl>
 #include <QtQml/qqmlregistration.h>
 #include <optional>
 
@@ -40,6 +41,10 @@ class ConversationComposer : public QObject
 public:
     static constexpr qint64 kMaxFileBytes = 20 * 1024 * 1024;
     static inline const QString emptyFileMessage = QStringLiteral("فایل خالی یا غیرقابل خواندن است.");
+    static inline const QString notSendableMessage =
+        QStringLiteral("این نوع فایل را نمی‌توان فرستاد.");
+    static inline const QString oneFileMessage =
+        QStringLiteral("هر پیام یک پیوست دارد؛ فایل اول برداشته شد.");
 
     explicit ConversationComposer(ChatConversationPage &page);
 
@@ -80,6 +85,12 @@ public:
     Q_INVOKABLE void pickFile();
     // The dialog's answer: a file path or URL, or empty when cancelled.
     Q_INVOKABLE void filePicked(const QString &file);
+    // Files dropped on the conversation: the first becomes the attachment, through the same checks
+    // as a picked one. Only files on this computer are taken.
+    Q_INVOKABLE void filesDropped(const QList<QUrl> &urls);
+    // Ctrl+V: a file or a picture on the clipboard becomes the attachment (a picture as a PNG).
+    // False when the clipboard holds neither, and the field pastes its text.
+    Q_INVOKABLE bool paste();
 
     QCoro::Task<> send();
     // Works out again what is open, after this part or the recorder changed.

@@ -17,6 +17,10 @@
 #include "server/AppPreferences.h"
 #include "server/Session.h"
 
+#include <QClipboard>
+#include <QGuiApplication>
+#include <QImage>
+#include <QMimeData>
 #include <QSignalSpy>
 #include <QTextDocument>
 #include <QtTest>
@@ -157,6 +161,9 @@ private slots:
     void searchFolds_data();
     void searchFolds();
     void searchMovesBetweenMatchesAndLooksBack();
+    void droppedFilesGoThroughTheChecks_data();
+    void droppedFilesGoThroughTheChecks();
+    void pasteTakesFilesAndPictures();
 };
 
 void ConversationTest::mergeOrdersAndReplaces_data()
@@ -1318,6 +1325,113 @@ void ConversationTest::searchMovesBetweenMatchesAndLooksBack()
     QCOMPARE(search.currentId(), -1.0);
     search.setActive(true);
     QCOMPARE(search.currentId(), 310.0);
+}
+
+void ConversationTest::droppedFilesGoThroughTheChecks_data()
+{
+    QTest::addColumn<QString>("name");
+    // Bytes written, or -1 for a file grown to just over the limit without being written.
+    QTest::addColumn<qint64>("size");
+    QTest::addColumn<bool>("taken");
+    QTest::addColumn<QString>("message");
+    QTest::newRow("a document") << QStringLiteral("جزوه.pdf") << qint64(4000) << true << QString();
+    QTest::newRow("capital extension") << QStringLiteral("PHOTO.JPG") << qint64(10) << true << QString();
+    QTest::newRow("too large, refused before reading")
+        << QStringLiteral("film.mp4") << qint64(-1) << false << ChatApi::tooLargeMessage;
+    QTest::newRow("empty") << QStringLiteral("empty.txt") << qint64(0) << false
+                           << ConversationComposer::emptyFileMessage;
+    QTest::newRow("a program") << QStringLiteral("setup.exe") << qint64(10) << false
+                               << ConversationComposer::notSendableMessage;
+    QTest::newRow("no extension") << QStringLiteral("README") << qint64(10) << false
+                                  << ConversationComposer::notSendableMessage;
+}
+
+void ConversationTest::droppedFilesGoThroughTheChecks()
+{
+    QFETCH(QString, name);
+    QFETCH(qint64, size);
+    QFETCH(bool, taken);
+    QFETCH(QString, message);
+    TestEnv env;
+    env.signIn();
+    Conversation server;
+    server.newest = idsPage(1, 2);
+    server.serve(env.server);
+    const QString path = env.dir.filePath(name);
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    if (size >= 0)
+        file.write(QByteArray(size, 'z'));
+    else
+        QVERIFY(file.resize(ConversationComposer::kMaxFileBytes + 1));
+    file.close();
+    auto page = classPage();
+    page->start();
+    QTRY_VERIFY(!page->timeline()->refreshing());
+    page->composer()->filesDropped({QUrl::fromLocalFile(path)});
+    QTRY_VERIFY(!page->composer()->preparingFile());
+    QCOMPARE(page->composer()->attachmentPending(), taken);
+    if (taken) {
+        QCOMPARE(page->composer()->pendingName(), name);
+        QCOMPARE(page->composer()->pendingSize(), size);
+    } else {
+        QTRY_COMPARE(ToastHost::instance().text(), message);
+    }
+}
+
+void ConversationTest::pasteTakesFilesAndPictures()
+{
+    TestEnv env;
+    env.signIn();
+    Conversation server;
+    server.newest = idsPage(1, 2);
+    server.serve(env.server);
+    auto page = classPage();
+    page->start();
+    QTRY_VERIFY(!page->timeline()->refreshing());
+    ConversationComposer &composer = *page->composer();
+    QClipboard *clipboard = QGuiApplication::clipboard();
+
+    // Text is the field's to paste.
+    clipboard->setText(QStringLiteral("متن کپی‌شده"));
+    QVERIFY(!composer.paste());
+    QVERIFY(!composer.attachmentPending());
+
+    // A picture becomes a PNG of the same size.
+    QImage picture(120, 80, QImage::Format_RGB32);
+    picture.fill(Qt::darkMagenta);
+    clipboard->setImage(picture);
+    QVERIFY(composer.paste());
+    QVERIFY(composer.attachmentPending());
+    QVERIFY(composer.pendingName().startsWith(QStringLiteral("clipboard-")));
+    QVERIFY(composer.pendingName().endsWith(QStringLiteral(".png")));
+    const QImage back = QImage::fromData(composer.pendingBytes(), "PNG");
+    QCOMPARE(back.size(), picture.size());
+    QCOMPARE(back.pixelColor(5, 5), QColor(Qt::darkMagenta));
+
+    // A copied file goes through the same checks as a dropped one; a second file is told of.
+    const QString notes = env.dir.filePath(QStringLiteral("notes.docx"));
+    QFile file(notes);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write("PK docx");
+    file.close();
+    auto *files = new QMimeData;
+    files->setUrls(
+        {QUrl::fromLocalFile(notes), QUrl::fromLocalFile(env.dir.filePath(QStringLiteral("b.pdf")))});
+    clipboard->setMimeData(files);
+    QVERIFY(composer.paste());
+    QTRY_VERIFY(!composer.preparingFile());
+    QCOMPARE(composer.pendingName(), QStringLiteral("notes.docx"));
+    QCOMPARE(composer.pendingBytes(), QByteArray("PK docx"));
+    QTRY_COMPARE(ToastHost::instance().text(), ConversationComposer::oneFileMessage);
+
+    // While a message goes out nothing is taken.
+    server.silentSend = true;
+    auto sending = composer.send();
+    QVERIFY(composer.sending());
+    clipboard->setImage(picture);
+    QVERIFY(composer.paste());
+    QCOMPARE(composer.pendingName(), QStringLiteral("notes.docx"));
 }
 
 QTEST_MAIN(ConversationTest)

@@ -93,6 +93,7 @@ private slots:
     void linksOpenFromTheMessage();
     void ctrlFFindsAMessage();
     void shortcutsListIsTheTable();
+    void ctrlVPastesTextOrAPicture();
 
 private:
     void openClassConversation(int width = 420)
@@ -500,6 +501,26 @@ void QmlChatTest::shortcutsListIsTheTable()
     }
     // The conversation is still there: Escape closed only the list.
     QVERIFY(find("conversationPage"));
+}
+
+void QmlChatTest::ctrlVPastesTextOrAPicture()
+{
+    openClassConversation();
+    QQuickItem *field = find("composerField");
+    QTRY_VERIFY(field->hasActiveFocus());
+    QGuiApplication::clipboard()->setText(QStringLiteral("متن از جای دیگر"));
+    key(Qt::Key_V, Qt::ControlModifier);
+    QTRY_COMPARE(logic->composer()->text(), QStringLiteral("متن از جای دیگر"));
+    QVERIFY(!logic->composer()->attachmentPending());
+
+    field->setProperty("text", QString());
+    QImage screenshot(64, 48, QImage::Format_ARGB32);
+    screenshot.fill(Qt::cyan);
+    QGuiApplication::clipboard()->setImage(screenshot);
+    key(Qt::Key_V, Qt::ControlModifier);
+    QTRY_VERIFY(logic->composer()->attachmentPending());
+    QTRY_VERIFY(find("pendingAttachment"));
+    QCOMPARE(field->property("text").toString(), QString());
 }
 
 QTEST_MAIN(QmlChatTest)
