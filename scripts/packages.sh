@@ -8,7 +8,7 @@ ZEFAMO_PACKAGES=(
   qml6-module-qtquick-dialogs qml6-module-qttest qml6-module-qtmultimedia qml6-module-qt-labs-folderlistmodel
   qcoro-qt6-dev nlohmann-json3-dev qtkeychain-qt6-dev libgl-dev
   gnome-keyring dbus dbus-x11 xvfb xauth libbenchmark-dev openssl ccache
-  xdotool openbox trayer at-spi2-core python3 python3-pyatspi libglib2.0-bin
+  xdotool xclip openbox trayer at-spi2-core python3 python3-pyatspi libglib2.0-bin
   pulseaudio pulseaudio-utils gstreamer1.0-plugins-base gstreamer1.0-plugins-good gstreamer1.0-pulseaudio
   dpkg-dev file clang libclang-rt-14-dev g++-mingw-w64-x86-64 tzdata curl clang-format qt6-declarative-dev-tools
 )

@@ -18,11 +18,13 @@ import shlex
 import shutil
 import signal
 import socket
+import struct
 import subprocess
 import sys
 import tempfile
 import threading
 import time
+import zlib
 import urllib.parse
 import urllib.request
 
@@ -615,6 +617,8 @@ def account_and_sign_out(w, client, password):
     """The profile: the licences, share and support, a password change, then signing out for good."""
     w.click_named("پروفایل")
     w.screen("profile", "تغییر رمز عبور", exact=False)
+    # The rows below the window's edge come up with the wheel.
+    w.reveal("خروج از حساب", exact=False)
     w.click_named("حریم خصوصی", exact=False)
     w.screen("licences", "Qt 6، LGPL-3.0")
     w.key("Escape")
@@ -1169,6 +1173,7 @@ def walk(walker, client):
     w.click_named("ارسال")
     w.wait_for("پیام شما، Hello from the walk", exact=False, what="the sent message in the conversation")
     w.shot("class conversation, message sent")
+    search_and_paste(w, client)
     # A file sent through the file dialog: it waits above the composer, then goes.
     w.click_named("پیوست فایل")
     w.wait_for("walk-notes.txt", what="the file dialog")
@@ -1192,8 +1197,7 @@ def walk(walker, client):
     w.screen("direct recipients", "پیام‌های خصوصی")
     w.click_named("پشتیبانی شعبه")
     w.screen("direct conversation", "متن پیام")
-    w.click_named("بازگشت")
-    w.screen("direct recipients again", "پیام‌های خصوصی")
+    draft_kept(w, client)
     w.click_named("بازگشت")
     w.screen("home at the end", "کلاس‌های من")
     time.sleep(1)
@@ -1206,6 +1210,101 @@ def walk(walker, client):
         raise WalkFailure("the working copy %s outlived the sign-out" % os.path.relpath(copy, client.work))
     check_secrets(client, ["zefa1234", new_password])
     update_gate(w, client)
+
+
+def field_text(node):
+    try:
+        return Atspi.Text.get_text(node, 0, Atspi.Text.get_character_count(node))
+    except Exception:
+        return None
+
+
+def tiny_png(path, width=40, height=30):
+    """A PNG of one colour, written without any image library."""
+    def chunk(kind, data):
+        body = kind + data
+        return struct.pack(">I", len(data)) + body + struct.pack(">I", zlib.crc32(body) & 0xffffffff)
+    rows = b"".join(b"\x00" + b"\x5b\x3f\xd6" * width for _ in range(height))
+    with open(path, "wb") as f:
+        f.write(b"\x89PNG\r\n\x1a\n" + chunk(b"IHDR", struct.pack(">IIBBBBB", width, height, 8, 2, 0, 0, 0)) +
+                chunk(b"IDAT", zlib.compress(rows)) + chunk(b"IEND", b""))
+
+
+def search_and_paste(w, client):
+    """In the class conversation: Ctrl+F finds a message of the demo conversation (whatever the
+    case of the words typed); Escape closes the bar. A picture put on the clipboard (xclip) and pasted with
+    Ctrl+V becomes the pending attachment, and is removed again."""
+    w.click_named("متن پیام")
+    w.key("ctrl+f")
+    w.wait_for("جستجو در گفتگو", what="the search bar")
+    w.type_text("DOCS.Python")
+    w.wait_for("۱ از ۱", what="the search's one match")
+    deadline = time.time() + STEP_TIMEOUT
+    while not [n for n in w.find_containing("راهنمای رسمی پایتون") if w.extents(n)[2] > 0]:
+        if time.time() > deadline:
+            raise WalkFailure("the found message is not in view")
+        time.sleep(0.25)
+    w.shot("class conversation, search")
+    w.key("Escape")
+    w.wait_gone("جستجو در گفتگو")
+    picture = os.path.join(client.work, "walk-picture.png")
+    tiny_png(picture)
+    clip = subprocess.Popen(["xclip", "-selection", "clipboard", "-t", "image/png", "-i", picture],
+                            env=dict(os.environ, DISPLAY=client.display))
+    try:
+        clip.wait(timeout=10)
+        w.click_named("متن پیام")
+        w.key("ctrl+v")
+        w.wait_for("حذف پیوست", what="the pasted picture waiting to be sent")
+        w.shot("class conversation, picture pasted")
+        w.click_named("حذف پیوست")
+        w.wait_gone("حذف پیوست")
+    finally:
+        if clip.poll() is None:
+            clip.kill()
+
+
+def draft_kept(w, client):
+    """A half-written message to the branch stays when the student goes back (its row says so) and
+    across a restart; sending it clears the draft."""
+    draft = "Draft kept by the walk"
+    w.click_named("متن پیام")
+    w.type_text(draft)
+    w.click_named("بازگشت")
+    w.screen("direct recipients with a draft", "پیام‌های خصوصی")
+    row = w.wait_for("پشتیبانی شعبه")
+    deadline = time.time() + STEP_TIMEOUT
+    while draft not in (row.get_description() or "") and time.time() < deadline:
+        time.sleep(0.25)
+    if draft not in (row.get_description() or ""):
+        raise WalkFailure("the recipients' row does not say a draft is left (it says «%s»)" % row.get_description())
+    for round in ("back", "restart"):
+        if round == "restart":
+            client.restart_client()
+            w.screen("home after a restart with a draft", "کلاس‌های من")
+            w.click_named("منو")
+            w.click_named("پیام خصوصی")
+            w.screen("direct recipients after the restart", "پیام‌های خصوصی")
+        w.click_named("پشتیبانی شعبه")
+        field = w.wait_for("متن پیام", what="the direct conversation")
+        deadline = time.time() + STEP_TIMEOUT
+        while field_text(field) != draft and time.time() < deadline:
+            time.sleep(0.25)
+        if field_text(field) != draft:
+            raise WalkFailure("the draft did not come back after going %s (the field holds «%s»)"
+                              % (round, field_text(field)))
+        w.shot("direct conversation, draft after " + round)
+        if round == "back":
+            w.click_named("بازگشت")
+            w.screen("direct recipients", "پیام‌های خصوصی")
+    w.click_named("ارسال")
+    w.wait_for("پیام شما، " + draft, exact=False, what="the draft sent")
+    w.click_named("بازگشت")
+    w.screen("direct recipients after sending", "پیام‌های خصوصی")
+    row = w.wait_for("پشتیبانی شعبه")
+    time.sleep(0.5)
+    if draft in (row.get_description() or ""):
+        raise WalkFailure("the sent draft is still on the recipients' row")
 
 
 def check_secrets(client, passwords):
