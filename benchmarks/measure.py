@@ -280,6 +280,7 @@ class Bench:
         w.click_named("بازگشت")
         w.click_named("بازگشت")
         w.click_named("پروفایل")
+        w.reveal("خروج از حساب", exact=False)
         w.click_named("حریم خصوصی", exact=False)
         w.wait_for("Qt 6، LGPL-3.0")
         w.key("Escape")

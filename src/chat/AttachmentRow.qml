@@ -26,8 +26,29 @@ ColumnLayout {
 
     spacing: 2
 
-    AttachmentTile { id: logic }
+    AttachmentTile {
+        id: logic
+        // A picture's preview is fetched once its row is made (rows are made as they come into view).
+        onConversationChanged: Qt.callLater(logic.loadThumbnail)
+        onDownloadPathChanged: Qt.callLater(logic.loadThumbnail)
+    }
     RiskyFileDialog { held: logic.held }
+
+    // A picture's preview; a click opens the picture, as the row's button does.
+    Image {
+        objectName: "picturePreview"
+        visible: logic.thumbnail.length > 0
+        source: logic.thumbnail
+        Layout.preferredWidth: Math.min(tile.width, sourceSize.width)
+        Layout.preferredHeight: sourceSize.width > 0
+                                ? Layout.preferredWidth * sourceSize.height / sourceSize.width : 0
+        fillMode: Image.PreserveAspectFit
+        asynchronous: false
+        smooth: true
+        Accessible.ignored: true
+        TapHandler { onTapped: logic.handleTap() }
+        HoverHandler { cursorShape: Qt.PointingHandCursor }
+    }
 
     RowLayout {
     spacing: 10

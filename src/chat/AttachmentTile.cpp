@@ -4,11 +4,17 @@
 
 #include "ChatApi.h"
 #include "ChatConversationPage.h"
+#include "base/Failures.h"
 #include "base/FileSafety.h"
+#include "base/Logging.h"
 #include "base/MediaPlatformNative.h"
 #include "frame/ShowToastError.h"
 
+#include <QBuffer>
 #include <QFile>
+#include <QFileInfo>
+#include <QImage>
+#include <QImageReader>
 #include <cmath>
 
 namespace zefamo {
@@ -126,6 +132,77 @@ QString AttachmentTile::actionName() const
     if (!isVoice())
         return QStringLiteral("دریافت فایل");
     return m_playing ? QStringLiteral("توقف") : QStringLiteral("پخش ویس");
+}
+
+bool AttachmentTile::isPicture() const
+{
+    static const QStringList kinds = {QStringLiteral("jpg"), QStringLiteral("jpeg"), QStringLiteral("png"),
+                                      QStringLiteral("gif"), QStringLiteral("webp")};
+    // Both the type the server gave and the name must say picture; a program never previews.
+    return m_contentType.startsWith(QLatin1String("image/")) && !runsCode() &&
+           kinds.contains(QFileInfo(MediaPlatformNative::name(m_fileName)).suffix().toLower());
+}
+
+QByteArray AttachmentTile::thumbnailOf(const QByteArray &bytes)
+{
+    QBuffer buffer;
+    buffer.setData(bytes);
+    if (!buffer.open(QIODevice::ReadOnly))
+        return {};
+    QImageReader reader(&buffer);
+    reader.setAutoTransform(true);
+    const QSize size = reader.size();
+    // The size a picture declares is asked first: one too large is never decoded.
+    if (!size.isValid() || size.isEmpty() || qint64(size.width()) * size.height() > kMaxPicturePixels)
+        return {};
+    const QSize scaled = size.width() <= kThumbnailSide && size.height() <= kThumbnailSide
+                             ? size
+                             : size.scaled(kThumbnailSide, kThumbnailSide, Qt::KeepAspectRatio).expandedTo({1, 1});
+    reader.setScaledSize(scaled);
+    const QImage image = reader.read();
+    if (image.isNull())
+        return {};
+    QByteArray png;
+    QBuffer out(&png);
+    if (!out.open(QIODevice::WriteOnly) || !image.save(&out, "PNG"))
+        return {};
+    return png;
+}
+
+void AttachmentTile::loadThumbnail()
+{
+    if (m_thumbnailAsked || !isPicture() || !m_conversation)
+        return;
+    m_thumbnailAsked = true;
+    fetchThumbnail();
+}
+
+QCoro::Task<> AttachmentTile::fetchThumbnail()
+{
+    QPointer<AttachmentTile> self(this);
+    try {
+        if (!m_cachedBytes) {
+            if (m_pending) {
+                m_cachedBytes = m_conversation->composer()->pendingBytes();
+            } else {
+                QByteArray bytes = co_await m_conversation->downloadAttachment(m_downloadPath);
+                if (!self)
+                    co_return;
+                m_cachedBytes = std::move(bytes);
+            }
+        }
+        const QByteArray png = thumbnailOf(*m_cachedBytes);
+        if (png.isEmpty()) {
+            qCInfo(lcChat) << "a picture attachment could not be read; it stays a file row";
+            co_return;
+        }
+        m_thumbnail = QStringLiteral("data:image/png;base64,") + QString::fromLatin1(png.toBase64());
+        Q_EMIT thumbnailChanged();
+    } catch (const std::exception &failure) {
+        // The preview is quiet: the row stays, and a tap on it tells what went wrong.
+        if (self)
+            qCInfo(lcChat).noquote() << "no preview:" << failureText(failure);
+    }
 }
 
 void AttachmentTile::handleTap()

@@ -43,6 +43,11 @@ class AttachmentTile : public QObject
     Q_PROPERTY(bool runsCode READ runsCode NOTIFY changed)
     Q_PROPERTY(QString warning READ warning NOTIFY changed)
     Q_PROPERTY(zefamo::HeldFile *held READ held CONSTANT)
+    // A picture: shown as a small preview above its row once fetched and decoded.
+    Q_PROPERTY(bool picture READ isPicture NOTIFY changed)
+    // The preview as a data address of a small PNG; empty until made, and when the picture cannot be
+    // read (the row alone stays).
+    Q_PROPERTY(QString thumbnail READ thumbnail NOTIFY thumbnailChanged)
 public:
     using QObject::QObject;
     ~AttachmentTile() override;
@@ -68,6 +73,14 @@ public:
     bool runsCode() const;
     QString warning() const;
     HeldFile *held() { return &m_held; }
+    bool isPicture() const;
+    QString thumbnail() const { return m_thumbnail; }
+    // The largest side of a preview, and the most pixels a picture may declare to be decoded.
+    static constexpr int kThumbnailSide = 240;
+    static constexpr qint64 kMaxPicturePixels = 40'000'000;
+    // A preview of `bytes`, at most kThumbnailSide on its longer side, as a PNG; empty when the
+    // bytes are no picture, or one too large to decode.
+    static QByteArray thumbnailOf(const QByteArray &bytes);
     // Kilobytes, rounded up, in ASCII digits.
     static QString kilobytes(qint64 bytes);
 
@@ -86,13 +99,17 @@ public:
     Q_INVOKABLE void handleTap();
     // Moves the playback to a slider value (milliseconds).
     Q_INVOKABLE void seek(double milliseconds);
+    // Fetches (with the session, from the portal only) and decodes the preview of a picture, once.
+    Q_INVOKABLE void loadThumbnail();
 
 Q_SIGNALS:
     void changed();
     void playbackChanged();
+    void thumbnailChanged();
 
 private:
     QCoro::Task<> open();
+    QCoro::Task<> fetchThumbnail();
     AudioPlayer &player();
 
     QString m_fileName;
@@ -110,6 +127,8 @@ private:
     qint64 m_duration = 0;
     std::optional<QString> m_playedFile;
     HeldFile m_held;
+    QString m_thumbnail;
+    bool m_thumbnailAsked = false;
 };
 
 } // namespace zefamo

@@ -24,6 +24,8 @@
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QWindow>
+#include <QBuffer>
+#include <QImage>
 #include <QtEndian>
 #include <QtTest>
 
@@ -154,6 +156,9 @@ private slots:
     void fileRowOpensTwoCopiesFromOneDownload();
     void attachmentThatCouldRunCodeIsHeld();
     void uploadRefusedAsTooLarge();
+    void picturePreviewsAreSmallAndSafe_data();
+    void picturePreviewsAreSmallAndSafe();
+    void pictureRowsPreviewFromThePortal();
 
     void realMicrophoneRecordsTheSine();
     void realPlayerPlaysTheDemoVoice();
@@ -617,6 +622,133 @@ void ChatMediaTest::attachmentThatCouldRunCodeIsHeld()
     QCOMPARE(saved.readAll(), QByteArray("MZ\x90\0\x03\0\0\0", 8));
     QVERIFY(!tile.held()->active());
     QVERIFY(launcher.opened.isEmpty());
+}
+
+namespace {
+QByteArray encoded(const QImage &image, const char *format)
+{
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    image.save(&buffer, format);
+    return bytes;
+}
+
+QImage filled(int width, int height)
+{
+    QImage image(width, height, QImage::Format_RGB32);
+    image.fill(Qt::darkCyan);
+    return image;
+}
+
+// A PNG whose head declares `width` × `height` pixels, with no pixels after it.
+QByteArray declaredPng(quint32 width, quint32 height)
+{
+    const auto chunk = [](const QByteArray &kind, const QByteArray &data) {
+        QByteArray out;
+        const quint32 length = qToBigEndian(quint32(data.size()));
+        out.append(reinterpret_cast<const char *>(&length), 4);
+        out += kind + data;
+        const quint32 crc = qToBigEndian(quint32(qChecksum(QByteArrayView(kind + data), Qt::ChecksumIso3309)));
+        Q_UNUSED(crc);
+        out.append(4, '\0');
+        return out;
+    };
+    QByteArray head(13, '\0');
+    qToBigEndian(width, head.data());
+    qToBigEndian(height, head.data() + 4);
+    head[8] = 8;
+    head[9] = 2;
+    return QByteArray("\x89PNG\r\n\x1a\n", 8) + chunk("IHDR", head) + chunk("IEND", {});
+}
+} // namespace
+
+void ChatMediaTest::picturePreviewsAreSmallAndSafe_data()
+{
+    QTest::addColumn<QByteArray>("bytes");
+    // The preview's size, or an empty size for none.
+    QTest::addColumn<QSize>("preview");
+    QTest::newRow("a wide photo") << encoded(filled(1600, 800), "JPG") << QSize(240, 120);
+    QTest::newRow("a tall screenshot") << encoded(filled(300, 1200), "PNG") << QSize(60, 240);
+    QTest::newRow("a small picture stays its size") << encoded(filled(50, 40), "PNG") << QSize(50, 40);
+    QTest::newRow("not a picture") << QByteArray("%PDF-1.4 not a picture") << QSize();
+    QTest::newRow("a broken picture") << encoded(filled(400, 400), "PNG").left(60) << QSize();
+    QTest::newRow("declares too many pixels") << declaredPng(20000, 20000) << QSize();
+    QTest::newRow("nothing") << QByteArray() << QSize();
+}
+
+void ChatMediaTest::picturePreviewsAreSmallAndSafe()
+{
+    QFETCH(QByteArray, bytes);
+    QFETCH(QSize, preview);
+    const QByteArray png = AttachmentTile::thumbnailOf(bytes);
+    if (!preview.isValid()) {
+        QVERIFY(png.isEmpty());
+        return;
+    }
+    const QImage image = QImage::fromData(png, "PNG");
+    QCOMPARE(image.size(), preview);
+}
+
+void ChatMediaTest::pictureRowsPreviewFromThePortal()
+{
+    TestEnv env;
+    env.signIn();
+    RecordingLauncher launcher;
+    Reply photo = Reply::json(200, encoded(filled(960, 480), "PNG"));
+    photo.contentType = "image/png";
+    env.server.route("GET", "/api/chat/attachments/3/download", photo);
+    env.server.route("GET", "/api/chat/attachments/4/download", Reply::json(200, "not a picture"));
+    auto page = directPage();
+
+    AttachmentTile tile;
+    QSignalSpy previewed(&tile, &AttachmentTile::thumbnailChanged);
+    tile.setFileName(QStringLiteral("تخته.png"));
+    tile.setContentType(QStringLiteral("image/png"));
+    tile.setDownloadPath(QStringLiteral("/api/chat/attachments/3/download"));
+    tile.setConversation(page.get());
+    QVERIFY(tile.isPicture());
+    tile.loadThumbnail();
+    tile.loadThumbnail();
+    QTRY_COMPARE(previewed.size(), 1);
+    QVERIFY(tile.thumbnail().startsWith(QStringLiteral("data:image/png;base64,")));
+    const QImage shown = QImage::fromData(
+        QByteArray::fromBase64(tile.thumbnail().section(u',', 1).toLatin1()), "PNG");
+    QCOMPARE(shown.size(), QSize(240, 120));
+    // Opening it takes what the preview fetched.
+    tile.handleTap();
+    QTRY_VERIFY(!tile.busy());
+    QCOMPARE(launcher.opened.size(), 1);
+    QCOMPARE(env.server.requestCount(), 1);
+
+    // What cannot be read stays a file row, quietly.
+    AttachmentTile broken;
+    broken.setFileName(QStringLiteral("photo.jpg"));
+    broken.setContentType(QStringLiteral("image/jpeg"));
+    broken.setDownloadPath(QStringLiteral("/api/chat/attachments/4/download"));
+    broken.setConversation(page.get());
+    broken.loadThumbnail();
+    QTRY_COMPARE(env.server.requestCount(), 2);
+    QTest::qWait(100);
+    QCOMPARE(broken.thumbnail(), QString());
+    QVERIFY(!ToastHost::instance().shown());
+
+    // Only a picture by both its type and its name is fetched for a preview; a program never is.
+    const QList<QPair<QString, QString>> others = {{QStringLiteral("photo.png.exe"), QStringLiteral("image/png")},
+                                                   {QStringLiteral("notes.pdf"), QStringLiteral("image/png")},
+                                                   {QStringLiteral("photo.png"), QStringLiteral("application/pdf")},
+                                                   {QStringLiteral("photo\u202Egnp.exe"), QStringLiteral("image/png")}};
+    for (const auto &[name, type] : others) {
+        AttachmentTile other;
+        other.setFileName(name);
+        other.setContentType(type);
+        other.setDownloadPath(QStringLiteral("/api/chat/attachments/3/download"));
+        other.setConversation(page.get());
+        QVERIFY2(!other.isPicture(), qPrintable(name));
+        other.loadThumbnail();
+    }
+    QTest::qWait(100);
+    QCOMPARE(env.server.requestCount(), 2);
 }
 
 QTEST_MAIN(ChatMediaTest)
