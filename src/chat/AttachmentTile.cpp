@@ -155,9 +155,10 @@ QByteArray AttachmentTile::thumbnailOf(const QByteArray &bytes)
     // The size a picture declares is asked first: one too large is never decoded.
     if (!size.isValid() || size.isEmpty() || qint64(size.width()) * size.height() > kMaxPicturePixels)
         return {};
-    const QSize scaled = size.width() <= kThumbnailSide && size.height() <= kThumbnailSide
-                             ? size
-                             : size.scaled(kThumbnailSide, kThumbnailSide, Qt::KeepAspectRatio).expandedTo({1, 1});
+    const QSize scaled =
+        size.width() <= kThumbnailSide && size.height() <= kThumbnailSide
+            ? size
+            : size.scaled(kThumbnailSide, kThumbnailSide, Qt::KeepAspectRatio).expandedTo({1, 1});
     reader.setScaledSize(scaled);
     const QImage image = reader.read();
     if (image.isNull())

@@ -159,11 +159,15 @@ QCoro::Task<> ConversationComposer::send()
     if (!attachmentPending() && text.isEmpty())
         co_return;
     QPointer<ConversationComposer> self(this);
+    // What went out is no longer a draft, also when the conversation was left while it went.
+    const QString draft = m_draft;
     setUploadProgress(-1);
     setSending(true);
     try {
         if (!attachmentPending()) {
             co_await m_page.api().send(m_page.path(), text);
+            if (!draft.isEmpty())
+                ConversationDrafts::saveText(draft, QString());
             if (!self)
                 co_return;
             setText(QString());
@@ -173,6 +177,8 @@ QCoro::Task<> ConversationComposer::send()
                     self->setUploadProgress(total > 0 ? double(sent) / double(total) : -1);
             };
             co_await m_page.api().upload(m_page.path(), *m_pendingBytes, m_pendingName, progress);
+            if (!draft.isEmpty())
+                ConversationDrafts::clearPending(draft);
             if (!self)
                 co_return;
             dropPending();
@@ -243,11 +249,20 @@ bool ConversationComposer::paste()
         return false;
     if (!m_sendEnabled)
         return true;
-    const QImage image = qvariant_cast<QImage>(data->imageData());
-    QByteArray png;
-    QBuffer buffer(&png);
-    if (image.isNull() || !buffer.open(QIODevice::WriteOnly) || !image.save(&buffer, "PNG") ||
-        png.isEmpty()) {
+    // A PNG the clipboard already holds goes as it is; a picture in another form is written as one,
+    // unless it is so large that writing it would hold the window up (it could not be sent anyway).
+    QByteArray png = data->data(QStringLiteral("image/png"));
+    if (png.isEmpty()) {
+        const QImage image = qvariant_cast<QImage>(data->imageData());
+        if (!image.isNull() && qint64(image.width()) * image.height() > kMaxPastedPixels) {
+            m_page.error(ChatFailure(ChatApi::tooLargeMessage));
+            return true;
+        }
+        QBuffer buffer(&png);
+        if (image.isNull() || !buffer.open(QIODevice::WriteOnly) || !image.save(&buffer, "PNG"))
+            png.clear();
+    }
+    if (png.isEmpty()) {
         m_page.error(ChatFailure(emptyFileMessage));
         return true;
     }

@@ -40,6 +40,8 @@ class ConversationComposer : public QObject
     Q_PROPERTY(QStringList fileFilters READ fileFilters CONSTANT)
 public:
     static constexpr qint64 kMaxFileBytes = 20 * 1024 * 1024;
+    // The most pixels of a pasted picture written out as a PNG.
+    static constexpr qint64 kMaxPastedPixels = 24'000'000;
     static inline const QString emptyFileMessage = QStringLiteral("فایل خالی یا غیرقابل خواندن است.");
     static inline const QString notSendableMessage =
         QStringLiteral("این نوع فایل را نمی‌توان فرستاد.");

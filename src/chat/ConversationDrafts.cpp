@@ -1,8 +1,10 @@
 #include "ConversationDrafts.h"
 
+#include "base/AppConfig.h"
 #include "base/Logging.h"
 #include "base/PrivateFiles.h"
 #include "server/AppPreferences.h"
+#include "server/Session.h"
 
 #include <QCryptographicHash>
 #include <QFile>
@@ -18,10 +20,15 @@ const QString kName = QStringLiteral("/name");
 
 QString ConversationDrafts::group(const QString &conversation)
 {
-    // A hash keeps whatever the path holds out of the store's key syntax and out of file names.
+    // A draft belongs to the student and the portal it was written for as well as to its
+    // conversation: another account on this computer never finds it. A hash keeps whatever these
+    // hold out of the store's key syntax and out of file names.
+    const QString owner = AppConfig::apiBaseUrl() + u'\n' +
+                          AppPreferences::store().value(Session::studentIdKey).toString() + u'\n' +
+                          conversation;
     return QStringLiteral("drafts_v1/") +
            QString::fromLatin1(
-               QCryptographicHash::hash(conversation.toUtf8(), QCryptographicHash::Sha256).toHex().left(32));
+               QCryptographicHash::hash(owner.toUtf8(), QCryptographicHash::Sha256).toHex().left(32));
 }
 
 QString ConversationDrafts::filePath(const QString &conversation)

@@ -9,7 +9,8 @@ namespace zefamo {
 // What the student left unsent in a conversation: the text and an attachment (a picked file or a
 // finished recording). Kept with the account (the preferences store, and the attachment's bytes
 // in the private drafts folder), so that it outlives leaving the conversation and a restart, and
-// goes at sign-out. A conversation is named by its messages path.
+// goes at sign-out. A conversation is named by its messages path; a draft is kept for the student
+// and the portal it was written for.
 class ConversationDrafts
 {
 public:

@@ -1,6 +1,7 @@
 #include "ConversationSearch.h"
 
 #include "ChatConversationPage.h"
+#include "base/JsonText.h"
 #include "base/PersianNumber.h"
 #include "persian/SearchFold.h"
 
@@ -23,8 +24,11 @@ ConversationSearch::ConversationSearch(ChatConversationPage &page) : QObject(&pa
         if (!m_lookingBack)
             return;
         m_lookingBack = false;
-        if (m_current > 0) {
-            --m_current;
+        // From the oldest match held before, or from none: the newest match older than that.
+        const qsizetype from =
+            m_lookingBackFrom >= 0 ? m_matches.indexOf(m_lookingBackFrom) : m_matches.size();
+        if (from > 0) {
+            m_current = int(from) - 1;
             Q_EMIT resultChanged();
             Q_EMIT currentMatchShown();
         }
@@ -57,14 +61,24 @@ void ConversationSearch::setQuery(const QString &query)
         refind(true);
 }
 
+namespace {
+// Sender names are shown, and found, on other people's messages of a class conversation.
+bool isMine(const Json &record)
+{
+    const Json &mine = jsonMember(record, "isMine");
+    return mine.is_boolean() && mine.get<bool>();
+}
+} // namespace
+
 bool ConversationSearch::matches(int row, const QString &folded) const
 {
-    const ChatMessages &messages = *m_page.timeline()->messages();
-    const QVariantMap entry = messages.entry(messages.rows()[std::size_t(row)]);
-    const QVariantMap attachment = entry.value(QStringLiteral("attachment")).toMap();
-    return SearchFold::contains(entry.value(QStringLiteral("text")).toString(), folded) ||
-           SearchFold::contains(attachment.value(QStringLiteral("fileName")).toString(), folded) ||
-           SearchFold::contains(entry.value(QStringLiteral("sender")).toString(), folded);
+    // The record's own fields, read as text: nothing of the drawn row is made for a search.
+    const Json &record = m_page.timeline()->messages()->rows()[std::size_t(row)].record;
+    return SearchFold::contains(jsonTextOr(jsonMember(record, "text")), folded) ||
+           SearchFold::contains(jsonTextOr(jsonMember(jsonMember(record, "attachment"), "fileName")),
+                                folded) ||
+           (m_page.isClassConversation() && !isMine(record) &&
+            SearchFold::contains(jsonTextOr(jsonMember(record, "senderName")), folded));
 }
 
 void ConversationSearch::refind(bool fromNewest)
@@ -140,6 +154,7 @@ void ConversationSearch::searchOlder()
         return;
     // From the oldest match held, the next one found further back becomes the current one.
     m_lookingBack = m_current == 0 || m_matches.isEmpty();
+    m_lookingBackFrom = m_matches.isEmpty() ? -1 : m_matches.first();
     m_page.timeline()->loadOlder();
 }
 

@@ -67,6 +67,8 @@ private:
     int m_current = -1;
     bool m_asked = false;
     bool m_lookingBack = false;
+    // The oldest match held when the student asked to look further back (-1 for none).
+    double m_lookingBackFrom = -1;
 };
 
 } // namespace zefamo

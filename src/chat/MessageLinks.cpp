@@ -47,8 +47,13 @@ bool trailing(QChar c)
     return marks.contains(c);
 }
 
+// The end of an address once the punctuation after it is left out. The brackets are counted once,
+// and kept up to date as the end moves back, so that a long run of them costs no more than its length.
 qsizetype trimEnd(const QString &text, qsizetype start, qsizetype end)
 {
+    const QStringView part = QStringView(text).mid(start, end - start);
+    qsizetype round = part.count(u'(') - part.count(u')');
+    qsizetype square = part.count(u'[') - part.count(u']');
     while (end > start) {
         const QChar last = text.at(end - 1);
         if (trailing(last)) {
@@ -56,17 +61,27 @@ qsizetype trimEnd(const QString &text, qsizetype start, qsizetype end)
             continue;
         }
         // A closing bracket belongs to the address only when the address opened it.
-        const QChar open = last == u')' ? u'(' : last == u']' ? u'[' : QChar();
-        if (!open.isNull()) {
-            const QStringView part = QStringView(text).mid(start, end - start);
-            if (part.count(open) < part.count(last)) {
-                --end;
-                continue;
-            }
+        if (last == u')' && round < 0) {
+            ++round;
+            --end;
+            continue;
+        }
+        if (last == u']' && square < 0) {
+            ++square;
+            --end;
+            continue;
         }
         break;
     }
     return end;
+}
+
+// Characters that change the direction of the text around them.
+bool directionControl(QChar c)
+{
+    const char16_t u = c.unicode();
+    return (u >= 0x202A && u <= 0x202E) || (u >= 0x2066 && u <= 0x2069) || u == 0x200E || u == 0x200F ||
+           u == 0x061C;
 }
 
 bool startsAddress(const QString &text, qsizetype at, qsizetype *schemeLength)
@@ -111,9 +126,11 @@ QList<MessageLinks::Link> MessageLinks::find(const QString &text)
         qsizetype end = next + schemeLength;
         while (end < text.size() && !endsAddress(text.at(end)))
             ++end;
-        const qsizetype scanned = end;
+        at = end;
+        // A run longer than an address may be is left as text, unexamined.
+        if (end - next > kMaxAddress + 16)
+            continue;
         end = trimEnd(text, next + schemeLength, end);
-        at = std::max(scanned, next + schemeLength);
         const qsizetype length = end - next;
         if (end == next + schemeLength || length > kMaxAddress)
             continue;
@@ -136,6 +153,12 @@ QList<MessageLinks::Link> MessageLinks::find(const QString &text)
         link.confirm = !plainHost || !url.userInfo().isEmpty();
         links.append(link);
     }
+    // A message that turns the direction of its text can make one address read as another: each of
+    // its addresses is shown in full first.
+    if (!links.isEmpty() && std::any_of(text.cbegin(), text.cend(), directionControl)) {
+        for (Link &link : links)
+            link.confirm = true;
+    }
     return links;
 }
 
@@ -151,8 +174,11 @@ QString MessageLinks::richText(const QString &text, const QList<Link> &links, bo
     qsizetype at = 0;
     for (const Link &link : links) {
         html += escaped(QStringView(text).mid(at, link.start - at));
+        // Each address reads left to right, isolated from the text around it: neither the letters of
+        // a path nor a direction mark before it can reorder it into another address.
         html += QStringLiteral("<a href=\"") + link.address.toHtmlEscaped() + QStringLiteral("\">") +
-                escaped(QStringView(text).mid(link.start, link.length)) + QStringLiteral("</a>");
+                QChar(0x2066) + escaped(QStringView(text).mid(link.start, link.length)) + QChar(0x2069) +
+                QStringLiteral("</a>");
         at = link.start + link.length;
     }
     html += escaped(QStringView(text).mid(at));

@@ -3,6 +3,7 @@
 #include "base/Failures.h"
 
 #include <QDir>
+#include <QFile>
 #include <QSettings>
 #include <QStandardPaths>
 #include <memory>
@@ -25,6 +26,7 @@ QSettings &AppPreferences::store()
         QDir().mkpath(dir);
         settings =
             std::make_unique<QSettings>(dir + QStringLiteral("/preferences.ini"), QSettings::IniFormat);
+        keepPrivate(settings->fileName());
     }
     return *settings;
 }
@@ -32,6 +34,18 @@ QSettings &AppPreferences::store()
 void AppPreferences::useFile(const QString &path)
 {
     instance() = std::make_unique<QSettings>(path, QSettings::IniFormat);
+    keepPrivate(path);
+}
+
+void AppPreferences::keepPrivate(const QString &path)
+{
+    // The account's preferences hold unsent drafts among others: only their owner reads them. The
+    // file is made now, empty, so that it is written with these permissions from the first time.
+    QFile file(path);
+    if (!file.exists() && file.open(QIODevice::WriteOnly))
+        file.close();
+    if (file.exists())
+        file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
 }
 
 void AppPreferences::clearAccountPreferences(QSettings &store)

@@ -26,6 +26,8 @@ public:
     // Removes every key that does not begin with the update cache or computer prefix, keys the
     // client never wrote included. Raises a failure when the store cannot be written.
     static void clearAccountPreferences(QSettings &store);
+    // Makes the preferences file at `path` readable and writable by its owner alone.
+    static void keepPrivate(const QString &path);
 };
 
 } // namespace zefamo

@@ -335,6 +335,8 @@ QCoro::Task<> Session::clear()
     }
     QSettings &prefs = AppPreferences::store();
     AppPreferences::clearAccountPreferences(prefs);
+    // A draft attachment kept while the token was being removed goes too.
+    PrivateFiles::removeAll();
     // Until a removal succeeds, the next start tries it again.
     if (!removed) {
         prefs.setValue(pendingRemovalKey, true);

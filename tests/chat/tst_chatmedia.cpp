@@ -17,15 +17,15 @@
 #include "server/Session.h"
 
 #include <QAudioDevice>
+#include <QBuffer>
 #include <QCoroTimer>
 #include <QDir>
 #include <QFile>
+#include <QImage>
 #include <QMediaDevices>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QWindow>
-#include <QBuffer>
-#include <QImage>
 #include <QtEndian>
 #include <QtTest>
 
@@ -649,7 +649,8 @@ QByteArray declaredPng(quint32 width, quint32 height)
         const quint32 length = qToBigEndian(quint32(data.size()));
         out.append(reinterpret_cast<const char *>(&length), 4);
         out += kind + data;
-        const quint32 crc = qToBigEndian(quint32(qChecksum(QByteArrayView(kind + data), Qt::ChecksumIso3309)));
+        const quint32 crc =
+            qToBigEndian(quint32(qChecksum(QByteArrayView(kind + data), Qt::ChecksumIso3309)));
         Q_UNUSED(crc);
         out.append(4, '\0');
         return out;
@@ -712,8 +713,8 @@ void ChatMediaTest::pictureRowsPreviewFromThePortal()
     tile.loadThumbnail();
     QTRY_COMPARE(previewed.size(), 1);
     QVERIFY(tile.thumbnail().startsWith(QStringLiteral("data:image/png;base64,")));
-    const QImage shown = QImage::fromData(
-        QByteArray::fromBase64(tile.thumbnail().section(u',', 1).toLatin1()), "PNG");
+    const QImage shown =
+        QImage::fromData(QByteArray::fromBase64(tile.thumbnail().section(u',', 1).toLatin1()), "PNG");
     QCOMPARE(shown.size(), QSize(240, 120));
     // Opening it takes what the preview fetched.
     tile.handleTap();
@@ -734,10 +735,11 @@ void ChatMediaTest::pictureRowsPreviewFromThePortal()
     QVERIFY(!ToastHost::instance().shown());
 
     // Only a picture by both its type and its name is fetched for a preview; a program never is.
-    const QList<QPair<QString, QString>> others = {{QStringLiteral("photo.png.exe"), QStringLiteral("image/png")},
-                                                   {QStringLiteral("notes.pdf"), QStringLiteral("image/png")},
-                                                   {QStringLiteral("photo.png"), QStringLiteral("application/pdf")},
-                                                   {QStringLiteral("photo\u202Egnp.exe"), QStringLiteral("image/png")}};
+    const QList<QPair<QString, QString>> others = {
+        {QStringLiteral("photo.png.exe"), QStringLiteral("image/png")},
+        {QStringLiteral("notes.pdf"), QStringLiteral("image/png")},
+        {QStringLiteral("photo.png"), QStringLiteral("application/pdf")},
+        {QStringLiteral("photo\u202Egnp.exe"), QStringLiteral("image/png")}};
     for (const auto &[name, type] : others) {
         AttachmentTile other;
         other.setFileName(name);

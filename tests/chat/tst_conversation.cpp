@@ -3,6 +3,7 @@
 #include "TestEnv.h"
 #include "server/ActivityWatch.h"
 
+#include "base/AppConfig.h"
 #include "base/Presence.h"
 #include "base/PrivateFiles.h"
 #include "chat/ChatApi.h"
@@ -1062,6 +1063,24 @@ void ConversationTest::draftsGoAtSignOut()
         other->composer()->setText(QStringLiteral("نیمه‌کاره"));
         QTRY_VERIFY(!page->timeline()->refreshing() && !other->timeline()->refreshing());
     }
+    // Another student, or another portal, on this computer never finds them.
+    const QVariant student = AppPreferences::store().value(Session::studentIdKey);
+    AppPreferences::store().setValue(Session::studentIdKey, student.toLongLong() + 1);
+    QCOMPARE(ConversationDrafts::load(ChatConversationPage::classPath(5)).text, QString());
+    AppPreferences::store().setValue(Session::studentIdKey, student);
+    const QString origin = AppConfig::apiBaseUrl();
+    AppConfig::setApiBaseUrl(QStringLiteral("https://other.example"));
+    QVERIFY(
+        !ConversationDrafts::load(ChatConversationPage::directPath(QStringLiteral("teacher"), 201)).bytes);
+    AppConfig::setApiBaseUrl(origin);
+    QCOMPARE(ConversationDrafts::load(ChatConversationPage::classPath(5)).text,
+             QStringLiteral("نیمه‌کاره"));
+    // The preferences that hold them are the owner's alone.
+    AppPreferences::store().sync();
+    const QFileDevice::Permissions others =
+        QFileDevice::ReadGroup | QFileDevice::WriteGroup | QFileDevice::ReadOther | QFileDevice::WriteOther;
+    QCOMPARE(QFile::permissions(AppPreferences::store().fileName()) & others, QFileDevice::Permissions());
+
     runTask(Session::clear());
     QVERIFY(QDir(env.dir.filePath(QStringLiteral("data/drafts"))).isEmpty());
     for (const QString &key : AppPreferences::store().allKeys())
@@ -1143,9 +1162,9 @@ void ConversationTest::linksInMessages_data()
     QTest::newRow("a name before the host is shown first")
         << QStringLiteral("https://zefa.ir@evil.example/")
         << QStringList{link("https://zefa.ir@evil.example/", "https://zefa.ir@evil.example/", true)};
-    QTest::newRow("a direction override ends it")
+    QTest::newRow("a direction override ends it, and it is shown first")
         << QStringLiteral("https://a.ir/\u202Egpj.exe")
-        << QStringList{link("https://a.ir/", "https://a.ir/", false)};
+        << QStringList{link("https://a.ir/", "https://a.ir/", true)};
     QTest::newRow("markup ends it") << QStringLiteral("<a href=\"https://x.ir\">https://y.ir</a>")
                                     << QStringList{link("https://x.ir", "https://x.ir", false),
                                                    link("https://y.ir", "https://y.ir", false)};
@@ -1154,6 +1173,16 @@ void ConversationTest::linksInMessages_data()
         << QStringList{};
     QTest::newRow("capitals") << QStringLiteral("HTTPS://ZEFA.IR")
                               << QStringList{link("HTTPS://ZEFA.IR", "https://zefa.ir", false)};
+    QTest::newRow("a direction override before it: shown first")
+        << QStringLiteral("سلام \u202Ehttps://evil.example/moc.elgoog//:sptth")
+        << QStringList{link("https://evil.example/moc.elgoog//:sptth",
+                            "https://evil.example/moc.elgoog//:sptth", true)};
+    QTest::newRow("a bracket it did not open, after many")
+        << QStringLiteral("(https://a.ir/x)))")
+        << QStringList{link("https://a.ir/x", "https://a.ir/x", false)};
+    // Scanned once: a run of a hundred thousand brackets costs no more than its length.
+    QTest::newRow("a flood of brackets")
+        << QStringLiteral("https://a.ir/") + QString(100000, u')') << QStringList{};
     QTest::newRow("too long to be an address")
         << QStringLiteral("https://a.ir/") + QString(3000, u'a') << QStringList{};
 }
@@ -1178,13 +1207,16 @@ void ConversationTest::linkMarkupStaysText()
     QVERIFY(!html.contains(QStringLiteral("<img")));
     QVERIFY(
         html.contains(QStringLiteral("&lt;b&gt;مهم&lt;/b&gt; &amp;amp; &lt;img src=x&gt;<br/>  دو فاصله ")));
-    QVERIFY(html.contains(
-        QStringLiteral("<a href=\"https://zefa.ir/?a=1&amp;b=\">https://zefa.ir/?a=1&amp;b=</a>")));
+    QVERIFY(html.contains(QStringLiteral(
+        "<a href=\"https://zefa.ir/?a=1&amp;b=\">\u2066https://zefa.ir/?a=1&amp;b=\u2069</a>")));
     // Read back as a document, the text is what was sent, character for character.
     QTextDocument document;
     document.setHtml(html);
     QString plain = document.toPlainText();
     plain.replace(QChar::LineSeparator, u'\n');
+    // The address alone is isolated, left to right, from the text around it.
+    QVERIFY(plain.contains(QStringLiteral("\u2066https://zefa.ir/?a=1&b=\u2069")));
+    plain.remove(QChar(0x2066)).remove(QChar(0x2069));
     QCOMPARE(plain, text);
 
     // A message of many links draws only its first ones as links.
@@ -1325,6 +1357,21 @@ void ConversationTest::searchMovesBetweenMatchesAndLooksBack()
     QCOMPARE(search.currentId(), -1.0);
     search.setActive(true);
     QCOMPARE(search.currentId(), 310.0);
+
+    // Nothing held matches: looking back finds the newest match of the older page, and shows it.
+    server.older = [&](qint64 before) { return page200(before - 200, {{280, QStringLiteral("تکالیف")}}); };
+    auto fresh = classPage(6);
+    fresh->start();
+    QTRY_VERIFY(!fresh->timeline()->refreshing() && fresh->timeline()->messages()->count() == 200);
+    ConversationSearch &back = *fresh->search();
+    QSignalSpy backShown(&back, &ConversationSearch::currentMatchShown);
+    back.setActive(true);
+    back.setQuery(QStringLiteral("تکالیف"));
+    QCOMPARE(back.resultText(), QStringLiteral("یافت نشد"));
+    back.searchOlder();
+    QTRY_VERIFY(!fresh->timeline()->loadingOlder() && fresh->timeline()->messages()->count() == 400);
+    QCOMPARE(back.currentId(), 280.0);
+    QCOMPARE(backShown.size(), 1);
 }
 
 void ConversationTest::droppedFilesGoThroughTheChecks_data()
@@ -1336,8 +1383,8 @@ void ConversationTest::droppedFilesGoThroughTheChecks_data()
     QTest::addColumn<QString>("message");
     QTest::newRow("a document") << QStringLiteral("جزوه.pdf") << qint64(4000) << true << QString();
     QTest::newRow("capital extension") << QStringLiteral("PHOTO.JPG") << qint64(10) << true << QString();
-    QTest::newRow("too large, refused before reading")
-        << QStringLiteral("film.mp4") << qint64(-1) << false << ChatApi::tooLargeMessage;
+    QTest::newRow("too large") << QStringLiteral("film.mp4") << qint64(-1) << false
+                               << ChatApi::tooLargeMessage;
     QTest::newRow("empty") << QStringLiteral("empty.txt") << qint64(0) << false
                            << ConversationComposer::emptyFileMessage;
     QTest::newRow("a program") << QStringLiteral("setup.exe") << qint64(10) << false
@@ -1424,6 +1471,16 @@ void ConversationTest::pasteTakesFilesAndPictures()
     QCOMPARE(composer.pendingName(), QStringLiteral("notes.docx"));
     QCOMPARE(composer.pendingBytes(), QByteArray("PK docx"));
     QTRY_COMPARE(ToastHost::instance().text(), ConversationComposer::oneFileMessage);
+
+    // A picture too large to write out is refused at once.
+    composer.clearPending();
+    QImage huge(6000, 5000, QImage::Format_Mono);
+    huge.fill(0);
+    clipboard->setImage(huge);
+    QVERIFY(composer.paste());
+    QVERIFY(!composer.attachmentPending());
+    QTRY_COMPARE(ToastHost::instance().text(), ChatApi::tooLargeMessage);
+    composer.setPending(QByteArray("PK docx"), QStringLiteral("notes.docx"));
 
     // While a message goes out nothing is taken.
     server.silentSend = true;

@@ -52,7 +52,11 @@ QString plainText(QQuickItem *body)
     QString text;
     QMetaObject::invokeMethod(body, "getText", Q_RETURN_ARG(QString, text), Q_ARG(int, 0),
                               Q_ARG(int, body->property("length").toInt()));
-    return text.replace(QChar::LineSeparator, u'\n').replace(QChar::ParagraphSeparator, u'\n');
+    // Addresses are drawn isolated between U+2066 and U+2069.
+    return text.replace(QChar::LineSeparator, u'\n')
+        .replace(QChar::ParagraphSeparator, u'\n')
+        .remove(QChar(0x2066))
+        .remove(QChar(0x2069));
 }
 
 // The conversation screen in a window, against the demo portal over HTTP.
@@ -483,6 +487,7 @@ void QmlChatTest::shortcutsListIsTheTable()
     // Keys that a control's own handler takes (checked there through the table) are not Shortcuts.
     for (const QString &id : {QStringLiteral("reload"), QStringLiteral("tabs"), QStringLiteral("help"),
                               QStringLiteral("quit"), QStringLiteral("search")}) {
+        QVERIFY2(byId.contains(id), qPrintable(id));
         for (const QString &key : byId.value(id))
             QVERIFY2(live.contains(QKeySequence(key).toString(QKeySequence::PortableText)), qPrintable(key));
     }

@@ -566,7 +566,11 @@ void ApiClientTest::signalsAfterTheExchangeEndedTouchNothing()
 {
     RecordingServer server;
     QVERIFY(server.start());
-    server.route("GET", "/held", Reply::never());
+    // The head arrives and the body never does: the slots that read a head and a body are live.
+    Reply held;
+    held.raw = "HTTP/1.1 200 OK\r\nContent-Type: application/json\r\nContent-Length: 100\r\n\r\n{";
+    held.keepOpen = true;
+    server.route("GET", "/held", held);
     QNetworkAccessManager manager;
     QNetworkRequest request(QUrl(server.origin() + QStringLiteral("/held")));
     HttpLimits limits;
@@ -587,6 +591,7 @@ void ApiClientTest::signalsAfterTheExchangeEndedTouchNothing()
     const auto replies = manager.findChildren<QNetworkReply *>();
     QCOMPARE(replies.size(), 1);
     QPointer<QNetworkReply> reply = replies.first();
+    QTRY_VERIFY(reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).isValid());
     reply->abort();
     QVERIFY(ended);
     QCOMPARE(kind, QStringLiteral("OperationCanceledError"));
