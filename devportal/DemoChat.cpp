@@ -56,6 +56,15 @@ void DemoInstitute::seedConversations()
                                  {m.attachmentId, QStringLiteral("jozve-fasl-2.pdf"), "application/pdf",
                                   DemoFiles::pdf(QStringLiteral("fasl 2")), python});
         }
+        if (i == 232) {
+            // A photo of the board, as a picture attachment.
+            m.senderUserId = 201;
+            m.senderName = teacherName(201);
+            m.text.clear();
+            m.attachmentId = m_nextAttachmentId++;
+            m_attachments.insert(m.attachmentId, {m.attachmentId, QStringLiteral("takhte-jalase-12.png"),
+                                                  "image/png", DemoFiles::png(), python});
+        }
         if (i == 233) {
             m.senderUserId = 201;
             m.senderName = teacherName(201);

@@ -29,8 +29,7 @@ ColumnLayout {
     AttachmentTile {
         id: logic
         // A picture's preview is fetched once its row is made (rows are made as they come into view).
-        onConversationChanged: Qt.callLater(logic.loadThumbnail)
-        onDownloadPathChanged: Qt.callLater(logic.loadThumbnail)
+        onChanged: logic.loadThumbnail()
     }
     RiskyFileDialog { held: logic.held }
 

@@ -172,7 +172,8 @@ QByteArray AttachmentTile::thumbnailOf(const QByteArray &bytes)
 
 void AttachmentTile::loadThumbnail()
 {
-    if (m_thumbnailAsked || !isPicture() || !m_conversation)
+    // Asked again as each property arrives: it goes once the row knows all it needs.
+    if (m_thumbnailAsked || !isPicture() || !m_conversation || (!m_pending && m_downloadPath.isEmpty()))
         return;
     m_thumbnailAsked = true;
     fetchThumbnail();

@@ -98,6 +98,18 @@ QString ConversationComposer::percentText(double progress)
     return DateHelper::persianDigits(QString::number(qint64(std::round(std::max(progress, 0.0) * 100))));
 }
 
+QString ConversationComposer::pendingContentType() const
+{
+    if (m_pendingName.endsWith(QLatin1String(".wav")))
+        return QStringLiteral("audio/wav");
+    const QString suffix = QFileInfo(m_pendingName).suffix().toLower();
+    if (suffix == QLatin1String("png") || suffix == QLatin1String("gif") || suffix == QLatin1String("webp"))
+        return QStringLiteral("image/") + suffix;
+    if (suffix == QLatin1String("jpg") || suffix == QLatin1String("jpeg"))
+        return QStringLiteral("image/jpeg");
+    return QStringLiteral("application/octet-stream");
+}
+
 QString ConversationComposer::hint() const
 {
     return attachmentPending() ? QStringLiteral("پیوست آماده ارسال") : QStringLiteral("پیام…");

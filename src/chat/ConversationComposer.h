@@ -57,12 +57,9 @@ public:
     bool preparingFile() const { return m_preparingFile; }
     bool attachmentPending() const { return m_pendingBytes.has_value(); }
     QString pendingName() const { return m_pendingName; }
-    // A finished recording previews as a voice row (the test of ".wav" is case-sensitive).
-    QString pendingContentType() const
-    {
-        return m_pendingName.endsWith(QLatin1String(".wav")) ? QStringLiteral("audio/wav")
-                                                             : QStringLiteral("application/octet-stream");
-    }
+    // A finished recording previews as a voice row (the test of ".wav" is case-sensitive), and a
+    // picture as a picture.
+    QString pendingContentType() const;
     qint64 pendingSize() const { return m_pendingBytes ? m_pendingBytes->size() : 0; }
     QByteArray pendingBytes() const { return m_pendingBytes.value_or(QByteArray()); }
     int pendingSerial() const { return m_pendingSerial; }

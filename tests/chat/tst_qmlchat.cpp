@@ -98,6 +98,7 @@ private slots:
     void ctrlFFindsAMessage();
     void shortcutsListIsTheTable();
     void ctrlVPastesTextOrAPicture();
+    void picturesShowTheirPreview();
 
 private:
     void openClassConversation(int width = 420)
@@ -526,6 +527,36 @@ void QmlChatTest::ctrlVPastesTextOrAPicture()
     QTRY_VERIFY(logic->composer()->attachmentPending());
     QTRY_VERIFY(find("pendingAttachment"));
     QCOMPARE(field->property("text").toString(), QString());
+}
+
+void QmlChatTest::picturesShowTheirPreview()
+{
+    openClassConversation();
+    QQuickItem *list = find("messageList");
+    const auto &rows = logic->timeline()->messages()->rows();
+    qint64 pictureId = -1;
+    for (const auto &row : rows) {
+        if (jsonTextOr(jsonMember(jsonMember(row.record, "attachment"), "fileName"))
+                .endsWith(QStringLiteral(".png")))
+            pictureId = qint64(row.id);
+    }
+    QVERIFY(pictureId > 0);
+    QMetaObject::invokeMethod(list, "positionViewAtIndex",
+                              Q_ARG(int, logic->timeline()->messages()->rowOf(double(pictureId))),
+                              Q_ARG(int, 1));
+    QTRY_VERIFY(bubbles(list).value(pictureId));
+    QQuickItem *preview = findQuickItem(bubbles(list).value(pictureId), QStringLiteral("picturePreview"));
+    QVERIFY(preview);
+    QTRY_VERIFY(preview->isVisible());
+    QVERIFY(preview->width() > 100 && preview->width() <= 240);
+    QTRY_COMPARE(preview->property("status").toInt(), 1); // Image.Ready
+    // The other attachments stay file rows.
+    for (QQuickItem *bubble : bubbles(list)) {
+        if (bubble != bubbles(list).value(pictureId)) {
+            QQuickItem *other = findQuickItem(bubble, QStringLiteral("picturePreview"));
+            QVERIFY(!other || !other->isVisible());
+        }
+    }
 }
 
 QTEST_MAIN(QmlChatTest)
