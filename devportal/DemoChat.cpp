@@ -56,7 +56,7 @@ void DemoInstitute::seedConversations()
                                  {m.attachmentId, QStringLiteral("jozve-fasl-2.pdf"), "application/pdf",
                                   DemoFiles::pdf(QStringLiteral("fasl 2")), python});
         }
-        if (i == 232) {
+        if (i == 229) {
             // A photo of the board, as a picture attachment.
             m.senderUserId = 201;
             m.senderName = teacherName(201);

@@ -246,6 +246,8 @@ Page {
                 }
                 onContentHeightChanged: keepEnd()
                 onOriginYChanged: keepEnd()
+                // A bubble that grows after it was made (a picture's preview arriving) moves the end.
+                onEndYChanged: Qt.callLater(keepEnd)
                 onHeightChanged: keepEnd()
                 onMovementStarted: followEnd = false
 

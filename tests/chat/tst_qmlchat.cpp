@@ -541,15 +541,19 @@ void QmlChatTest::picturesShowTheirPreview()
             pictureId = qint64(row.id);
     }
     QVERIFY(pictureId > 0);
+    // As when the student scrolls up to it: the list no longer keeps to its end.
+    list->setProperty("followEnd", false);
     QMetaObject::invokeMethod(list, "positionViewAtIndex",
                               Q_ARG(int, logic->timeline()->messages()->rowOf(double(pictureId))),
                               Q_ARG(int, 1));
-    QTRY_VERIFY(bubbles(list).value(pictureId));
-    QQuickItem *preview = findQuickItem(bubbles(list).value(pictureId), QStringLiteral("picturePreview"));
-    QVERIFY(preview);
-    QTRY_VERIFY(preview->isVisible());
-    QVERIFY(preview->width() > 100 && preview->width() <= 240);
-    QTRY_COMPARE(preview->property("status").toInt(), 1); // Image.Ready
+    const auto preview = [&]() -> QQuickItem * {
+        QQuickItem *bubble = bubbles(list).value(pictureId);
+        QQuickItem *image = bubble ? findQuickItem(bubble, QStringLiteral("picturePreview")) : nullptr;
+        return image && image->isVisible() ? image : nullptr;
+    };
+    QTRY_VERIFY(preview());
+    QVERIFY(preview()->width() > 100 && preview()->width() <= 240);
+    QTRY_COMPARE(preview()->property("status").toInt(), 1); // Image.Ready
     // The other attachments stay file rows.
     for (QQuickItem *bubble : bubbles(list)) {
         if (bubble != bubbles(list).value(pictureId)) {
