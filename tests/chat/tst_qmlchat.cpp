@@ -552,8 +552,10 @@ void QmlChatTest::picturesShowTheirPreview()
         return image && image->isVisible() ? image : nullptr;
     };
     QTRY_VERIFY(preview());
-    QVERIFY(preview()->width() > 100 && preview()->width() <= 240);
+    // Once the picture is ready it takes its width, up to a preview's.
     QTRY_COMPARE(preview()->property("status").toInt(), 1); // Image.Ready
+    QTRY_VERIFY(preview()->width() > 100);
+    QVERIFY(preview()->width() <= 240);
     // The other attachments stay file rows.
     for (QQuickItem *bubble : bubbles(list)) {
         if (bubble != bubbles(list).value(pictureId)) {
