@@ -179,20 +179,31 @@ void AttachmentTile::loadThumbnail()
     fetchThumbnail();
 }
 
+QCoro::Task<bool> AttachmentTile::content()
+{
+    if (m_cachedBytes)
+        co_return true;
+    if (!m_conversation)
+        throw ChatFailure(ChatApi::badPathMessage);
+    // A pending attachment is already here; a sent one comes from the server.
+    if (m_pending) {
+        m_cachedBytes = m_conversation->composer()->pendingBytes();
+        co_return true;
+    }
+    QPointer<AttachmentTile> self(this);
+    QByteArray bytes = co_await m_conversation->downloadAttachment(m_downloadPath);
+    if (!self)
+        co_return false;
+    m_cachedBytes = std::move(bytes);
+    co_return true;
+}
+
 QCoro::Task<> AttachmentTile::fetchThumbnail()
 {
     QPointer<AttachmentTile> self(this);
     try {
-        if (!m_cachedBytes) {
-            if (m_pending) {
-                m_cachedBytes = m_conversation->composer()->pendingBytes();
-            } else {
-                QByteArray bytes = co_await m_conversation->downloadAttachment(m_downloadPath);
-                if (!self)
-                    co_return;
-                m_cachedBytes = std::move(bytes);
-            }
-        }
+        if (!co_await content())
+            co_return;
         const QByteArray png = thumbnailOf(*m_cachedBytes);
         if (png.isEmpty()) {
             qCInfo(lcChat) << "a picture attachment could not be read; it stays a file row";
@@ -227,19 +238,8 @@ QCoro::Task<> AttachmentTile::open()
                 player().seek(0);
             player().resume();
         } else {
-            if (!m_cachedBytes) {
-                if (!m_conversation)
-                    throw ChatFailure(ChatApi::badPathMessage);
-                // A pending attachment is already here; a sent one comes from the server.
-                if (m_pending) {
-                    m_cachedBytes = m_conversation->composer()->pendingBytes();
-                } else {
-                    QByteArray bytes = co_await m_conversation->downloadAttachment(m_downloadPath);
-                    if (!self)
-                        co_return;
-                    m_cachedBytes = std::move(bytes);
-                }
-            }
+            if (!co_await content())
+                co_return;
             if (isVoice()) {
                 const QString copy = co_await MediaPlatformNative::playMedia(&player(), *m_cachedBytes,
                                                                              m_fileName, m_contentType);

@@ -110,6 +110,8 @@ Q_SIGNALS:
 private:
     QCoro::Task<> open();
     QCoro::Task<> fetchThumbnail();
+    // Fetches the content once into m_cachedBytes; false when the row went meanwhile.
+    QCoro::Task<bool> content();
     AudioPlayer &player();
 
     QString m_fileName;
