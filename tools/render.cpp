@@ -15,6 +15,7 @@
 #include "base/Shortcuts.h"
 #include "chat/ChatConversationPage.h"
 #include "frame/ShowToastError.h"
+#include "frame/Zoom.h"
 #include "server/ApiClient.h"
 #include "server/AppPreferences.h"
 #include "server/Session.h"
@@ -58,7 +59,12 @@ int main(int argc, char *argv[])
                                    QStringLiteral("text"));
     QCommandLineOption outOption(QStringLiteral("out"), QStringLiteral("PNG file to write"),
                                  QStringLiteral("file"));
-    parser.addOptions({screenOption, widthOption, heightOption, toastOption, outOption});
+    QCommandLineOption zoomOption(
+        QStringLiteral("zoom"),
+        QStringLiteral("draw at this size, in percent (80 to 200; the width and height "
+                       "are the window's at that size)"),
+        QStringLiteral("percent"), QStringLiteral("100"));
+    parser.addOptions({screenOption, widthOption, heightOption, toastOption, outOption, zoomOption});
     parser.process(app);
     if (!parser.isSet(outOption))
         parser.showHelp(2);
@@ -116,6 +122,7 @@ int main(int argc, char *argv[])
     }
 
     zefamo::setUpApplication(app);
+    zefamo::Zoom::instance().setPercent(parser.value(zoomOption).toInt());
     QQmlApplicationEngine engine;
     zefamo::setUpEngine(engine);
     engine.load(zefamo::mainQmlUrl());

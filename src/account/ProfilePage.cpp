@@ -31,7 +31,7 @@ QVariantMap ProfilePage::texts() const
         {QStringLiteral("settings"), QStringLiteral("تنظیمات")},
         {QStringLiteral("settingsHint"),
          QStringLiteral("اعلان‌ها، سینی سیستم، اجرای خودکار و پراکسی")},
-        {QStringLiteral("shortcutsHint"), QStringLiteral("F1 یا Ctrl+/ در هر صفحه")},
+        {QStringLiteral("shortcutsHint"), QStringLiteral("F1 یا Ctrl+/\u200E در هر صفحه")},
         {QStringLiteral("about"), QStringLiteral("درباره ما")},
         {QStringLiteral("aboutHint"), QStringLiteral("سامانه یکپارچه ارتباط هنرجو، استاد و موسسه")},
         {QStringLiteral("privacy"), QStringLiteral("حریم خصوصی")},

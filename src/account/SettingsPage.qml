@@ -130,6 +130,56 @@ Page {
                 }
             }
 
+            SectionHeading { text: logic.texts.display }
+            RowLayout {
+                Layout.fillWidth: true
+                spacing: 8
+                ZButton {
+                    objectName: "zoomOutButton"
+                    text: "−"
+                    font.pixelSize: Theme.fontXl
+                    enabled: Zoom.canZoomOut
+                    Accessible.name: Zoom.texts.zoomOut
+                    onClicked: Zoom.zoomOut()
+                }
+                PlainText {
+                    objectName: "zoomPercent"
+                    Layout.minimumWidth: 56
+                    text: Zoom.percentText
+                    horizontalAlignment: Text.AlignHCenter
+                    font.family: Theme.fontFamily
+                    font.pixelSize: Theme.fontL
+                    font.bold: true
+                    color: Theme.text
+                    Accessible.role: Accessible.StaticText
+                    Accessible.name: logic.texts.display + "، " + text
+                }
+                ZButton {
+                    objectName: "zoomInButton"
+                    text: "+"
+                    font.pixelSize: Theme.fontXl
+                    enabled: Zoom.canZoomIn
+                    Accessible.name: Zoom.texts.zoomIn
+                    onClicked: Zoom.zoomIn()
+                }
+                Item { Layout.fillWidth: true }
+                ZButton {
+                    objectName: "zoomResetButton"
+                    flat: true
+                    enabled: Zoom.percent !== 100
+                    text: Zoom.texts.reset
+                    onClicked: Zoom.reset()
+                }
+            }
+            PlainText {
+                Layout.fillWidth: true
+                text: logic.texts.displayHint
+                wrapMode: Text.Wrap
+                font.family: Theme.fontFamily
+                font.pixelSize: Theme.fontS
+                color: Theme.mutedText
+            }
+
             SectionHeading { text: logic.texts.connection }
             ComboBox {
                 id: modeBox

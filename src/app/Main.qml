@@ -1,4 +1,5 @@
 import QtQuick
+import QtQuick.Window
 import QtQuick.Controls
 import QtQuick.Controls.Material
 import Zefamo.Base
@@ -10,8 +11,9 @@ ApplicationWindow {
     objectName: "mainWindow"
     width: 1100
     height: 760
-    minimumWidth: 360
-    minimumHeight: 520
+    // The narrowest window the layouts are made for, at the chosen size, where the screen has room.
+    minimumWidth: Math.min(Math.ceil(Zoom.narrowestWidth * Zoom.factor), Math.max(Zoom.narrowestWidth, Screen.desktopAvailableWidth))
+    minimumHeight: Math.min(Math.ceil(Zoom.leastHeight * Zoom.factor), Math.max(Zoom.leastHeight, Screen.desktopAvailableHeight))
     visible: true
     title: Companion.title
     color: Theme.pageBackground
@@ -22,11 +24,37 @@ ApplicationWindow {
     Material.background: Theme.pageBackground
     font.family: Theme.fontFamily
 
-    ToastFrame {
-        anchors.fill: parent
-        ZefamoApp {
+    // Everything is drawn at the chosen size (Ctrl+=, Ctrl+-, Ctrl+0): the pages see a window that
+    // much smaller, and the overlay that holds the dialogs and sheets is drawn at the same size.
+    Item {
+        id: zoomed
+        objectName: "zoomedContent"
+        width: window.width / Zoom.factor
+        height: window.height / Zoom.factor
+        scale: Zoom.factor
+        transformOrigin: Item.TopLeft
+        ToastFrame {
             anchors.fill: parent
+            ZefamoApp {
+                anchors.fill: parent
+            }
         }
+    }
+    Component.onCompleted: Zoom.follow(window.Overlay.overlay)
+    Shortcut {
+        sequences: Shortcuts.keys("zoomIn")
+        context: Qt.ApplicationShortcut
+        onActivated: Zoom.zoomIn()
+    }
+    Shortcut {
+        sequences: Shortcuts.keys("zoomOut")
+        context: Qt.ApplicationShortcut
+        onActivated: Zoom.zoomOut()
+    }
+    Shortcut {
+        sequences: Shortcuts.keys("zoomReset")
+        context: Qt.ApplicationShortcut
+        onActivated: Zoom.reset()
     }
 
     // Closing the window hides it in the tray where there is one; Ctrl+Q ends the client (also

@@ -10,6 +10,7 @@
 #include "base/Presence.h"
 #include "base/PrivateFiles.h"
 #include "base/SingleInstance.h"
+#include "frame/Zoom.h"
 #include "server/AppPreferences.h"
 #include "server/ProxySettings.h"
 #include "server/Session.h"
@@ -75,6 +76,8 @@ int main(int argc, char *argv[])
     zefamo::setUpApplication(app);
     // Every request goes the way this computer's settings say (the system's proxy unless chosen otherwise).
     zefamo::ProxySettings::apply(zefamo::ProxySettings::read(zefamo::AppPreferences::store()));
+    // The size the student chose for everything the window draws, on this computer.
+    zefamo::Zoom::instance().load();
     // The system's secure store answers over IPC: its answer comes while the window loads.
     zefamo::Session::readTokenAhead();
     // Working copies of an earlier day (a file that was open at sign-out, a crash) go now.

@@ -4,7 +4,8 @@ import QtQuick.Layouts
 import Zefamo.Base
 import Zefamo.Frame
 
-// The class summary card. `card` holds the texts the class card presenter made from a record.
+// The class summary card. `card` holds the texts the class card presenter made from a record. Each
+// of its texts keeps to one line, ending in an ellipsis: a name with line breaks shows its first line.
 // In a list it takes the keyboard focus as the list's current row (Enter or Space opens it).
 FocusScope {
     id: root
@@ -79,6 +80,7 @@ FocusScope {
                         font.bold: true
                         color: Theme.text
                         elide: Text.ElideRight
+                        maximumLineCount: 1
                         horizontalAlignment: Text.AlignLeft
                     }
                     PlainText {
@@ -89,6 +91,7 @@ FocusScope {
                         font.pixelSize: Theme.fontS
                         color: Theme.mutedText
                         elide: Text.ElideRight
+                        maximumLineCount: 1
                         horizontalAlignment: Text.AlignLeft
                     }
                     PlainText {
@@ -100,12 +103,17 @@ FocusScope {
                         font.pixelSize: Theme.fontXs
                         color: Theme.mutedText
                         elide: Text.ElideRight
+                        maximumLineCount: 1
                         horizontalAlignment: Text.AlignLeft
                     }
                 }
                 PlainText {
                     objectName: "statusText"
                     Layout.alignment: Qt.AlignTop
+                    // A status is a word or two; a longer one is cut rather than pushing the name out.
+                    Layout.maximumWidth: Math.max(60, content.width * 0.35)
+                    elide: Text.ElideRight
+                    maximumLineCount: 1
                     text: root.card.status || ""
                     font.family: Theme.fontFamily
                     font.pixelSize: Theme.fontS
@@ -126,6 +134,7 @@ FocusScope {
                     font.pixelSize: Theme.fontS
                     color: Theme.text
                     elide: Text.ElideRight
+                    maximumLineCount: 1
                     horizontalAlignment: Text.AlignLeft
                 }
             }
@@ -143,6 +152,7 @@ FocusScope {
                     font.pixelSize: Theme.fontS
                     color: Theme.text
                     elide: Text.ElideRight
+                    maximumLineCount: 1
                     horizontalAlignment: Text.AlignLeft
                 }
             }

@@ -125,6 +125,9 @@ bool KeyboardSupport::marksFocus(QQuickItem *item)
         return false;
     if (isButton(item) || isTextEditor(item))
         return true;
+    // A choice box is a scope of its own (for its editable field) and a control all the same.
+    if (item->inherits("QQuickComboBox"))
+        return true;
     // A list's row that took the focus from its list.
     if (QQuickItem *content = item->parentItem()) {
         if (content->parentItem() && content->parentItem()->inherits("QQuickItemView"))

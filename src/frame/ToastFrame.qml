@@ -25,10 +25,13 @@ Item {
         visible: ToastHost.shown
         width: Math.min(380, frame.width - 32)
         height: column.implicitHeight + 20
+        // Drawn at the window's zoom like the content it stands over (which gives frame.width).
+        scale: Zoom.factor
+        transformOrigin: Item.TopLeft
         anchors.top: parent.top
-        anchors.topMargin: 16
+        anchors.topMargin: 16 * Zoom.factor
         // Top-left in a right-to-left window: the end corner.
-        x: 16
+        x: 16 * Zoom.factor
         radius: Theme.radiusL
         color: success ? Theme.successBackground : Theme.failureBackground
         border.width: 1
@@ -81,6 +84,7 @@ Item {
             }
 
             Rectangle {
+                id: track
                 width: parent.width
                 height: 3
                 radius: 1.5
@@ -105,12 +109,12 @@ Item {
                 Connections {
                     target: ToastHost
                     function onChanged() {
-                        if (ToastHost.serial === parent.lastSerial)
+                        if (ToastHost.serial === track.lastSerial)
                             return
-                        parent.lastSerial = ToastHost.serial
+                        track.lastSerial = ToastHost.serial
                         countdown.stop()
-                        bar.width = Qt.binding(function() { return bar.parent.width })
-                        countdown.from = bar.parent.width
+                        bar.width = Qt.binding(function() { return track.width })
+                        countdown.from = track.width
                         countdown.start()
                     }
                 }

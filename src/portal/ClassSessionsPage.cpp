@@ -2,13 +2,23 @@
 
 #include "base/Assign.h"
 #include "base/Navigator.h"
+#include "frame/Zoom.h"
 #include "server/LearningApi.h"
 
 #include <QPointer>
+#include <algorithm>
 
 namespace zefamo {
 
-ClassSessionsPage::ClassSessionsPage(QObject *parent) : QObject(parent) {}
+ClassSessionsPage::ClassSessionsPage(QObject *parent) : QObject(parent)
+{
+    connect(&Zoom::instance(), &Zoom::factorChanged, this, &ClassSessionsPage::dateScaleChanged);
+}
+
+qreal ClassSessionsPage::dateScale() const
+{
+    return std::clamp(Zoom::instance().factor(), 1.0, 2.0);
+}
 
 void ClassSessionsPage::setClassId(qint64 id)
 {

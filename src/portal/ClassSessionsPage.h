@@ -23,7 +23,8 @@ class ClassSessionsPage : public QObject
     Q_PROPERTY(QString title READ title NOTIFY classNameChanged)
     Q_PROPERTY(zefamo::SessionSchedule *schedule READ schedule CONSTANT)
     Q_PROPERTY(zefamo::SessionDetail *session READ session CONSTANT)
-    Q_PROPERTY(qreal dateScale READ dateScale CONSTANT)
+    // The student's text size (the window's zoom) for the date strip, at least 1 and at most 2.
+    Q_PROPERTY(qreal dateScale READ dateScale NOTIFY dateScaleChanged)
     Q_PROPERTY(QString previousName READ previousName CONSTANT)
     Q_PROPERTY(QString nextName READ nextName CONSTANT)
     Q_PROPERTY(QString todayText READ todayText CONSTANT)
@@ -45,7 +46,7 @@ public:
     SessionSchedule *schedule() { return &m_schedule; }
     SessionDetail *session() { return &m_session; }
 
-    qreal dateScale() const { return 1.0; }
+    qreal dateScale() const;
     QString previousName() const { return QStringLiteral("جلسهٔ قبل"); }
     QString nextName() const { return QStringLiteral("جلسهٔ بعد"); }
     QString todayText() const { return QStringLiteral("جلسهٔ نزدیک امروز"); }
@@ -70,6 +71,7 @@ Q_SIGNALS:
     void classIdChanged();
     void classNameChanged();
     void initialDateChanged();
+    void dateScaleChanged();
     // The strip should bring the selected day into view.
     void revealSelectedDate();
 

@@ -25,6 +25,9 @@ Page {
         onRevealSelectedDate: Qt.callLater(page.reveal)
     }
     readonly property SessionSchedule schedule: logic.schedule
+    // The strip's days are dateScale × their size on the screen; the window already draws
+    // everything at the zoom, so in its own units that is dateScale / zoom.
+    readonly property real stripUnit: logic.dateScale / Zoom.factor
     readonly property SessionDetail session: logic.session
 
     // Brings the selected day to the middle of the strip, animated.
@@ -176,7 +179,7 @@ Page {
             objectName: "dateStrip"
             currentIndex: count > 0 ? page.schedule.selectedIndex : -1
             Layout.fillWidth: true
-            Layout.preferredHeight: logic.dateScale * 80
+            Layout.preferredHeight: page.stripUnit * 80
             orientation: ListView.Horizontal
             model: page.schedule.dateRows
             clip: true
@@ -188,7 +191,7 @@ Page {
             delegate: FocusScope {
                 // The day, updated in place when the selection changes.
                 readonly property var modelData: model.entry
-                width: logic.dateScale * 154
+                width: page.stripUnit * 154
                 height: strip.height
                 focus: ListView.isCurrentItem
                 AbstractButton {
@@ -213,7 +216,7 @@ Page {
                     }
                     contentItem: Column {
                         anchors.centerIn: parent
-                        width: logic.dateScale * 120
+                        width: page.stripUnit * 120
                         PlainText {
                             width: parent.width
                             text: modelData.weekday

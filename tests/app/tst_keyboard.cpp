@@ -9,10 +9,13 @@
 #include "app/Startup.h"
 #include "base/AppConfig.h"
 #include "base/Navigator.h"
+#include "base/Routes.h"
 #include "frame/KeyboardSupport.h"
 #include "frame/ShowToastError.h"
 #include "frame/ToastHost.h"
+#include "frame/Zoom.h"
 #include "server/ApiClient.h"
+#include "server/AppPreferences.h"
 #include "server/Session.h"
 
 #include <QAccessible>
@@ -21,7 +24,10 @@
 #include <QQmlProperty>
 #include <QQuickItem>
 #include <QQuickWindow>
+#include <QSettings>
+#include <QtMath>
 #include <QtTest>
+#include <algorithm>
 #include <functional>
 
 using namespace zefamo;
@@ -147,6 +153,126 @@ void unheard(QQuickItem *item, QQuickWindow *window, QStringList &problems)
         unheard(child, window, problems);
 }
 
+// What the layout check looks at: shown texts and controls, with the part of each the window shows.
+struct Shown
+{
+    QQuickItem *item;
+    QRectF rect;          // the whole of it, in the window
+    QRectF visible;       // the part its clipping ancestors let through
+    QQuickItem *scroller; // the innermost list or page it scrolls with (or the toast), if any
+    QString name;
+};
+
+bool isLayoutControl(QQuickItem *item)
+{
+    for (const char *kind :
+         {"QQuickAbstractButton", "QQuickTextField", "QQuickTextArea", "QQuickSlider", "QQuickComboBox"}) {
+        if (item->inherits(kind))
+            return true;
+    }
+    return false;
+}
+
+void collectShown(QQuickItem *item, qreal opacity, QRectF clip, QQuickItem *scroller, QList<Shown> &out)
+{
+    opacity *= item->opacity();
+    if (!item->isVisible() || opacity < 0.01 || item->objectName() == u"focusRing")
+        return;
+    const QRectF whole = item->mapRectToScene(QRectF(0, 0, item->width(), item->height()));
+    const bool text = item->inherits("QQuickText") && !item->property("text").toString().trimmed().isEmpty();
+    if (text || isLayoutControl(item)) {
+        const QRectF r = text ? item->mapRectToScene(item->boundingRect()) : whole;
+        const QRectF visible = r.intersected(clip);
+        if (visible.width() > 0.5 && visible.height() > 0.5)
+            out.append({item, r, visible, scroller,
+                        heard(text ? item->property("text").toString() : accessibleName(item)).left(40)});
+    }
+    if (item->clip())
+        clip = clip.intersected(whole);
+    // A list moves its rows under what stands still; the toast floats over everything.
+    if (item->inherits("QQuickFlickable") || item->objectName() == u"toast")
+        scroller = item;
+    for (QQuickItem *child : item->childItems())
+        collectShown(child, opacity, clip, scroller, out);
+}
+
+// The item above the window's content that holds its dialogs, sheets and tooltips.
+QQuickItem *overlayOf(QQuickWindow *window)
+{
+    for (QQuickItem *child : window->contentItem()->childItems()) {
+        if (child->inherits("QQuickOverlay"))
+            return child;
+    }
+    return nullptr;
+}
+
+bool isAncestor(QQuickItem *ancestor, QQuickItem *item)
+{
+    for (QQuickItem *p = item->parentItem(); p; p = p->parentItem()) {
+        if (p == ancestor)
+            return true;
+    }
+    return false;
+}
+
+// Nothing shown sticks out of the window or is cut by an edge it cannot be scrolled past, and no two
+// texts or controls that move together lie over each other. Content scrolled under a fixed bar is
+// the one overlap a screen means.
+QStringList layoutProblems(QQuickWindow *window)
+{
+    QList<Shown> shown;
+    QQuickItem *root = window->contentItem();
+    const QRectF windowRect(0, 0, window->width(), window->height());
+    // Under an open dialog or sheet only it is looked at: the page beneath is dimmed.
+    QQuickItem *overlayItem = overlayOf(window);
+    bool popupOpen = false;
+    if (overlayItem) {
+        for (QQuickItem *child : overlayItem->childItems())
+            popupOpen = popupOpen || (child->isVisible() && child->objectName() != u"focusRing" &&
+                                      child->inherits("QQuickPopupItem"));
+    }
+    collectShown(popupOpen ? overlayItem : root, 1.0, windowRect, nullptr, shown);
+    QStringList problems;
+    auto where = [](const Shown &s) {
+        return QStringLiteral("%1 «%2» at %3,%4 %5×%6")
+            .arg(QString::fromLatin1(s.item->metaObject()->className()), s.name)
+            .arg(s.rect.x(), 0, 'f', 0)
+            .arg(s.rect.y(), 0, 'f', 0)
+            .arg(s.rect.width(), 0, 'f', 0)
+            .arg(s.rect.height(), 0, 'f', 0);
+    };
+    for (const Shown &s : shown) {
+        // Cut by a clipping edge or the window's: only where it can be scrolled into view.
+        const bool cutSideways = s.visible.width() < s.rect.width() - 1.5;
+        const bool cutDownwards = s.visible.height() < s.rect.height() - 1.5;
+        auto scrolls = [&](bool sideways) {
+            for (QQuickItem *p = s.item->parentItem(); p; p = p->parentItem()) {
+                if (!p->inherits("QQuickFlickable"))
+                    continue;
+                const qreal content = p->property(sideways ? "contentWidth" : "contentHeight").toReal();
+                const qreal extent = sideways ? p->width() : p->height();
+                if (content > extent + 0.5)
+                    return true;
+            }
+            return false;
+        };
+        // A text elided on purpose shows its start; a text cut by an edge does not.
+        if ((cutSideways && !scrolls(true)) || (cutDownwards && !scrolls(false)))
+            problems.append(QStringLiteral("cut off: ") + where(s));
+    }
+    for (qsizetype i = 0; i < shown.size(); ++i) {
+        for (qsizetype j = i + 1; j < shown.size(); ++j) {
+            const Shown &a = shown.at(i);
+            const Shown &b = shown.at(j);
+            if (a.scroller != b.scroller || isAncestor(a.item, b.item) || isAncestor(b.item, a.item))
+                continue;
+            const QRectF both = a.visible.intersected(b.visible);
+            if (both.width() > 2 && both.height() > 2)
+                problems.append(QStringLiteral("overlap: ") + where(a) + QStringLiteral(" and ") + where(b));
+        }
+    }
+    return problems;
+}
 } // namespace
 
 // Every screen by keyboard alone: Tab visits only visible, named controls inside the viewport, and
@@ -163,6 +289,7 @@ private slots:
     void init()
     {
         QmlWatch::problems().clear();
+        hostileSample = false;
         // A portal of its own for each row: a recovery code sent by one row never holds back the next.
         portalHolder = std::make_unique<DemoPortal>();
         port = portal().listen(0);
@@ -173,6 +300,7 @@ private slots:
     void cleanup()
     {
         engine.reset();
+        Zoom::instance().setPercent(100);
         env.reset();
         QVERIFY2(QmlWatch::problems().isEmpty(), qPrintable(QmlWatch::problems().join('\n')));
     }
@@ -190,6 +318,10 @@ private slots:
     void toastStandsAboveAnOpenSheet();
     void catalogueRowsChangeInPlace();
     void dateStripKeepsItsPlaceAndFocus();
+    void layoutHoldsAtEveryZoom_data();
+    void layoutHoldsAtEveryZoom();
+    void zoomKeysStepAndAreKeptForTheComputer();
+    void settingsPageStepsTheSize();
 
 private:
     void signIn()
@@ -223,6 +355,7 @@ private:
     void open(const QString &screen);
 
     std::unique_ptr<DemoPortal> portalHolder;
+    bool hostileSample = false;
     DemoPortal &portal() { return *portalHolder; }
     quint16 port = 0;
     std::unique_ptr<TestEnv> env;
@@ -276,8 +409,14 @@ void KeyboardTest::open(const QString &screen)
     } else if (screen == u"sessions") {
         nav.push(QStringLiteral("ClassSessionsPage"),
                  {{QStringLiteral("classId"), 501}, {QStringLiteral("className"), QStringLiteral("پایتون")}});
-        QTRY_VERIFY(find("sessionDetail"));
-        QTRY_VERIFY(find("taskCard"));
+        if (hostileSample) {
+            // Its dates name no day the portal knows: the page shows its strip and an error below.
+            QTRY_VERIFY(find("dateStrip"));
+            QTest::qWait(1000);
+        } else {
+            QTRY_VERIFY(find("sessionDetail"));
+            QTRY_VERIFY(find("taskCard"));
+        }
     } else if (screen == u"course") {
         nav.push(
             QStringLiteral("CourseDetailPage"),
@@ -321,6 +460,12 @@ void KeyboardTest::open(const QString &screen)
             QMetaObject::invokeMethod(find("privacyRow"), "clicked");
             QTRY_VERIFY(find("licenceText") && find("licenceText")->isVisible());
         }
+    } else if (screen == u"settings") {
+        QMetaObject::invokeMethod(shell, "openProfile");
+        QTRY_VERIFY(find("logoutButton"));
+        QTest::qWait(400);
+        Routes::openSettings();
+        QTRY_VERIFY(find("notificationsSwitch"));
     } else if (screen == u"change password") {
         QMetaObject::invokeMethod(shell, "openProfile");
         QTRY_VERIFY(find("logoutButton"));
@@ -365,6 +510,7 @@ void KeyboardTest::tabWalk_data()
     QTest::newRow("recovery, account") << "recovery" << 420 << 4;
     QTest::newRow("recovery, code") << "recovery code" << 1100 << 4;
     QTest::newRow("profile") << "profile" << 420 << 6;
+    QTest::newRow("settings") << "settings" << 420 << 6;
     QTest::newRow("change password") << "change password" << 420 << 6;
     QTest::newRow("licences") << "licences" << 1100 << 8;
 }
@@ -674,6 +820,193 @@ void KeyboardTest::dateStripKeepsItsPlaceAndFocus()
         !QQmlProperty::read(selected, QStringLiteral("Accessible.checked"), qmlContext(selected)).toBool());
 }
 
+void KeyboardTest::layoutHoldsAtEveryZoom_data()
+{
+    QTest::addColumn<QString>("screen");
+    QTest::addColumn<bool>("hostile");
+    QTest::addColumn<QList<int>>("sizes");
+    const QList<int> every(std::begin(Zoom::kSteps), std::end(Zoom::kSteps));
+    for (const char *screen :
+         {"login",         "home",     "my courses",   "catalogue",           "history",       "classes",
+          "class",         "sessions", "course",       "attendance",          "notifications", "menu",
+          "chats",         "direct",   "conversation", "direct conversation", "members",       "recovery",
+          "recovery code", "profile",  "settings",     "change password",     "licences"}) {
+        QTest::addRow("%s", screen) << QString::fromLatin1(screen) << false << every;
+        // The portal's texts at their worst (long, unbroken, markup, other scripts), at both ends.
+        if (qstrcmp(screen, "login") != 0 && !QByteArray(screen).startsWith("recovery"))
+            QTest::addRow("%s, hostile texts", screen)
+                << QString::fromLatin1(screen) << true << QList<int>{100, 200};
+    }
+}
+
+// Every screen at every size from 80 % to 200 %, on the narrowest window each size allows: nothing
+// is cut off by an edge it cannot be scrolled past, and nothing lies over anything else.
+void KeyboardTest::layoutHoldsAtEveryZoom()
+{
+    QFETCH(QString, screen);
+    QFETCH(bool, hostile);
+    QFETCH(QList<int>, sizes);
+    hostileSample = hostile;
+    if (hostile) {
+        DemoSettings settings;
+        settings.hostile = true;
+        portalHolder = std::make_unique<DemoPortal>(settings);
+        port = portal().listen(0);
+        QVERIFY(port);
+        AppConfig::setApiBaseUrl(QStringLiteral("http://127.0.0.1:%1").arg(port));
+    }
+    if (screen != u"login" && !screen.startsWith(u"recovery"))
+        signIn();
+    load(Zoom::kNarrowestWidth, Zoom::kLeastHeight);
+    open(screen);
+    for (int percent : sizes) {
+        Zoom::instance().setPercent(percent);
+        const qreal factor = percent / 100.0;
+        const QSize least(qCeil(Zoom::kNarrowestWidth * factor), qCeil(Zoom::kLeastHeight * factor));
+        QTRY_COMPARE(window->minimumWidth(), least.width());
+        window->resize(least);
+        QTRY_COMPARE(window->size(), least);
+        // The content and the overlay are drawn at the size, on a window that much smaller.
+        QQuickItem *content = find("zoomedContent");
+        QCOMPARE(content->scale(), factor);
+        QTRY_COMPARE(content->width(), least.width() / factor);
+        QQuickItem *overlay = overlayOf(window);
+        QVERIFY(overlay);
+        QCOMPARE(overlay->scale(), factor);
+        QCOMPARE(overlay->size(), content->size());
+        QTest::qWait(350); // lists lay out again, sheets follow their new size
+        const QStringList problems = layoutProblems(window);
+        QVERIFY2(problems.isEmpty(),
+                 qPrintable(QStringLiteral("at %1 %:\n").arg(percent) + problems.join(u'\n')));
+        if (screen == u"sessions") {
+            // The date strip follows the size as the student's text size, at least 1 and at most 2.
+            const qreal scale = logicOf("classSessionsPage")->property("dateScale").toReal();
+            QCOMPARE(scale, std::clamp(factor, 1.0, 2.0));
+            const int selected = logicOf("classSessionsPage")
+                                     ->property("schedule")
+                                     .value<QObject *>()
+                                     ->property("selectedIndex")
+                                     .toInt();
+            QQuickItem *chip =
+                findQuickItem(window->contentItem(), QStringLiteral("dateChip%1").arg(selected), true);
+            QVERIFY(chip);
+            QCOMPARE(qRound(chip->parentItem()->mapRectToScene(chip->parentItem()->boundingRect()).width()),
+                     qRound(scale * 154));
+        }
+    }
+}
+
+// Ctrl+= and Ctrl++ go a step up, Ctrl+- a step down, Ctrl+0 back to 100 %, within 80 % to 200 %;
+// each step is told, and the size is kept for the computer: through a restart and a sign-out.
+void KeyboardTest::zoomKeysStepAndAreKeptForTheComputer()
+{
+    load();
+    open(QStringLiteral("login"));
+    const auto stored = [] {
+        AppPreferences::store().sync();
+        return AppPreferences::store().value(Zoom::key);
+    };
+    key(Qt::Key_Equal, Qt::ControlModifier);
+    QTRY_COMPARE(Zoom::instance().percent(), 110);
+    key(Qt::Key_Plus, Qt::ControlModifier);
+    QTRY_COMPARE(Zoom::instance().percent(), 125);
+    QCOMPARE(ToastHost::instance().text(), QStringLiteral("اندازهٔ نمایش: ۱۲۵٪"));
+    QCOMPARE(stored().toInt(), 125);
+    QCOMPARE(window->minimumWidth(), 450);
+    key(Qt::Key_Minus, Qt::ControlModifier);
+    QTRY_COMPARE(Zoom::instance().percent(), 110);
+    key(Qt::Key_0, Qt::ControlModifier);
+    QTRY_COMPARE(Zoom::instance().percent(), 100);
+    QVERIFY(!stored().isValid());
+    for (int i = 0; i < 5; ++i)
+        key(Qt::Key_Minus, Qt::ControlModifier);
+    QCOMPARE(Zoom::instance().percent(), 80);
+    QCOMPARE(ToastHost::instance().text(), QStringLiteral("اندازهٔ نمایش: ۸۰٪"));
+    for (int i = 0; i < 12; ++i)
+        key(Qt::Key_Equal, Qt::ControlModifier);
+    QCOMPARE(Zoom::instance().percent(), 200);
+    QCOMPARE(stored().toInt(), 200);
+
+    // The wheel with Ctrl held steps it too, a notch a step, over whatever is under the pointer;
+    // without Ctrl the wheel is the page's.
+    const auto wheel = [this](int delta, Qt::KeyboardModifiers modifiers) {
+        const QPointF at(window->width() / 2.0, window->height() / 2.0);
+        QWheelEvent event(at, window->mapToGlobal(at), QPoint(), QPoint(0, delta), Qt::NoButton, modifiers,
+                          Qt::NoScrollPhase, false);
+        QCoreApplication::sendEvent(window, &event);
+    };
+    wheel(-120, Qt::ControlModifier);
+    QCOMPARE(Zoom::instance().percent(), 175);
+    wheel(-60, Qt::ControlModifier);
+    QCOMPARE(Zoom::instance().percent(), 175);
+    wheel(-60, Qt::ControlModifier);
+    QCOMPARE(Zoom::instance().percent(), 150);
+    wheel(-120, Qt::NoModifier);
+    QCOMPARE(Zoom::instance().percent(), 150);
+    wheel(240, Qt::ControlModifier);
+    QCOMPARE(Zoom::instance().percent(), 200);
+
+    // A restart reads it; a sign-out keeps it; a value from elsewhere comes to the nearest step.
+    Zoom::instance().setPercent(100);
+    Zoom::instance().load();
+    QCOMPARE(Zoom::instance().percent(), 200);
+    AppPreferences::clearAccountPreferences(AppPreferences::store());
+    Zoom::instance().setPercent(100);
+    Zoom::instance().load();
+    QCOMPARE(Zoom::instance().percent(), 200);
+    for (const auto &[written, read] : {std::pair{QVariant(130), 125},
+                                        {QVariant(1000), 200},
+                                        {QVariant(-5), 80},
+                                        {QVariant(QStringLiteral("big")), 100}}) {
+        AppPreferences::store().setValue(Zoom::key, written);
+        Zoom::instance().load();
+        QCOMPARE(Zoom::instance().percent(), read);
+    }
+
+    // The list of keys, opened at 200 % on the narrowest window, fits it and names the new keys.
+    Zoom::instance().setPercent(200);
+    window->resize(720, 1040);
+    key(Qt::Key_F1);
+    QObject *dialog = window->findChild<QObject *>(QStringLiteral("shortcutsDialog"));
+    QVERIFY(dialog);
+    QTRY_VERIFY(dialog->property("opened").toBool());
+    QTest::qWait(300);
+    const QStringList problems = layoutProblems(window);
+    QVERIFY2(problems.isEmpty(), qPrintable(problems.join(u'\n')));
+}
+
+// The settings page shows the size and steps it by pointer or keyboard, like the keys.
+void KeyboardTest::settingsPageStepsTheSize()
+{
+    signIn();
+    load(420, 800);
+    open(QStringLiteral("settings"));
+    QQuickItem *in = find("zoomInButton");
+    QQuickItem *out = find("zoomOutButton");
+    QQuickItem *reset = find("zoomResetButton");
+    QVERIFY(in && out && reset);
+    QCOMPARE(accessibleName(find("zoomPercent")), QStringLiteral("اندازهٔ نمایش، ۱۰۰٪"));
+    QVERIFY(!reset->isEnabled());
+    auto click = [this](QQuickItem *item) {
+        QTest::mouseClick(window, Qt::LeftButton, {},
+                          item->mapToScene(QPointF(item->width() / 2, item->height() / 2)).toPoint());
+    };
+    click(in);
+    QTRY_COMPARE(Zoom::instance().percent(), 110);
+    QCOMPARE(find("zoomPercent")->property("text").toString(), QStringLiteral("۱۱۰٪"));
+    QVERIFY(reset->isEnabled());
+    // Scaled, the buttons are pressed where they are drawn now.
+    click(in);
+    QTRY_COMPARE(Zoom::instance().percent(), 125);
+    click(reset);
+    QTRY_COMPARE(Zoom::instance().percent(), 100);
+    for (int i = 0; i < 3; ++i)
+        click(out);
+    QTRY_COMPARE(Zoom::instance().percent(), 80);
+    QVERIFY(!out->isEnabled());
+    QCOMPARE(AppPreferences::store().value(Zoom::key).toInt(), 80);
+}
+
 int main(int argc, char **argv)
 {
     qputenv("QT_QPA_PLATFORM", "offscreen");
@@ -681,5 +1014,4 @@ int main(int argc, char **argv)
     KeyboardTest test;
     return QTest::qExec(&test, argc, argv);
 }
-
 #include "tst_keyboard.moc"

@@ -9,6 +9,7 @@
 #include "base/AppConfig.h"
 #include "base/Navigator.h"
 #include "base/Shortcuts.h"
+#include "chat/AttachmentTile.h"
 #include "chat/ChatConversationPage.h"
 #include "frame/ToastHost.h"
 #include "server/ApiClient.h"
@@ -99,6 +100,7 @@ private slots:
     void shortcutsListIsTheTable();
     void ctrlVPastesTextOrAPicture();
     void picturesShowTheirPreview();
+    void voiceSliderMovesByKeys();
 
 private:
     void openClassConversation(int width = 420)
@@ -563,6 +565,67 @@ void QmlChatTest::picturesShowTheirPreview()
             QVERIFY(!other || !other->isVisible());
         }
     }
+}
+
+// A voice message played by the real player (PulseAudio in the tests' session) is moved through by
+// keyboard on its slider: in a right-to-left window Left goes forward and Right back, a second at
+// a time, Page Up and Page Down ten, within the message.
+void QmlChatTest::voiceSliderMovesByKeys()
+{
+    openClassConversation();
+    QQuickItem *list = find("messageList");
+    qint64 voiceId = -1;
+    for (const auto &row : logic->timeline()->messages()->rows()) {
+        if (jsonTextOr(jsonMember(jsonMember(row.record, "attachment"), "contentType"))
+                .startsWith(QStringLiteral("audio/")))
+            voiceId = qint64(row.id);
+    }
+    QVERIFY(voiceId > 0);
+    list->setProperty("followEnd", false);
+    QMetaObject::invokeMethod(list, "positionViewAtIndex",
+                              Q_ARG(int, logic->timeline()->messages()->rowOf(double(voiceId))),
+                              Q_ARG(int, 1));
+    QTRY_VERIFY(bubbles(list).value(voiceId));
+    QQuickItem *bubble = bubbles(list).value(voiceId);
+    auto *tile = bubble->findChild<AttachmentTile *>();
+    QVERIFY(tile);
+    tile->handleTap(); // play
+    QTRY_VERIFY_WITH_TIMEOUT(tile->prepared(), 10000);
+    QTRY_VERIFY(tile->playing());
+    QTRY_VERIFY_WITH_TIMEOUT(tile->duration() > 2500, 5000);
+    tile->handleTap(); // pause
+    QTRY_VERIFY(!tile->playing());
+    QQuickItem *slider = findQuickItem(bubble, QStringLiteral("voiceSlider"), true);
+    QVERIFY(slider);
+    slider->forceActiveFocus(Qt::TabFocusReason);
+    QVERIFY(slider->hasActiveFocus());
+    tile->seek(1000);
+    QTRY_VERIFY(qAbs(tile->position() - 1000) < 100);
+
+    const struct
+    {
+        Qt::Key key;
+        qint64 expected;
+    } steps[] = {
+        {Qt::Key_Left, 2000},  // forward, the way the message runs in this window
+        {Qt::Key_Right, 1000}, // back
+        {Qt::Key_Up, 2000},    // forward
+        {Qt::Key_Down, 1000},  // back
+        {Qt::Key_PageDown, 0}, // ten back, stopping at the start
+        {Qt::Key_PageUp, -1},  // ten forward, stopping at the end
+    };
+    for (const auto &step : steps) {
+        key(step.key);
+        const qint64 expected = step.expected < 0 ? tile->duration() : step.expected;
+        QTRY_VERIFY2(qAbs(tile->position() - expected) < 150,
+                     qPrintable(QStringLiteral("%1 after key %2, not %3")
+                                    .arg(tile->position())
+                                    .arg(int(step.key), 0, 16)
+                                    .arg(expected)));
+        QVERIFY(!tile->playing());
+    }
+    // The slider shows where the message is.
+    QTRY_COMPARE(qRound64(slider->property("value").toReal()), qRound64(slider->property("to").toReal()));
 }
 
 QTEST_MAIN(QmlChatTest)

@@ -458,6 +458,18 @@ class Walker:
                 continue
         return found
 
+    def window_frame(self):
+        """The client's window, as the reader sees it."""
+        app = self.application()
+        frame = None
+        for i in range(app.get_child_count() if app else 0):
+            child = app.get_child_at_index(i)
+            if child.get_role() == Atspi.Role.FRAME:
+                frame = child
+        if frame is None:
+            raise WalkFailure("the client has no window")
+        return frame
+
     def wait_for(self, name, exact=True, timeout=STEP_TIMEOUT, what=None):
         deadline = time.time() + timeout
         while time.time() < deadline:
@@ -1348,14 +1360,7 @@ def check_secrets(client, passwords):
 
 def check_layout(walker, client):
     """Nothing the client shows sticks out of its window sideways, however long the server's texts."""
-    app = walker.application()
-    frame = None
-    for i in range(app.get_child_count()):
-        child = app.get_child_at_index(i)
-        if child.get_role() == Atspi.Role.FRAME:
-            frame = child
-    if frame is None:
-        raise WalkFailure("the client has no window")
+    frame = walker.window_frame()
     fx, fy, fw, fh = walker.extents(frame)
     if (fw, fh) != (1100, 760):
         raise WalkFailure("the window changed its size to %dx%d" % (fw, fh))
@@ -1484,6 +1489,21 @@ def hostile_walk(walker, client):
     sign_in(w, by_keyboard=True)
     w.screen("home", "منو")
     settle(2)
+    check_layout(w, client)
+    # Two steps larger (125 %): the rest of this walk, every layout check with it, is zoomed.
+    w.key("ctrl+equal")
+    w.key("ctrl+equal")
+    w.wait_for("اندازهٔ نمایش: ۱۲۵٪", what="the toast of the new size")
+    settle(1)
+    w.shot("home at 125 %")
+    kept = []
+    for folder, _, files in os.walk(os.path.join(client.work, "config")):
+        for name in files:
+            if name.endswith(".ini"):
+                with open(os.path.join(folder, name), encoding="utf-8", errors="replace") as ini:
+                    kept += [line.strip() for line in ini if line.startswith("computer_v1_zoom=")]
+    if kept != ["computer_v1_zoom=125"]:
+        raise WalkFailure("the size is not kept for the computer as 125: %s" % kept)
     check_layout(w, client)
     for tab in ("2", "3", "4", "1"):
         w.key("ctrl+" + tab)

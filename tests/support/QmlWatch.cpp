@@ -11,7 +11,10 @@ void watch(QtMsgType type, const QMessageLogContext &context, const QString &mes
 {
     const QByteArray category = context.category ? QByteArray(context.category) : QByteArray();
     if (type != QtDebugMsg && type != QtInfoMsg && !category.startsWith("zefamo.") &&
-        !message.contains(QLatin1String("XDG_RUNTIME_DIR")) && !message.contains(QLatin1String("GL context")))
+        !message.contains(QLatin1String("XDG_RUNTIME_DIR")) &&
+        !message.contains(QLatin1String("GL context")) &&
+        // The offscreen platform has no window manager to tell a window's least size.
+        !message.contains(QLatin1String("does not support propagateSizeHints")))
         QmlWatch::problems().append(message);
     if (g_previous)
         g_previous(type, context, message);
