@@ -11,9 +11,13 @@ ApplicationWindow {
     objectName: "mainWindow"
     width: 1100
     height: 760
-    // The narrowest window the layouts are made for, at the chosen size, where the screen has room.
-    minimumWidth: Math.min(Math.ceil(Zoom.narrowestWidth * Zoom.factor), Math.max(Zoom.narrowestWidth, Screen.desktopAvailableWidth))
-    minimumHeight: Math.min(Math.ceil(Zoom.leastHeight * Zoom.factor), Math.max(Zoom.leastHeight, Screen.desktopAvailableHeight))
+    // The narrowest window the layouts are made for, at the chosen size, where the window's screen
+    // has room; a larger size grows the window to it (not every window manager does).
+    readonly property size screenRoom: Qt.size(Screen.width, Screen.height)
+    minimumWidth: Math.min(Math.ceil(Zoom.narrowestWidth * Zoom.factor), Math.max(Zoom.narrowestWidth, screenRoom.width))
+    minimumHeight: Math.min(Math.ceil(Zoom.leastHeight * Zoom.factor), Math.max(Zoom.leastHeight, screenRoom.height))
+    onMinimumWidthChanged: if (width < minimumWidth) width = minimumWidth
+    onMinimumHeightChanged: if (height < minimumHeight) height = minimumHeight
     visible: true
     title: Companion.title
     color: Theme.pageBackground

@@ -140,9 +140,18 @@ bool Zoom::eventFilter(QObject *watched, QEvent *event)
     if (event->type() != QEvent::Wheel)
         return QObject::eventFilter(watched, event);
     auto *wheel = static_cast<QWheelEvent *>(event);
-    if (!(wheel->modifiers() & Qt::ControlModifier))
+    // Only a turn up or down with Ctrl held; sideways is the strip's, and a touchpad's glide after
+    // the fingers left is no one's wish to zoom.
+    if (!(wheel->modifiers() & Qt::ControlModifier) || wheel->angleDelta().y() == 0)
         return false;
-    // One notch (120) a step, however the turn arrives.
+    if (wheel->phase() == Qt::ScrollMomentum) {
+        event->accept();
+        return true;
+    }
+    // One notch (120) a step, however the turn arrives; a new gesture or a turn the other way
+    // starts afresh.
+    if (wheel->phase() == Qt::ScrollBegin || (m_wheel > 0) != (wheel->angleDelta().y() > 0))
+        m_wheel = 0;
     m_wheel += wheel->angleDelta().y();
     while (m_wheel >= 120) {
         m_wheel -= 120;

@@ -253,6 +253,7 @@ Page {
             Column {
                 anchors.centerIn: parent
                 width: Math.min(parent.width - 32, 420)
+                objectName: "noSessionDetail"
                 spacing: 10
                 visible: !page.session.loading && !page.session.hasDetail
                 PlainText {

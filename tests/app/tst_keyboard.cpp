@@ -179,11 +179,16 @@ void collectShown(QQuickItem *item, qreal opacity, QRectF clip, QQuickItem *scro
     if (!item->isVisible() || opacity < 0.01 || item->objectName() == u"focusRing")
         return;
     const QRectF whole = item->mapRectToScene(QRectF(0, 0, item->width(), item->height()));
-    const bool text = item->inherits("QQuickText") && !item->property("text").toString().trimmed().isEmpty();
+    // Labels, and message bodies (selectable, so text editors).
+    const bool text = (item->inherits("QQuickText") || item->inherits("QQuickTextEdit")) &&
+                      !item->property("text").toString().trimmed().isEmpty();
     if (text || isLayoutControl(item)) {
         const QRectF r = text ? item->mapRectToScene(item->boundingRect()) : whole;
         const QRectF visible = r.intersected(clip);
-        if (visible.width() > 0.5 && visible.height() > 0.5)
+        // Wholly out of sight: kept (with nothing visible) where it is beside the window rather than
+        // above or below it, which only a list can put it.
+        const bool beside = r.right() <= 0 || r.left() >= clip.right();
+        if ((visible.width() > 0.5 && visible.height() > 0.5) || (beside && !scroller))
             out.append({item, r, visible, scroller,
                         heard(text ? item->property("text").toString() : accessibleName(item)).left(40)});
     }
@@ -247,9 +252,17 @@ QStringList layoutProblems(QQuickWindow *window)
         const bool cutDownwards = s.visible.height() < s.rect.height() - 1.5;
         auto scrolls = [&](bool sideways) {
             for (QQuickItem *p = s.item->parentItem(); p; p = p->parentItem()) {
+                // A text in a scroll view (a licence) is read by scrolling it.
+                if (p->inherits("QQuickScrollView"))
+                    return true;
                 if (!p->inherits("QQuickFlickable"))
                     continue;
-                const qreal content = p->property(sideways ? "contentWidth" : "contentHeight").toReal();
+                qreal content = p->property(sideways ? "contentWidth" : "contentHeight").toReal();
+                // A scroll view that sizes its content by what it holds leaves these unset.
+                if (content < 0) {
+                    const QRectF held = p->property("contentItem").value<QQuickItem *>()->childrenRect();
+                    content = sideways ? held.width() : held.height();
+                }
                 const qreal extent = sideways ? p->width() : p->height();
                 if (content > extent + 0.5)
                     return true;
@@ -288,6 +301,15 @@ private slots:
     }
     void init()
     {
+        // ctest runs the keyboard's tests and the layouts at every size as separate parts
+        // (ZEFAMO_KEYBOARD_PART: keys, zoom or hostile); run by hand, every test runs.
+        const QString part = qEnvironmentVariable("ZEFAMO_KEYBOARD_PART");
+        const QByteArray function = QTest::currentTestFunction();
+        const bool layouts = function == "layoutHoldsAtEveryZoom";
+        const bool sizes = layouts || function == "zoomKeysStepAndAreKeptForTheComputer" ||
+                           function == "settingsPageStepsTheSize";
+        if ((part == u"keys" && sizes) || (part == u"zoom" && !sizes) || (part == u"hostile" && !layouts))
+            QSKIP("run in another part");
         QmlWatch::problems().clear();
         hostileSample = false;
         // A portal of its own for each row: a recovery code sent by one row never holds back the next.
@@ -412,7 +434,7 @@ void KeyboardTest::open(const QString &screen)
         if (hostileSample) {
             // Its dates name no day the portal knows: the page shows its strip and an error below.
             QTRY_VERIFY(find("dateStrip"));
-            QTest::qWait(1000);
+            QTRY_VERIFY(find("noSessionDetail"));
         } else {
             QTRY_VERIFY(find("sessionDetail"));
             QTRY_VERIFY(find("taskCard"));
@@ -831,9 +853,11 @@ void KeyboardTest::layoutHoldsAtEveryZoom_data()
           "class",         "sessions", "course",       "attendance",          "notifications", "menu",
           "chats",         "direct",   "conversation", "direct conversation", "members",       "recovery",
           "recovery code", "profile",  "settings",     "change password",     "licences"}) {
-        QTest::addRow("%s", screen) << QString::fromLatin1(screen) << false << every;
+        const QString part = qEnvironmentVariable("ZEFAMO_KEYBOARD_PART");
+        if (part != u"hostile")
+            QTest::addRow("%s", screen) << QString::fromLatin1(screen) << false << every;
         // The portal's texts at their worst (long, unbroken, markup, other scripts), at both ends.
-        if (qstrcmp(screen, "login") != 0 && !QByteArray(screen).startsWith("recovery"))
+        if (part != u"zoom" && qstrcmp(screen, "login") != 0 && !QByteArray(screen).startsWith("recovery"))
             QTest::addRow("%s, hostile texts", screen)
                 << QString::fromLatin1(screen) << true << QList<int>{100, 200};
     }
@@ -874,7 +898,14 @@ void KeyboardTest::layoutHoldsAtEveryZoom()
         QVERIFY(overlay);
         QCOMPARE(overlay->scale(), factor);
         QCOMPARE(overlay->size(), content->size());
-        QTest::qWait(350); // lists lay out again, sheets follow their new size
+        // Lists lay out again and sheets follow their new size before the next frames are drawn.
+        QSignalSpy frames(window, &QQuickWindow::frameSwapped);
+        const auto drawn = [&] {
+            window->update();
+            return frames.size() >= 2;
+        };
+        QTRY_VERIFY(drawn());
+        QTest::qWait(100);
         const QStringList problems = layoutProblems(window);
         QVERIFY2(problems.isEmpty(),
                  qPrintable(QStringLiteral("at %1 %:\n").arg(percent) + problems.join(u'\n')));
@@ -995,9 +1026,11 @@ void KeyboardTest::settingsPageStepsTheSize()
     QTRY_COMPARE(Zoom::instance().percent(), 110);
     QCOMPARE(find("zoomPercent")->property("text").toString(), QStringLiteral("۱۱۰٪"));
     QVERIFY(reset->isEnabled());
-    // Scaled, the buttons are pressed where they are drawn now.
+    // Scaled, the buttons are pressed where they are drawn now; a window narrower than the new
+    // size needs grows to it.
     click(in);
     QTRY_COMPARE(Zoom::instance().percent(), 125);
+    QTRY_COMPARE(window->width(), 450);
     click(reset);
     QTRY_COMPARE(Zoom::instance().percent(), 100);
     for (int i = 0; i < 3; ++i)

@@ -1358,8 +1358,9 @@ def check_secrets(client, passwords):
           % (len(tokens), len(passwords), log.count("\n") + 1, searched), flush=True)
 
 
-def check_layout(walker, client):
-    """Nothing the client shows sticks out of its window sideways, however long the server's texts."""
+def check_layout(walker, client, zoom=1.0):
+    """Nothing the client shows sticks out of its window sideways, however long the server's texts.
+    At a zoom the reader is told sizes unscaled (places are right), so they are scaled here."""
     frame = walker.window_frame()
     fx, fy, fw, fh = walker.extents(frame)
     if (fw, fh) != (1100, 760):
@@ -1377,6 +1378,8 @@ def check_layout(walker, client):
 
     for node in walker.showing(frame):
         x, y, w, h = walker.extents(node)
+        if node.get_role() != Atspi.Role.FRAME:
+            w, h = round(w * zoom), round(h * zoom)
         if w <= 0 or h <= 0 or node.get_role() in (Atspi.Role.SCROLL_BAR,):
             continue
         # Rows scrolled sideways out of a list's view are clipped by the list, not outside.
@@ -1490,7 +1493,9 @@ def hostile_walk(walker, client):
     w.screen("home", "منو")
     settle(2)
     check_layout(w, client)
-    # Two steps larger (125 %): the rest of this walk, every layout check with it, is zoomed.
+    # Two steps larger (125 %), and back. Qt gives a reader an item's place through the zoom but its
+    # size unscaled, so the reader's layout check below judges a zoomed window only where it stands
+    # still; tst_keyboard's item-level check lays out every screen at every size.
     w.key("ctrl+equal")
     w.key("ctrl+equal")
     w.wait_for("اندازهٔ نمایش: ۱۲۵٪", what="the toast of the new size")
@@ -1504,6 +1509,10 @@ def hostile_walk(walker, client):
                     kept += [line.strip() for line in ini if line.startswith("computer_v1_zoom=")]
     if kept != ["computer_v1_zoom=125"]:
         raise WalkFailure("the size is not kept for the computer as 125: %s" % kept)
+    check_layout(w, client, zoom=1.25)
+    w.key("ctrl+0")
+    w.wait_for("اندازهٔ نمایش: ۱۰۰٪", what="the toast of the size back at 100 %")
+    settle(1)
     check_layout(w, client)
     for tab in ("2", "3", "4", "1"):
         w.key("ctrl+" + tab)
