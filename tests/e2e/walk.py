@@ -1358,9 +1358,12 @@ def check_secrets(client, passwords):
           % (len(tokens), len(passwords), log.count("\n") + 1, searched), flush=True)
 
 
-def check_layout(walker, client, zoom=1.0):
+def check_layout(walker, client):
     """Nothing the client shows sticks out of its window sideways, however long the server's texts.
     At a zoom the reader is told sizes unscaled (places are right), so they are scaled here."""
+    zoom = getattr(walker, "zoom", 1.0)
+    # A page pushed a moment ago may still be sliding in over the one it covers.
+    settle(1.5)
     frame = walker.window_frame()
     fx, fy, fw, fh = walker.extents(frame)
     if (fw, fh) != (1100, 760):
@@ -1493,9 +1496,8 @@ def hostile_walk(walker, client):
     w.screen("home", "منو")
     settle(2)
     check_layout(w, client)
-    # Two steps larger (125 %), and back. Qt gives a reader an item's place through the zoom but its
-    # size unscaled, so the reader's layout check below judges a zoomed window only where it stands
-    # still; tst_keyboard's item-level check lays out every screen at every size.
+    # Two steps larger (125 %): the rest of this walk, every layout check with it, is zoomed. Qt
+    # gives a reader an item's place through the zoom but its size unscaled: the check scales it.
     w.key("ctrl+equal")
     w.key("ctrl+equal")
     w.wait_for("اندازهٔ نمایش: ۱۲۵٪", what="the toast of the new size")
@@ -1509,10 +1511,7 @@ def hostile_walk(walker, client):
                     kept += [line.strip() for line in ini if line.startswith("computer_v1_zoom=")]
     if kept != ["computer_v1_zoom=125"]:
         raise WalkFailure("the size is not kept for the computer as 125: %s" % kept)
-    check_layout(w, client, zoom=1.25)
-    w.key("ctrl+0")
-    w.wait_for("اندازهٔ نمایش: ۱۰۰٪", what="the toast of the size back at 100 %")
-    settle(1)
+    w.zoom = 1.25
     check_layout(w, client)
     for tab in ("2", "3", "4", "1"):
         w.key("ctrl+" + tab)
