@@ -4,12 +4,15 @@
 #include "portal/ClassSessionsPage.h"
 
 #include "QmlWatch.h"
+#include "account/ProfilePage.h"
+#include "account/SettingsPage.h"
 #include "app/QmlPlugins.h"
 #include "app/QuickItems.h"
 #include "app/Startup.h"
 #include "base/AppConfig.h"
 #include "base/Navigator.h"
 #include "base/Routes.h"
+#include "base/Shortcuts.h"
 #include "frame/KeyboardSupport.h"
 #include "frame/ShowToastError.h"
 #include "frame/ToastHost.h"
@@ -19,12 +22,14 @@
 #include "server/Session.h"
 
 #include <QAccessible>
+#include <QGlyphRun>
 #include <QGuiApplication>
 #include <QQmlApplicationEngine>
 #include <QQmlProperty>
 #include <QQuickItem>
 #include <QQuickWindow>
 #include <QSettings>
+#include <QTextLayout>
 #include <QtMath>
 #include <QtTest>
 #include <algorithm>
@@ -344,6 +349,7 @@ private slots:
     void layoutHoldsAtEveryZoom();
     void zoomKeysStepAndAreKeptForTheComputer();
     void settingsPageStepsTheSize();
+    void keyNamesReadLeftToRight();
 
 private:
     void signIn()
@@ -1038,6 +1044,41 @@ void KeyboardTest::settingsPageStepsTheSize()
     QTRY_COMPARE(Zoom::instance().percent(), 80);
     QVERIFY(!out->isEnabled());
     QCOMPARE(AppPreferences::store().value(Zoom::key).toInt(), 80);
+}
+
+// A key's name inside a Persian sentence reads as written: «Ctrl+/» and «Ctrl+=», not with the
+// sign carried to the other side of «Ctrl» by the sentence's direction.
+void KeyboardTest::keyNamesReadLeftToRight()
+{
+    QStringList texts;
+    for (const QVariantMap &map :
+         {ProfilePage().texts(), SettingsPage().texts(), Shortcuts::instance().texts()}) {
+        for (const QVariant &text : map)
+            texts.append(text.toString());
+    }
+    for (const Shortcuts::Entry &entry : Shortcuts::entries())
+        texts.append(entry.description);
+    int checked = 0;
+    for (const QString &text : texts) {
+        for (qsizetype at = text.indexOf(u"Ctrl+"); at >= 0; at = text.indexOf(u"Ctrl+", at + 1)) {
+            QTextLayout layout(text, QFont(QStringLiteral("Vazirmatn")));
+            QTextOption option;
+            option.setTextDirection(Qt::RightToLeft);
+            layout.setTextOption(option);
+            layout.beginLayout();
+            layout.createLine().setLineWidth(100000);
+            layout.endLayout();
+            const auto centre = [&](qsizetype i) {
+                const QList<QGlyphRun> runs = layout.glyphRuns(int(i), 1);
+                return runs.isEmpty() ? -1.0 : runs.constFirst().boundingRect().center().x();
+            };
+            // C, then the plus, then the key's own sign, from left to right.
+            QVERIFY2(centre(at) < centre(at + 4) && centre(at + 4) < centre(at + 5),
+                     qPrintable(QStringLiteral("«%1» in «%2»").arg(text.mid(at, 6), text)));
+            ++checked;
+        }
+    }
+    QVERIFY(checked >= 4);
 }
 
 int main(int argc, char **argv)
