@@ -160,7 +160,6 @@ QVariantMap SettingsPage::texts() const
          QStringLiteral(
              "این میز کار سینی سیستم ندارد؛ بستن پنجره زفامو را می‌بندد.")},
         {QStringLiteral("autostart"), QStringLiteral("اجرای زفامو با روشن شدن رایانه")},
-        {QStringLiteral("display"), QStringLiteral("اندازهٔ نمایش")},
         {QStringLiteral("displayHint"),
          QStringLiteral(
              "نوشته‌ها و کنترل‌ها از ۸۰٪ تا ۲۰۰٪؛ در هر صفحه با \u2066Ctrl+=\u2069 و \u2066Ctrl+-\u2069 و \u2066Ctrl+0\u2069.")},

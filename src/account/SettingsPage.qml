@@ -130,7 +130,7 @@ Page {
                 }
             }
 
-            SectionHeading { text: logic.texts.display }
+            SectionHeading { text: Zoom.texts.title }
             RowLayout {
                 Layout.fillWidth: true
                 spacing: 8
@@ -152,7 +152,7 @@ Page {
                     font.bold: true
                     color: Theme.text
                     Accessible.role: Accessible.StaticText
-                    Accessible.name: logic.texts.display + "، " + text
+                    Accessible.name: Zoom.texts.title + "، " + text
                 }
                 ZButton {
                     objectName: "zoomInButton"

@@ -1,7 +1,7 @@
 #include "Zoom.h"
 
 #include "ToastHost.h"
-#include "persian/DateHelper.h"
+#include "base/PersianNumber.h"
 #include "server/AppPreferences.h"
 
 #include <QJSEngine>
@@ -30,7 +30,7 @@ Zoom *Zoom::create(QQmlEngine *, QJSEngine *)
 
 QString Zoom::percentText() const
 {
-    return DateHelper::persianDigits(QString::number(m_percent)) + QChar(0x066A);
+    return persianNumber(m_percent) + QChar(0x066A);
 }
 
 QVariantMap Zoom::texts() const
