@@ -225,16 +225,20 @@ class Bench:
 
     def signed_in(self):
         print("signed-in shell", flush=True)
-        frames, rss = [], []
+        frames, kept, rss = [], [], []
         for _ in range(self.opts.runs):
             program = self.client()
             try:
+                # Signed in before, the client shows the dashboard it kept at once, then its data.
+                kept.append(program.first_frame("kept_dashboard"))
                 frames.append(program.first_frame("dashboard"))
                 self.idle()
                 rss.append(program.rss())
             finally:
                 program.stop()
         self.shell_rss = statistics.median(rss)
+        self.row("first frame, signed-in dashboard from what was kept", "s", self.baseline_frames, kept,
+                 goal="ratio", limit=1.3, note="≤ 1.3 × baseline (its login form)")
         self.row("first frame, signed-in dashboard (after its data)", "s", self.baseline_frames, frames,
                  note="baseline: its login form")
         self.row("resident memory after %d s idle, signed-in shell on the dashboard" % self.opts.idle, "MB",

@@ -47,7 +47,7 @@ set(CPACK_RESOURCE_FILE_LICENSE "${PROJECT_SOURCE_DIR}/assets/licenses/Qt-LGPL-3
 set(CPACK_COMPONENTS_ALL client)
 
 # Debian: library dependencies come from dpkg-shlibdeps; the QML modules, media back-end and secret
-# service that Qt loads at run time are named here.
+# service and SQLite driver that Qt loads at run time are named here.
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_RELEASE "${ZEFAMO_BUILD_NUMBER}")
 set(CPACK_DEBIAN_PACKAGE_SECTION "education")
@@ -56,7 +56,7 @@ set(CPACK_DEBIAN_PACKAGE_DEPENDS
     "qt6-qpa-plugins, qml6-module-qtqml, qml6-module-qtqml-workerscript, qml6-module-qtquick, qml6-module-qtquick-controls, \
 qml6-module-qtquick-layouts, qml6-module-qtquick-templates, qml6-module-qtquick-window, \
 qml6-module-qtquick-dialogs, qml6-module-qtmultimedia, qml6-module-qt-labs-folderlistmodel, \
-gstreamer1.0-plugins-base, gstreamer1.0-plugins-good, gstreamer1.0-pulseaudio")
+gstreamer1.0-plugins-base, gstreamer1.0-plugins-good, gstreamer1.0-pulseaudio, libqt6sql6-sqlite")
 set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "gnome-keyring | kwalletmanager, xdg-utils")
 
 # Windows: an NSIS installer with a Start menu entry.

@@ -275,6 +275,18 @@ void DemoPortal::stream(QTcpSocket *socket, qint64 size)
     pump();
 }
 
+bool DemoPortal::acceptTokens(const QByteArray &text)
+{
+    const json body = json::parse(text.toStdString(), nullptr, false);
+    if (!body.is_object() || !body.contains("tokens") || !body["tokens"].is_object())
+        return false;
+    for (const auto &[token, user] : body["tokens"].items()) {
+        if (user.is_number_integer() && m_institute.account(user.get<qint64>()))
+            m_tokens.insert(QByteArray::fromStdString(token), user.get<qint64>());
+    }
+    return true;
+}
+
 DemoAnswer DemoPortal::admin(const QHttpServerRequest &request)
 {
     const QStringList path = split(request.url().path());
@@ -288,6 +300,18 @@ DemoAnswer DemoPortal::admin(const QHttpServerRequest &request)
         json tokens = json::array();
         for (const QByteArray &token : m_issued)
             tokens.push_back(token.toStdString());
+        return DemoAnswer::ok(json{{"tokens", tokens}});
+    }
+    if (match(path, split(QStringLiteral("/__admin/live-tokens")))) {
+        // The tokens accepted now, each with its user; posted to a portal started again, they are
+        // accepted there too (a real portal's sessions outlive its restart).
+        if (request.method() == QHttpServerRequest::Method::Post) {
+            if (!acceptTokens(request.body()))
+                return DemoAnswer::message(400, QStringLiteral("an object of tokens is expected"));
+        }
+        json tokens = json::object();
+        for (auto it = m_tokens.constBegin(); it != m_tokens.constEnd(); ++it)
+            tokens[it.key().toStdString()] = it.value();
         return DemoAnswer::ok(json{{"tokens", tokens}});
     }
     if (match(path, split(QStringLiteral("/__admin/faults")))) {

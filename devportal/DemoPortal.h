@@ -31,6 +31,9 @@ public:
     Faults &faults() { return m_faults; }
     // Every issued token stops working.
     void expireAllTokens() { m_tokens.clear(); }
+    // Accepts tokens handed out by an earlier run ({"tokens":{"<token>":<user id>}}); false when the
+    // text is not such an object.
+    bool acceptTokens(const QByteArray &json);
     // How many requests arrived for exactly this path (without its query), answered or not.
     int requests(const QString &path) const { return m_requestCounts.value(path); }
     // The deepest nesting the admin call accepts: 20 MB of brackets.

@@ -2,6 +2,7 @@
 
 #include <QCommandLineParser>
 #include <QCoreApplication>
+#include <QFile>
 #include <QGuiApplication>
 #include <QTextStream>
 
@@ -56,6 +57,12 @@ int main(int argc, char *argv[])
                        "it is sent (for measuring large downloads)."),
         QStringLiteral("N"), QStringLiteral("0"));
     parser.addOption(bigFileOption);
+    QCommandLineOption tokensOption(
+        QStringLiteral("live-tokens"),
+        QStringLiteral("Accept the sessions of an earlier run: a file holding what GET /__admin/live-tokens "
+                       "answered there."),
+        QStringLiteral("file"));
+    parser.addOption(tokensOption);
     parser.addOptions({sampleOption, portOption, delayOption, failOption, dropOption, latestOption,
                        minimumOption, codeOption, resendOption});
     parser.process(app);
@@ -81,6 +88,13 @@ int main(int argc, char *argv[])
             portal.faults().failures.insert(fail.left(eq), fail.mid(eq + 1).toInt());
     }
     portal.faults().drops = parser.values(dropOption);
+    if (parser.isSet(tokensOption)) {
+        QFile file(parser.value(tokensOption));
+        if (!file.open(QIODevice::ReadOnly) || !portal.acceptTokens(file.readAll())) {
+            QTextStream(stderr) << "Cannot read the sessions in " << parser.value(tokensOption) << "\n";
+            return 2;
+        }
+    }
 
     const quint16 port = portal.listen(quint16(parser.value(portOption).toUInt()));
     QTextStream out(stdout);
@@ -104,6 +118,8 @@ int main(int argc, char *argv[])
            "\"text\":\"...\"} (a direct message to the student)\n";
     out << "  POST /__admin/grade {\"classId\":501,\"kind\":\"final\",\"score\":18.5} (a grade, with the portal's "
            "notification of it)\n";
+    out << "  GET /__admin/live-tokens (the sessions accepted now; start again with --live-tokens FILE to keep "
+           "them)\n";
     out << "  POST /__admin/nested {\"path\":\"/api/chat/classes\",\"depth\":200000} answers that path with JSON "
            "nested 200000 deep (depth 0, or DELETE /__admin/nested, turns it off)\n";
     out.flush();

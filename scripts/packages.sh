@@ -10,7 +10,7 @@ ZEFAMO_PACKAGES=(
   gnome-keyring dbus dbus-x11 xvfb xauth libbenchmark-dev openssl ccache
   xdotool xclip openbox trayer at-spi2-core python3 python3-pyatspi libglib2.0-bin
   pulseaudio pulseaudio-utils gstreamer1.0-plugins-base gstreamer1.0-plugins-good gstreamer1.0-pulseaudio
-  dpkg-dev file clang libclang-rt-14-dev g++-mingw-w64-x86-64 tzdata curl clang-format qt6-declarative-dev-tools
+  libqt6sql6-sqlite dpkg-dev file clang libclang-rt-14-dev g++-mingw-w64-x86-64 tzdata curl clang-format qt6-declarative-dev-tools
 )
 
 # Installs whatever of the list is missing (as root, or through sudo).

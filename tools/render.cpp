@@ -3,6 +3,7 @@
 //   login|update-required|update-optional|recovery|recovery-code|recovery-password|profile|change-password|settings|licences|home|mycourses|catalogue|history|classes|classes-history|class|course|sessions|notifications|attendance|menu
 //                 [--width 420] [--height 820] [--toast TEXT] --out FILE.png
 
+#include "DemoFiles.h"
 #include "DemoPortal.h"
 #include "SampleSession.h"
 #include "app/QmlPlugins.h"
@@ -10,6 +11,7 @@
 #include "app/Startup.h"
 #include "base/AppConfig.h"
 #include "base/AudioDevices.h"
+#include "base/PrivateFiles.h"
 #include "base/Routes.h"
 #include "base/SecureStore.h"
 #include "base/Shortcuts.h"
@@ -18,6 +20,7 @@
 #include "frame/Zoom.h"
 #include "server/ApiClient.h"
 #include "server/AppPreferences.h"
+#include "server/OfflineStore.h"
 #include "server/Session.h"
 
 #include <QCommandLineParser>
@@ -71,6 +74,9 @@ int main(int argc, char *argv[])
 
     QTemporaryDir dir;
     zefamo::AppPreferences::useFile(dir.filePath(QStringLiteral("prefs.ini")));
+    // What the sample session keeps (working copies, offline copies) goes with the folder too.
+    zefamo::PrivateFiles::setFolderForTests(dir.filePath(QStringLiteral("cache")));
+    zefamo::PrivateFiles::setDraftsFolderForTests(dir.filePath(QStringLiteral("data")));
     SessionOnlyStore store;
     zefamo::Session::setSecureStore(&store);
 
@@ -102,6 +108,8 @@ int main(int argc, char *argv[])
                                       QStringLiteral("profile"),
                                       QStringLiteral("change-password"),
                                       QStringLiteral("settings"),
+                                      QStringLiteral("offline"),
+                                      QStringLiteral("downloaded"),
                                       QStringLiteral("licences"),
                                       QStringLiteral("shortcuts"),
                                       QStringLiteral("risky-file")};
@@ -263,6 +271,33 @@ int main(int argc, char *argv[])
         if (screen == QLatin1String("change-password")) {
             zefamo::Routes::openProfile();
             zefamo::Routes::openChangePassword();
+        }
+        if (screen == QLatin1String("offline")) {
+            // The dashboard was read once; then the portal drops every connection and the student
+            // refreshes: what was kept stays, under the offline bar.
+            if (QQuickItem *home = zefamo::findQuickItem(window->contentItem(), QStringLiteral("homeTab"))) {
+                QObject *page = home->property("logic").value<QObject *>();
+                for (int i = 0;
+                     i < 100 && page->property("classes").value<QObject *>()->property("count").toInt() == 0;
+                     ++i)
+                    wait(20);
+                wait(300);
+                portal.faults().drops = {QStringLiteral("/api")};
+                QMetaObject::invokeMethod(page, "reload");
+                wait(600);
+            }
+        }
+        if (screen == QLatin1String("downloaded")) {
+            // Three files downloaded earlier, as the demo portal sends them.
+            zefamo::OfflineStore::keepBytes(QStringLiteral("/api/chat/attachments/1/download"),
+                                            QStringLiteral("jozve-fasl-2.pdf"),
+                                            DemoFiles::pdf(QStringLiteral("fasl 2")));
+            zefamo::OfflineStore::keepBytes(QStringLiteral("/api/chat/attachments/2/download"),
+                                            QStringLiteral("takhte-jalase-12.png"), DemoFiles::png());
+            zefamo::OfflineStore::keepBytes(QStringLiteral("/api/chat/attachments/3/download"),
+                                            QStringLiteral("voice-1.wav"), DemoFiles::wav(4));
+            zefamo::Routes::openProfile();
+            zefamo::Routes::openDownloadedFiles();
         }
         if (screen == QLatin1String("settings")) {
             zefamo::Routes::openProfile();

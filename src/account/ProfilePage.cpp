@@ -31,6 +31,9 @@ QVariantMap ProfilePage::texts() const
         {QStringLiteral("settings"), QStringLiteral("تنظیمات")},
         {QStringLiteral("settingsHint"),
          QStringLiteral("اعلان‌ها، سینی سیستم، اجرای خودکار و پراکسی")},
+        {QStringLiteral("downloadedFiles"), QStringLiteral("فایل‌های دریافت‌شده")},
+        {QStringLiteral("downloadedFilesHint"),
+         QStringLiteral("فایل‌هایی که بدون اینترنت هم باز می‌شوند")},
         {QStringLiteral("shortcutsHint"), QStringLiteral("F1 یا Ctrl+/\u200E در هر صفحه")},
         {QStringLiteral("about"), QStringLiteral("درباره ما")},
         {QStringLiteral("aboutHint"), QStringLiteral("سامانه یکپارچه ارتباط هنرجو، استاد و موسسه")},
@@ -108,6 +111,13 @@ void ProfilePage::openSettings()
     if (m_signingOut)
         return;
     Routes::openSettings();
+}
+
+void ProfilePage::openDownloadedFiles()
+{
+    if (m_signingOut)
+        return;
+    Routes::openDownloadedFiles();
 }
 
 void ProfilePage::logout()

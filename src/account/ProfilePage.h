@@ -41,6 +41,7 @@ public:
     Q_INVOKABLE void start();
     Q_INVOKABLE void openChangePassword();
     Q_INVOKABLE void openSettings();
+    Q_INVOKABLE void openDownloadedFiles();
     // Ends the session on this machine and leaves the login screen as the only route.
     Q_INVOKABLE void logout();
 

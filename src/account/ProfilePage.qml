@@ -125,6 +125,16 @@ Page {
                     }
                     Rectangle { width: parent.width; height: 1; color: Theme.divider }
                     CardRow {
+                        objectName: "downloadedFilesRow"
+                        width: parent.width
+                        iconName: "download_done"
+                        title: logic.texts.downloadedFiles
+                        subtitle: logic.texts.downloadedFilesHint
+                        enabled: !logic.signingOut
+                        onClicked: logic.openDownloadedFiles()
+                    }
+                    Rectangle { width: parent.width; height: 1; color: Theme.divider }
+                    CardRow {
                         objectName: "shortcutsRow"
                         width: parent.width
                         iconName: "keyboard"

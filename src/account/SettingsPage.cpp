@@ -1,5 +1,9 @@
 #include "SettingsPage.h"
 
+#include "DownloadedFilesPage.h"
+#include "base/Routes.h"
+#include "server/OfflineStore.h"
+
 #include "base/Autostart.h"
 #include "base/DesktopTray.h"
 #include "base/Navigator.h"
@@ -139,6 +143,47 @@ bool SettingsPage::saveProxy()
     return true;
 }
 
+QList<qint64> SettingsPage::filesLimitChoices()
+{
+    constexpr qint64 mb = 1024 * 1024;
+    return {256 * mb, 512 * mb, 1024 * mb, 2048 * mb, 5120 * mb, 10240 * mb};
+}
+
+int SettingsPage::filesLimitIndex() const
+{
+    // A size stored by another version shows as the nearest offered one at or above it.
+    const qint64 limit = OfflineStore::filesLimit();
+    const QList<qint64> choices = filesLimitChoices();
+    for (int i = 0; i < choices.size(); ++i) {
+        if (limit <= choices.at(i))
+            return i;
+    }
+    return int(choices.size()) - 1;
+}
+
+void SettingsPage::setFilesLimitIndex(int index)
+{
+    const QList<qint64> choices = filesLimitChoices();
+    if (index < 0 || index >= choices.size() || index == filesLimitIndex())
+        return;
+    // A smaller space removes the files opened least recently at once.
+    OfflineStore::setFilesLimit(choices.at(index));
+    Q_EMIT filesLimitChanged();
+}
+
+QStringList SettingsPage::filesLimits() const
+{
+    QStringList texts;
+    for (const qint64 size : filesLimitChoices())
+        texts.append(DownloadedFilesPage::sizeText(size));
+    return texts;
+}
+
+void SettingsPage::openDownloadedFiles()
+{
+    Routes::openDownloadedFiles();
+}
+
 void SettingsPage::back()
 {
     StudentApp::studentNavigatorKey().pop();
@@ -167,7 +212,15 @@ QVariantMap SettingsPage::texts() const
         {QStringLiteral("proxyMode"), QStringLiteral("پراکسی")},
         {QStringLiteral("proxyHost"), QStringLiteral("نشانی پراکسی")},
         {QStringLiteral("proxyPort"), QStringLiteral("درگاه")},
-        {QStringLiteral("save"), QStringLiteral("ذخیرهٔ اتصال")}};
+        {QStringLiteral("save"), QStringLiteral("ذخیرهٔ اتصال")},
+        {QStringLiteral("files"), QStringLiteral("فایل‌های دریافت‌شده")},
+        {QStringLiteral("filesLimit"),
+         QStringLiteral("بیشترین فضای فایل‌های دریافت‌شده")},
+        {QStringLiteral("filesHint"),
+         QStringLiteral(
+             "فایل‌هایی که دریافت می‌کنید روی این رایانه می‌مانند تا بدون اینترنت هم باز شوند؛ "
+             "وقتی این فضا پر شود، فایل‌هایی که دیرتر از همه باز شده‌اند پاک می‌شوند.")},
+        {QStringLiteral("openFiles"), QStringLiteral("دیدن فایل‌ها")}};
 }
 
 } // namespace zefamo

@@ -27,6 +27,9 @@ class SettingsPage : public QObject
     Q_PROPERTY(bool proxyEdited READ proxyEdited NOTIFY proxyChanged)
     Q_PROPERTY(QString proxyError READ proxyError NOTIFY proxyErrorChanged)
     Q_PROPERTY(QStringList proxyModes READ proxyModes CONSTANT)
+    // The space the downloaded files may take: one of filesLimits.
+    Q_PROPERTY(int filesLimitIndex READ filesLimitIndex WRITE setFilesLimitIndex NOTIFY filesLimitChanged)
+    Q_PROPERTY(QStringList filesLimits READ filesLimits CONSTANT)
     Q_PROPERTY(QVariantMap texts READ texts CONSTANT)
 public:
     static inline const QString savedMessage = QStringLiteral("تنظیمات اتصال ذخیره شد.");
@@ -53,10 +56,16 @@ public:
     QString proxyError() const { return m_error; }
     QStringList proxyModes() const;
     QVariantMap texts() const;
+    int filesLimitIndex() const;
+    void setFilesLimitIndex(int index);
+    QStringList filesLimits() const;
+    // The sizes offered for the downloaded files, in bytes.
+    static QList<qint64> filesLimitChoices();
 
     // Checks the proxy fields and applies them to every request from now on.
     Q_INVOKABLE bool saveProxy();
     Q_INVOKABLE void back();
+    Q_INVOKABLE void openDownloadedFiles();
 
 Q_SIGNALS:
     void notificationsChanged();
@@ -64,6 +73,7 @@ Q_SIGNALS:
     void startWithSystemChanged();
     void proxyChanged();
     void proxyErrorChanged();
+    void filesLimitChanged();
 
 private:
     void setError(const QString &error);

@@ -180,6 +180,32 @@ Page {
                 color: Theme.mutedText
             }
 
+            SectionHeading { text: logic.texts.files }
+            ComboBox {
+                objectName: "filesLimitBox"
+                Layout.fillWidth: true
+                model: logic.filesLimits
+                currentIndex: logic.filesLimitIndex
+                onActivated: (index) => logic.filesLimitIndex = index
+                Accessible.name: logic.texts.filesLimit + "، " + currentText
+                font.family: Theme.fontFamily
+            }
+            PlainText {
+                Layout.fillWidth: true
+                text: logic.texts.filesHint
+                wrapMode: Text.Wrap
+                font.family: Theme.fontFamily
+                font.pixelSize: Theme.fontS
+                color: Theme.mutedText
+            }
+            ZButton {
+                objectName: "openDownloadedFiles"
+                flat: true
+                text: logic.texts.openFiles
+                Accessible.name: logic.texts.files
+                onClicked: logic.openDownloadedFiles()
+            }
+
             SectionHeading { text: logic.texts.connection }
             ComboBox {
                 id: modeBox

@@ -37,6 +37,7 @@ Item {
         table[Routes.name(Routes.PasswordRecoveryPage)] = recoveryRoute
         table[Routes.name(Routes.ChangePasswordPage)] = changePasswordRoute
         table[Routes.name(Routes.SettingsPage)] = settingsRoute
+        table[Routes.name(Routes.DownloadedFilesPage)] = downloadedFilesRoute
         table[Routes.name(Routes.ProfilePage)] = profileRoute
         return table
     }
@@ -57,6 +58,7 @@ Item {
     Component { id: recoveryRoute; PasswordRecoveryPage {} }
     Component { id: changePasswordRoute; ChangePasswordPage {} }
     Component { id: settingsRoute; SettingsPage {} }
+    Component { id: downloadedFilesRoute; DownloadedFilesPage {} }
     Component {
         id: profileRoute
         ProfilePage { distributionRows: Component { DistributionRows {} } }

@@ -8,6 +8,12 @@ const char *Failure::what() const noexcept
     return m_what.constData();
 }
 
+bool isUnreachable(const std::exception &e)
+{
+    const auto *failure = dynamic_cast<const Failure *>(&e);
+    return failure && failure->unreachable;
+}
+
 QString failureText(const std::exception &e)
 {
     if (auto *f = dynamic_cast<const Failure *>(&e))

@@ -14,6 +14,10 @@ public:
     virtual QString text() const = 0;
     const char *what() const noexcept override;
 
+    // Raised because the portal could not be reached (no connection, a time limit, a broken
+    // transfer), rather than because it answered with a refusal.
+    bool unreachable = false;
+
 private:
     mutable QByteArray m_what;
 };
@@ -38,6 +42,16 @@ public:
 
     QString message;
 };
+
+// Whether a failure says the portal could not be reached.
+bool isUnreachable(const std::exception &e);
+
+// Marks a failure as one of an unreachable portal and gives it back, to be thrown.
+template <typename F> F unreachableFailure(F failure)
+{
+    failure.unreachable = true;
+    return failure;
+}
 
 // The text form of any failure, as a toast would take it.
 QString failureText(const std::exception &e);

@@ -55,14 +55,31 @@ QString PrivateFiles::folder()
     return privateFolder(base + QStringLiteral("/copies"), "working copies");
 }
 
+static QString dataBase()
+{
+    return g_testDraftsFolder.isEmpty() ? QStandardPaths::writableLocation(QStandardPaths::AppDataLocation)
+                                        : g_testDraftsFolder;
+}
+
 QString PrivateFiles::draftsFolder()
 {
-    const QString base = g_testDraftsFolder.isEmpty()
-                             ? QStandardPaths::writableLocation(QStandardPaths::AppDataLocation)
-                             : g_testDraftsFolder;
+    const QString base = dataBase();
     if (base.isEmpty())
         return {};
     return privateFolder(base + QStringLiteral("/drafts"), "draft attachments");
+}
+
+QString PrivateFiles::offlineFolder()
+{
+    const QString base = dataBase();
+    if (base.isEmpty())
+        return {};
+    return privateFolder(base + QStringLiteral("/offline"), "offline copies");
+}
+
+QString PrivateFiles::ownerOnlyFolder(const QString &path)
+{
+    return privateFolder(path, "an account's offline copies");
 }
 
 void PrivateFiles::removeAll()

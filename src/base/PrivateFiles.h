@@ -17,6 +17,11 @@ public:
     // it cannot be made). Unlike the working copies, these are kept however old they are, under the
     // application's data location, until they are sent, removed or the student signs out.
     static QString draftsFolder();
+    // The folder of the offline copies of each account (owner-only, made when missing; empty when it
+    // cannot be made), beside the drafts under the application's data location.
+    static QString offlineFolder();
+    // Makes `path` when missing and keeps it owner-only; empty when either fails.
+    static QString ownerOnlyFolder(const QString &path);
     // Removes every working copy and draft attachment (at sign-out). Files held open elsewhere stay, and go
     // at a later start.
     static void removeAll();

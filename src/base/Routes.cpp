@@ -65,6 +65,11 @@ void Routes::openSettings()
     navigator().push(name(SettingsPage));
 }
 
+void Routes::openDownloadedFiles()
+{
+    navigator().push(name(DownloadedFilesPage));
+}
+
 void Routes::openChangePassword()
 {
     navigator().push(name(ChangePasswordPage));

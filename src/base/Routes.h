@@ -40,6 +40,7 @@ public:
         ChangePasswordPage,
         ProfilePage,
         SettingsPage,
+        DownloadedFilesPage,
     };
     Q_ENUM(Route)
 
@@ -61,6 +62,7 @@ public:
     static void openProfile();
     static void openChangePassword();
     static void openSettings();
+    static void openDownloadedFiles();
     static void openClasses();
     // One class, from its record as the server sent it (JSON text).
     static void openClassDetail(const QString &recordJson);

@@ -97,6 +97,8 @@ QtObject {
     readonly property color fieldDisabledFill: "#F4F3F8"
     // The background of a notice strip.
     readonly property color noticeFill: "#323045"
+    // The quiet strip that tells a page shows what was kept while the portal is out of reach.
+    readonly property color offlineFill: "#EEEBF6"
     // The unread badge, recording and deleting.
     readonly property color alert: "#E5484D"
     // Warnings about a file, leaving a course.

@@ -9,6 +9,7 @@
 #include "base/Logging.h"
 #include "base/MediaPlatformNative.h"
 #include "frame/ShowToastError.h"
+#include "server/OfflineStore.h"
 
 #include <QBuffer>
 #include <QFile>
@@ -190,8 +191,26 @@ QCoro::Task<bool> AttachmentTile::content()
         m_cachedBytes = m_conversation->composer()->pendingBytes();
         co_return true;
     }
+    // A file downloaded before is read from where it was kept, without the network.
+    if (const auto kept = OfflineStore::keptFile(m_downloadPath)) {
+        QFile file(*kept);
+        if (file.size() <= ChatApi::attachmentLimit && file.open(QIODevice::ReadOnly)) {
+            QByteArray bytes = file.readAll();
+            if (bytes.size() == file.size()) {
+                m_cachedBytes = std::move(bytes);
+                co_return true;
+            }
+        }
+        OfflineStore::forgetFile(m_downloadPath);
+    }
     QPointer<AttachmentTile> self(this);
-    QByteArray bytes = co_await m_conversation->downloadAttachment(m_downloadPath);
+    const QString source = m_downloadPath;
+    const QString name = m_fileName;
+    const QString account = OfflineStore::accountFolder();
+    QByteArray bytes = co_await m_conversation->downloadAttachment(source);
+    // Kept for the account that fetched it, never for one that signed in meanwhile.
+    if (!account.isEmpty() && account == OfflineStore::accountFolder())
+        OfflineStore::keepBytes(source, name, bytes);
     if (!self)
         co_return false;
     m_cachedBytes = std::move(bytes);

@@ -1,6 +1,8 @@
 #include "ChatApi.h"
 
 #include "base/Logging.h"
+#include "server/OfflineStore.h"
+#include "server/PortalReach.h"
 #include "server/Session.h"
 
 #include <QMimeDatabase>
@@ -101,6 +103,7 @@ QCoro::Task<ChatApi::Answer> ChatApi::call(QByteArray method, QString path, std:
         throw ChatFailure(sessionMessage);
     }
 
+    const QString account = OfflineStore::accountFolder();
     QNetworkRequest request(QUrl(ChatSession::chatBaseUrl() + path));
     request.setRawHeader("Authorization", "Bearer " + token->toUtf8());
     if (!contentType.isEmpty())
@@ -126,8 +129,15 @@ QCoro::Task<ChatApi::Answer> ChatApi::call(QByteArray method, QString path, std:
             co_await httpExchange(request, method, body, limits, client->network.get(), std::move(progress));
     } catch (const TransportFailure &failure) {
         qCInfo(lcChat).noquote() << "Chat network failure:" << failure.kind << method << path;
-        throw ChatFailure(networkMessage);
+        ChatFailure raised(networkMessage);
+        // A closed client is the screen going, not the portal.
+        if (failure.missedPortal() && !client->disposed) {
+            PortalReach::instance().missed();
+            raised.unreachable = true;
+        }
+        throw raised;
     }
+    PortalReach::instance().reached();
     qCDebug(lcChat).noquote() << method << path << response.status;
 
     if (response.status == 401) {
@@ -144,6 +154,8 @@ QCoro::Task<ChatApi::Answer> ChatApi::call(QByteArray method, QString path, std:
     }
     if (bytes)
         answer.bytes = response.body;
+    else if (method == "GET")
+        OfflineStore::keepAnswer(path, answer.json, account);
     co_return answer;
 }
 

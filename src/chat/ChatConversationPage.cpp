@@ -8,6 +8,7 @@
 #include "base/MediaPlatformNative.h"
 #include "base/Navigator.h"
 #include "frame/ShowToastError.h"
+#include "server/OfflineStore.h"
 
 #include <QUrl>
 
@@ -153,20 +154,32 @@ QCoro::Task<> ChatConversationPage::loadMembers()
     QPointer<ChatConversationPage> self(this);
     const QString membersPath =
         QStringLiteral("/api/chat/classes/") + QString::number(m_classId) + QStringLiteral("/members");
+    // The members as they were kept show until the answer comes.
+    if (const auto kept = OfflineStore::answer(membersPath)) {
+        try {
+            showMembers(ChatApi::itemsOf(kept->value));
+        } catch (const std::exception &) {
+        }
+    }
     try {
         const Json items = co_await api().messages(membersPath);
         if (!self)
             co_return;
-        QVariantList rows;
-        for (const Json &member : items) {
-            rows.append(QVariantMap{{QStringLiteral("name"), jsonTextOr(jsonMember(member, "name"))},
-                                    {QStringLiteral("role"), jsonTextOr(jsonMember(member, "role"))}});
-        }
-        m_members = rows;
-        Q_EMIT membersChanged();
+        showMembers(items);
     } catch (const std::exception &) {
-        // Without members the sheet shows only its heading.
+        // Without members the sheet shows only its heading (or the members kept).
     }
+}
+
+void ChatConversationPage::showMembers(const Json &items)
+{
+    QVariantList rows;
+    for (const Json &member : items) {
+        rows.append(QVariantMap{{QStringLiteral("name"), jsonTextOr(jsonMember(member, "name"))},
+                                {QStringLiteral("role"), jsonTextOr(jsonMember(member, "role"))}});
+    }
+    m_members = rows;
+    Q_EMIT membersChanged();
 }
 
 QCoro::Task<QByteArray> ChatConversationPage::downloadAttachment(QString path)

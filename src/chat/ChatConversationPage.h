@@ -78,6 +78,7 @@ public:
     Q_INVOKABLE bool openLink(const QString &address);
 
     QCoro::Task<> loadMembers();
+    void showMembers(const Json &items);
     // The content of a message's attachment, through this screen's client.
     QCoro::Task<QByteArray> downloadAttachment(QString path);
 

@@ -384,6 +384,37 @@ Page {
             onClicked: page.recorder.showMicrophoneSettings()
         }
 
+        // The messages shown were kept: the portal is out of reach.
+        OfflineBar {
+            objectName: "conversationOffline"
+            Layout.fillWidth: true
+            Layout.preferredHeight: implicitHeight
+            text: page.timeline.offlineText
+        }
+
+        // A message that could not go stays in the composer, and the student is told why.
+        Rectangle {
+            objectName: "unsentNotice"
+            visible: page.composer.unsentNotice.length > 0
+            Layout.fillWidth: true
+            Layout.preferredHeight: unsentText.implicitHeight + 16
+            color: Theme.failureBackground
+            Accessible.role: Accessible.StaticText
+            Accessible.name: page.composer.unsentNotice
+            PlainText {
+                id: unsentText
+                anchors.verticalCenter: parent.verticalCenter
+                x: 16
+                width: parent.width - 32
+                text: page.composer.unsentNotice
+                wrapMode: Text.Wrap
+                horizontalAlignment: Text.AlignLeft
+                font.family: Theme.fontFamily
+                font.pixelSize: Theme.fontS
+                color: Theme.failureText
+            }
+        }
+
         // The attachment waiting to be sent, on a white strip; a new one makes a new row.
         Rectangle {
             objectName: "pendingAttachment"

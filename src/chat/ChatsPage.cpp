@@ -46,21 +46,28 @@ void ChatsPage::reload()
     load();
 }
 
+void ChatsPage::show(const Json &items)
+{
+    QVariantList rows;
+    for (const Json &record : items) {
+        if (record.is_object())
+            rows.append(rowOf(record));
+    }
+    m_rows = rows;
+    refreshDrafts();
+}
+
 QCoro::Task<> ChatsPage::load()
 {
     QPointer<ChatsPage> self(this);
     const int generation = beginLoad();
+    showKept(ApiClient::conversationsPath(),
+             [this](const Json &answer) { show(ApiClient::itemsOf(answer)); });
     try {
         const Json items = co_await ApiClient().conversations();
         if (!self || !isCurrent(generation))
             co_return;
-        QVariantList rows;
-        for (const Json &record : items) {
-            if (record.is_object())
-                rows.append(rowOf(record));
-        }
-        m_rows = rows;
-        refreshDrafts();
+        show(items);
         finishLoad();
     } catch (const std::exception &e) {
         if (self && isCurrent(generation))

@@ -39,6 +39,8 @@ Q_SIGNALS:
     void unreadChanged();
 
 private:
+    // Shows the conversations of an answer's list.
+    void show(const Json &items);
     QCoro::Task<> load();
     // Each row's "draft": what the student left unsent there.
     void refreshDrafts();

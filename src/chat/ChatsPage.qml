@@ -26,6 +26,11 @@ Page {
         onBack: logic.close()
     }
 
+    // What is shown stays while the portal is out of reach, and says so.
+    footer: OfflineBar {
+        text: logic.offlineText
+    }
+
     ColumnLayout {
         anchors.fill: parent
         spacing: 0

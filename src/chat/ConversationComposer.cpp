@@ -5,6 +5,8 @@
 #include "ChatConversationPage.h"
 #include "ConversationDrafts.h"
 #include "base/Assign.h"
+#include "base/Failures.h"
+#include "server/PortalReach.h"
 
 #include <QBuffer>
 #include <QClipboard>
@@ -21,7 +23,16 @@
 
 namespace zefamo {
 
-ConversationComposer::ConversationComposer(ChatConversationPage &page) : QObject(&page), m_page(page) {}
+ConversationComposer::ConversationComposer(ChatConversationPage &page) : QObject(&page), m_page(page)
+{
+    // Once the portal answers again the student may send what waits; nothing goes by itself.
+    connect(&PortalReach::instance(), &PortalReach::returned, this, [this] { setUnsentNotice(QString()); });
+}
+
+void ConversationComposer::setUnsentNotice(const QString &notice)
+{
+    assignProperty(this, m_unsentNotice, notice, &ConversationComposer::unsentNoticeChanged);
+}
 
 void ConversationComposer::setText(const QString &text)
 {
@@ -195,12 +206,17 @@ QCoro::Task<> ConversationComposer::send()
                 co_return;
             dropPending();
         }
+        if (self)
+            setUnsentNotice(QString());
         co_await m_page.timeline()->load(true);
         if (!self)
             co_return;
         Q_EMIT m_page.timeline()->scrollToEndRequested();
     } catch (const std::exception &failure) {
-        if (self)
+        // What was typed or picked stays in the composer (and its draft); nothing is queued.
+        if (self && isUnreachable(failure))
+            setUnsentNotice(unsentMessage);
+        else if (self)
             m_page.error(failure);
     }
     if (self) {

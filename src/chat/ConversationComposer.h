@@ -38,7 +38,13 @@ class ConversationComposer : public QObject
     Q_PROPERTY(QString progressText READ progressText NOTIFY progressTextChanged)
     Q_PROPERTY(QString hint READ hint NOTIFY pendingChanged)
     Q_PROPERTY(QStringList fileFilters READ fileFilters CONSTANT)
+    // Said above the composer after a message could not go because the portal was out of reach;
+    // empty otherwise.
+    Q_PROPERTY(QString unsentNotice READ unsentNotice NOTIFY unsentNoticeChanged)
 public:
+    static inline const QString unsentMessage = QStringLiteral(
+        "پیام فرستاده نشد: اتصال به سرور برقرار نیست. آنچه نوشته‌اید همین‌جا می‌ماند؛ پس از برقراری اتصال "
+        "دوباره بفرستید.");
     static constexpr qint64 kMaxFileBytes = 20 * 1024 * 1024;
     // The most pixels of a pasted picture written out as a PNG.
     static constexpr qint64 kMaxPastedPixels = 24'000'000;
@@ -51,6 +57,7 @@ public:
     explicit ConversationComposer(ChatConversationPage &page);
 
     QString text() const { return m_text; }
+    QString unsentNotice() const { return m_unsentNotice; }
     void setText(const QString &text);
     bool sending() const { return m_sending; }
     double uploadProgress() const { return m_uploadProgress; }
@@ -105,6 +112,7 @@ Q_SIGNALS:
     void sendEnabledChanged();
     void progressShownChanged();
     void progressTextChanged();
+    void unsentNoticeChanged();
     // The view opens the system's file dialog and answers with filePicked.
     void filePickerRequested();
 
@@ -112,6 +120,7 @@ private:
     void setSending(bool sending);
     void setUploadProgress(double progress);
     void setPreparingFile(bool preparing);
+    void setUnsentNotice(const QString &notice);
     void dropPending();
     QCoro::Task<> takeFile(QString path);
     static QCoro::Task<QByteArray> readFile(QString path);
@@ -130,6 +139,7 @@ private:
     bool m_sendEnabled = true;
     bool m_progressShown = false;
     QString m_progressText;
+    QString m_unsentNotice;
 };
 
 } // namespace zefamo

@@ -36,11 +36,33 @@ void ConversationTimeline::setLoadingOlder(bool loading)
     assignProperty(this, m_loadingOlder, loading, &ConversationTimeline::loadingOlderChanged);
 }
 
+void ConversationTimeline::showKept()
+{
+    if (!m_messages.isEmpty() || m_offline.showsSomething())
+        return;
+    const bool shown = m_offline.showKept(m_page.path(), [this](const Json &answer) {
+        Json items;
+        try {
+            items = ChatApi::itemsOf(answer);
+        } catch (const std::exception &) {
+            return;
+        }
+        m_messages.mergeNewest(items);
+        assignProperty(this, m_hasOlder, int(items.size()) >= m_page.pageSize(),
+                       &ConversationTimeline::hasOlderChanged);
+    });
+    if (!shown || m_messages.isEmpty())
+        return;
+    assignProperty(this, m_initialLoading, false, &ConversationTimeline::initialLoadingChanged);
+    Q_EMIT positionAtEndRequested();
+}
+
 QCoro::Task<> ConversationTimeline::load(bool silent)
 {
     if (m_refreshing)
         co_return;
     QPointer<ConversationTimeline> self(this);
+    showKept();
     setRefreshing(true);
     try {
         const Json items = co_await m_page.api().messages(m_page.path());
@@ -57,6 +79,8 @@ QCoro::Task<> ConversationTimeline::load(bool silent)
             assignProperty(this, m_hasOlder, int(items.size()) >= m_page.pageSize(),
                            &ConversationTimeline::hasOlderChanged);
         m_messages.mergeNewest(items);
+        m_offline.fresh();
+        Q_EMIT offlineTextChanged();
         assignProperty(this, m_initialLoading, false, &ConversationTimeline::initialLoadingChanged);
         assignProperty(this, m_loadFailedEmpty, false, &ConversationTimeline::loadFailedEmptyChanged);
         assignProperty(this, m_loadFailed, false, &ConversationTimeline::loadFailedChanged);
@@ -92,7 +116,10 @@ QCoro::Task<> ConversationTimeline::load(bool silent)
             assignProperty(this, m_loadFailedEmpty, m_messages.isEmpty(),
                            &ConversationTimeline::loadFailedEmptyChanged);
             assignProperty(this, m_loadFailed, true, &ConversationTimeline::loadFailedChanged);
-            if (!silent)
+            // Out of reach with messages shown, the offline bar tells it; any other failure is told.
+            const bool offline = !m_messages.isEmpty() && m_offline.holdOn(failure);
+            Q_EMIT offlineTextChanged();
+            if (!silent && !offline)
                 m_page.error(failure);
         }
     }

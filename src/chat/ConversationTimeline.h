@@ -1,6 +1,7 @@
 #pragma once
 
 #include "ChatMessages.h"
+#include "frame/OfflineNotice.h"
 
 #include <QCoroTask>
 #include <QObject>
@@ -24,6 +25,8 @@ class ConversationTimeline : public QObject
     Q_PROPERTY(bool loadFailedEmpty READ loadFailedEmpty NOTIFY loadFailedEmptyChanged)
     Q_PROPERTY(bool hasOlder READ hasOlder NOTIFY hasOlderChanged)
     Q_PROPERTY(bool loadingOlder READ loadingOlder NOTIFY loadingOlderChanged)
+    // The offline bar's text: empty unless the messages shown could not be brought up to date.
+    Q_PROPERTY(QString offlineText READ offlineText NOTIFY offlineTextChanged)
     // Distance left below the visible part of the message list; below 0 when the list has no
     // scroll position. The view keeps it up to date.
     Q_PROPERTY(double distanceToEnd READ distanceToEnd WRITE setDistanceToEnd NOTIFY distanceToEndChanged)
@@ -39,6 +42,7 @@ public:
     bool loadFailedEmpty() const { return m_loadFailedEmpty; }
     bool hasOlder() const { return m_hasOlder; }
     bool loadingOlder() const { return m_loadingOlder; }
+    QString offlineText() const { return m_offline.text(); }
     double distanceToEnd() const { return m_distanceToEnd; }
     void setDistanceToEnd(double distance);
 
@@ -58,6 +62,7 @@ Q_SIGNALS:
     void loadFailedEmptyChanged();
     void hasOlderChanged();
     void loadingOlderChanged();
+    void offlineTextChanged();
     void distanceToEndChanged();
     // After the next frame, the view scrolls smoothly to the newest message.
     void scrollToEndRequested();
@@ -70,6 +75,8 @@ Q_SIGNALS:
 private:
     void setRefreshing(bool refreshing);
     void setLoadingOlder(bool loading);
+    // Shows the newest page as it was kept, before the first answer.
+    void showKept();
 
     ChatConversationPage &m_page;
     ChatMessages m_messages;
@@ -82,6 +89,7 @@ private:
     bool m_hasOlder = false;
     bool m_loadingOlder = false;
     double m_distanceToEnd = -1;
+    OfflineNotice m_offline;
 };
 
 } // namespace zefamo

@@ -46,28 +46,41 @@ void DirectChatsPage::reload()
     load();
 }
 
+QString DirectChatsPage::recipientsPath()
+{
+    return QStringLiteral("/api/chat/recipients");
+}
+
+void DirectChatsPage::show(const Json &items)
+{
+    QVariantList rows;
+    for (const Json &record : items) {
+        if (record.is_object())
+            rows.append(rowOf(record));
+    }
+    m_rows = rows;
+    refreshDrafts();
+}
+
 QCoro::Task<> DirectChatsPage::load()
 {
     QPointer<DirectChatsPage> self(this);
     const int generation = beginLoad();
     if (!m_api)
         m_api = std::make_unique<ChatApi>();
+    showKept(recipientsPath(), [this](const Json &answer) { show(ChatApi::itemsOf(answer)); });
     try {
-        const Json items = co_await m_api->messages(QStringLiteral("/api/chat/recipients"));
+        const Json items = co_await m_api->messages(recipientsPath());
         if (!self || !isCurrent(generation))
             co_return;
-        QVariantList rows;
-        for (const Json &record : items) {
-            if (record.is_object())
-                rows.append(rowOf(record));
-        }
-        m_rows = rows;
-        refreshDrafts();
+        show(items);
         finishLoad();
     } catch (const std::exception &e) {
         if (self && isCurrent(generation)) {
-            ShowToastError::showError(e, self.data());
             failLoad(e);
+            // Out of reach with the list kept, the offline bar tells it.
+            if (offlineText().isEmpty())
+                ShowToastError::showError(e, self.data());
         }
     }
 }

@@ -38,6 +38,9 @@ public:
     Q_INVOKABLE void returned();
 
 private:
+    static QString recipientsPath();
+    // Shows the people of an answer's list.
+    void show(const Json &items);
     QCoro::Task<> load();
     void refreshDrafts();
 

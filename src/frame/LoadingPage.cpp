@@ -4,8 +4,18 @@
 
 #include "base/Failures.h"
 #include "base/Navigator.h"
+#include "server/PortalReach.h"
 
 namespace zefamo {
+
+LoadingPage::LoadingPage(QObject *parent) : QObject(parent)
+{
+    // What stands under the offline bar is brought up to date as soon as the portal answers again.
+    connect(&PortalReach::instance(), &PortalReach::returned, this, [this] {
+        if (!m_offline.text().isEmpty())
+            reload();
+    });
+}
 
 void LoadingPage::start()
 {
@@ -20,27 +30,47 @@ void LoadingPage::close()
     StudentApp::studentNavigatorKey().pop();
 }
 
-int LoadingPage::beginLoad()
+int LoadingPage::beginLoad(bool anew)
 {
     m_started = true;
-    m_state = Load::Loading;
-    Q_EMIT changed();
+    if (anew)
+        m_offline.forget();
+    if (anew || m_state != Load::Ready) {
+        m_state = Load::Loading;
+        Q_EMIT changed();
+    }
     return ++m_generation;
+}
+
+void LoadingPage::showKept(const QString &path, const std::function<void(const Json &)> &present)
+{
+    if (m_offline.showsSomething())
+        return;
+    if (!m_offline.showKept(path, present))
+        return;
+    m_state = Load::Ready;
+    Q_EMIT changed();
 }
 
 void LoadingPage::finishLoad()
 {
+    m_offline.fresh();
     m_state = Load::Ready;
     Q_EMIT changed();
 }
 
 void LoadingPage::failLoad(const std::exception &failure)
 {
+    if (m_state == Load::Ready && m_offline.holdOn(failure)) {
+        Q_EMIT changed();
+        return;
+    }
     failLoad(ShowToastError::studentText(failure));
 }
 
 void LoadingPage::failLoad(const QString &text)
 {
+    m_offline.forget();
     m_errorText = text;
     m_state = Load::Failed;
     Q_EMIT changed();

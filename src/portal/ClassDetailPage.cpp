@@ -57,6 +57,9 @@ QCoro::Task<> ClassDetailPage::loadFiles()
 {
     QPointer<ClassDetailPage> self(this);
     const int generation = beginLoad();
+    if (m_classId)
+        showKept(ApiClient::classFilesPath(*m_classId),
+                 [this](const Json &answer) { m_files = recordsAsText(ApiClient::itemsOf(answer)); });
     try {
         if (!m_classId)
             throw PlainFailure(QStringLiteral("شمارهٔ کلاس در اطلاعات کلاس نیست."));
@@ -67,7 +70,7 @@ QCoro::Task<> ClassDetailPage::loadFiles()
         finishLoad();
     } catch (const std::exception &e) {
         if (self && isCurrent(generation))
-            failLoad(ShowToastError::studentText(e));
+            failLoad(e);
     }
 }
 

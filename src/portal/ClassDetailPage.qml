@@ -26,6 +26,11 @@ Page {
         }
     }
 
+    // What is shown stays while the portal is out of reach, and says so.
+    footer: OfflineBar {
+        text: logic.offlineText
+    }
+
     Flickable {
         id: scroller
         anchors.fill: parent

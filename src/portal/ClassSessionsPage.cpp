@@ -4,6 +4,8 @@
 #include "base/Navigator.h"
 #include "frame/Zoom.h"
 #include "server/LearningApi.h"
+#include "server/OfflineStore.h"
+#include "server/PortalReach.h"
 
 #include <QPointer>
 #include <algorithm>
@@ -13,6 +15,27 @@ namespace zefamo {
 ClassSessionsPage::ClassSessionsPage(QObject *parent) : QObject(parent)
 {
     connect(&Zoom::instance(), &Zoom::factorChanged, this, &ClassSessionsPage::dateScaleChanged);
+    // What stands under the offline bar is brought up to date as soon as the portal answers again.
+    connect(&PortalReach::instance(), &PortalReach::returned, this, [this] {
+        if (!offlineText().isEmpty())
+            load();
+    });
+}
+
+QString ClassSessionsPage::offlineText() const
+{
+    return m_scheduleNotice.text().isEmpty() ? m_detailNotice.text() : m_scheduleNotice.text();
+}
+
+bool ClassSessionsPage::showKeptDetail(const QString &key)
+{
+    m_detailNotice.forget();
+    return m_detailNotice.showKept(LearningApi::sessionDetailPath(m_classId, key),
+                                   [this](const Json &detail) {
+                                       m_session.begin();
+                                       m_session.take(detail);
+                                       m_session.finish();
+                                   });
 }
 
 qreal ClassSessionsPage::dateScale() const
@@ -57,22 +80,43 @@ QCoro::Task<> ClassSessionsPage::fetchSchedule()
     QPointer<ClassSessionsPage> self(this);
     const int generation = ++m_generation;
     m_listFetching = true;
-    m_schedule.setLoading(true);
     m_schedule.setError(std::nullopt);
+    // What was kept shows at once, the selected session with it; a refresh keeps what is shown.
+    try {
+        if (!m_scheduleNotice.showsSomething() &&
+            m_scheduleNotice.showKept(LearningApi::schedulePath(m_classId),
+                                      [this](const Json &answer) { m_schedule.take(answer); })) {
+            if (const auto key = m_schedule.selectedDate())
+                showKeptDetail(*key);
+        }
+    } catch (const std::exception &) {
+        // What was kept cannot be read: the page waits for the answer as it would without it.
+        m_scheduleNotice.forget();
+    }
+    m_schedule.setLoading(!m_scheduleNotice.showsSomething());
     std::optional<QString> toSelect;
     try {
         const Json answer = co_await LearningApi::schedule(this, m_classId);
         if (!self || generation != m_generation)
             co_return;
         m_schedule.take(answer);
+        m_scheduleNotice.fresh();
+        Q_EMIT offlineTextChanged();
         m_listFetching = false;
         m_schedule.setLoading(false);
         toSelect = m_schedule.selectedDate();
     } catch (const std::exception &e) {
         if (!self || generation != m_generation)
             co_return;
-        const auto *learning = dynamic_cast<const LearningFailure *>(&e);
         m_listFetching = false;
+        if (m_scheduleNotice.holdOn(e)) {
+            // Out of reach: the sessions shown stay under the offline bar.
+            Q_EMIT offlineTextChanged();
+            co_return;
+        }
+        m_scheduleNotice.forget();
+        Q_EMIT offlineTextChanged();
+        const auto *learning = dynamic_cast<const LearningFailure *>(&e);
         m_schedule.setError(learning ? learning->message
                                      : QStringLiteral("دریافت جلسه‌ها ممکن نشد."));
         m_schedule.setLoading(false);
@@ -94,19 +138,27 @@ QCoro::Task<> ClassSessionsPage::fetchDetail(QString key)
     QPointer<ClassSessionsPage> self(this);
     const int generation = ++m_generation;
     m_schedule.setSelectedDate(key);
-    m_session.begin();
+    // The session as it was kept shows while its fresh detail comes.
+    if (!showKeptDetail(key))
+        m_session.begin();
     Q_EMIT revealSelectedDate();
     try {
         Json detail = co_await LearningApi::sessionDetail(this, m_classId, key);
         if (!self || generation != m_generation)
             co_return;
         m_session.take(std::move(detail));
+        m_detailNotice.fresh();
     } catch (const std::exception &e) {
         if (!self || generation != m_generation)
             co_return;
-        const auto *learning = dynamic_cast<const LearningFailure *>(&e);
-        m_session.fail(learning ? learning->message : QStringLiteral("دریافت اطلاعات جلسه ممکن نشد."));
+        if (!m_detailNotice.holdOn(e)) {
+            m_detailNotice.forget();
+            m_session.begin();
+            const auto *learning = dynamic_cast<const LearningFailure *>(&e);
+            m_session.fail(learning ? learning->message : QStringLiteral("دریافت اطلاعات جلسه ممکن نشد."));
+        }
     }
+    Q_EMIT offlineTextChanged();
     m_session.finish();
 }
 

@@ -3,6 +3,8 @@
 #include "SessionDetail.h"
 #include "SessionSchedule.h"
 
+#include "frame/OfflineNotice.h"
+
 #include <QCoroTask>
 #include <QObject>
 #include <QtQml/qqmlregistration.h>
@@ -23,6 +25,8 @@ class ClassSessionsPage : public QObject
     Q_PROPERTY(QString title READ title NOTIFY classNameChanged)
     Q_PROPERTY(zefamo::SessionSchedule *schedule READ schedule CONSTANT)
     Q_PROPERTY(zefamo::SessionDetail *session READ session CONSTANT)
+    // The offline bar's text: empty unless what is shown could not be brought up to date.
+    Q_PROPERTY(QString offlineText READ offlineText NOTIFY offlineTextChanged)
     // The student's text size (the window's zoom) for the date strip, at least 1 and at most 2.
     Q_PROPERTY(qreal dateScale READ dateScale NOTIFY dateScaleChanged)
     Q_PROPERTY(QString previousName READ previousName CONSTANT)
@@ -45,6 +49,7 @@ public:
 
     SessionSchedule *schedule() { return &m_schedule; }
     SessionDetail *session() { return &m_session; }
+    QString offlineText() const;
 
     qreal dateScale() const;
     QString previousName() const { return QStringLiteral("جلسهٔ قبل"); }
@@ -72,12 +77,15 @@ Q_SIGNALS:
     void classNameChanged();
     void initialDateChanged();
     void dateScaleChanged();
+    void offlineTextChanged();
     // The strip should bring the selected day into view.
     void revealSelectedDate();
 
 private:
     QCoro::Task<> fetchSchedule();
     QCoro::Task<> fetchDetail(QString key);
+    // Shows what was kept of the session on `key`; false when nothing was.
+    bool showKeptDetail(const QString &key);
 
     qint64 m_classId = 0;
     QString m_className = QStringLiteral("کلاس");
@@ -88,6 +96,8 @@ private:
     int m_generation = 0;
     SessionSchedule m_schedule{this};
     SessionDetail m_session{m_schedule, this};
+    OfflineNotice m_scheduleNotice;
+    OfflineNotice m_detailNotice;
 };
 
 } // namespace zefamo

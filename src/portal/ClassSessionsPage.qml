@@ -52,6 +52,11 @@ Page {
         onRefresh: logic.load()
     }
 
+    // What is shown stays while the portal is out of reach, and says so.
+    footer: OfflineBar {
+        text: logic.offlineText
+    }
+
     BusyIndicator {
         anchors.centerIn: parent
         visible: page.schedule.loading

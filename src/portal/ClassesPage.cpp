@@ -23,9 +23,16 @@ QString ClassesPage::emptyText() const
 
 void ClassesPage::select(bool history)
 {
+    // Another list starts from nothing; the same list is brought up to date in place.
+    const bool anew = !m_selected || history != m_history;
+    m_selected = true;
     m_history = history;
-    m_classes.clear();
-    load(history, beginLoad());
+    if (anew)
+        m_classes.clear();
+    const int generation = beginLoad(anew);
+    showKept(ApiClient::classesPath(history),
+             [this](const Json &answer) { m_classes = ClassCard::presentAll(ApiClient::itemsOf(answer)); });
+    load(history, generation);
 }
 
 void ClassesPage::openClass(int index)

@@ -41,6 +41,7 @@ public:
 private:
     QCoro::Task<> load(bool history, int generation);
 
+    bool m_selected = false;
     bool m_history = false;
     QVariantList m_classes;
     RowsModel m_classesModel{

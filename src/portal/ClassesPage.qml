@@ -21,6 +21,11 @@ Page {
         onBack: StudentApp.navigator.pop()
     }
 
+    // What is shown stays while the portal is out of reach, and says so.
+    footer: OfflineBar {
+        text: logic.offlineText
+    }
+
 
     Rectangle {
         id: segments

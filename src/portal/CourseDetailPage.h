@@ -4,6 +4,8 @@
 
 #include "frame/LoadingPage.h"
 
+#include "base/JsonText.h"
+
 #include <QCoroTask>
 #include <QObject>
 #include <QStringList>
@@ -43,6 +45,8 @@ public:
     void reload() override;
 
 private:
+    // Shows the course of an answer.
+    void show(const Json &answer);
     QCoro::Task<> load();
 
     qint64 m_courseId = 0;

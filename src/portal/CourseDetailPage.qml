@@ -25,6 +25,11 @@ Page {
         onBack: logic.close()
     }
 
+    // What is shown stays while the portal is out of reach, and says so.
+    footer: OfflineBar {
+        text: logic.offlineText
+    }
+
     BusyIndicator {
         objectName: "courseDetailProgress"
         anchors.centerIn: parent

@@ -3,6 +3,7 @@
 #include "frame/RowsModel.h"
 
 #include "frame/LoadState.h"
+#include "frame/OfflineNotice.h"
 
 #include <QCoroTask>
 #include <QObject>
@@ -18,6 +19,8 @@ class HomePage : public QObject
     QML_NAMED_ELEMENT(HomePageLogic)
     Q_PROPERTY(zefamo::Load::State state READ state NOTIFY changed)
     Q_PROPERTY(QString errorText READ errorText NOTIFY changed)
+    // The offline bar's text: empty unless what is shown could not be brought up to date.
+    Q_PROPERTY(QString offlineText READ offlineText NOTIFY changed)
     Q_PROPERTY(zefamo::RowsModel *classes READ classesModel CONSTANT)
     Q_PROPERTY(bool coursesLoading READ coursesLoading NOTIFY changed)
     Q_PROPERTY(zefamo::RowsModel *courses READ coursesModel CONSTANT)
@@ -28,10 +31,11 @@ class HomePage : public QObject
 public:
     RowsModel *coursesModel() { return &m_coursesModel; }
     RowsModel *classesModel() { return &m_classesModel; }
-    using QObject::QObject;
+    explicit HomePage(QObject *parent = nullptr);
 
     Load::State state() const { return m_state; }
     QString errorText() const { return m_errorText; }
+    QString offlineText() const { return m_offline.text(); }
     QVariantList classes() const { return m_classes; }
     bool coursesLoading() const { return m_coursesLoading; }
     QVariantList courses() const { return m_courses; }
@@ -52,6 +56,8 @@ Q_SIGNALS:
 private:
     QCoro::Task<> loadDashboard();
     QCoro::Task<> loadCourses();
+    void showDashboard(const Json &answer);
+    void showCourses(const Json &courses);
 
     bool m_started = false;
     bool m_coursesRequested = false;
@@ -62,6 +68,8 @@ private:
     QVariantList m_classes;
     bool m_coursesLoading = true;
     QVariantList m_courses;
+    OfflineNotice m_offline;
+    bool m_coursesShown = false;
     RowsModel m_classesModel{
         this,
         &HomePage::changed,

@@ -34,7 +34,10 @@ Item {
     Flickable {
         id: list
         objectName: "homeList"
-        anchors.fill: parent
+        anchors.top: parent.top
+        anchors.left: parent.left
+        anchors.right: parent.right
+        anchors.bottom: offlineBar.top
         visible: logic.state === Load.Ready
         contentWidth: width
         contentHeight: content.implicitHeight + 32
@@ -130,6 +133,14 @@ Item {
                 }
             }
         }
+    }
+
+    // What is shown stays while the portal is out of reach, and says so.
+    OfflineBar {
+        id: offlineBar
+        anchors.bottom: parent.bottom
+        width: parent.width
+        text: page.logic.offlineText
     }
 
     ReloadShortcut {

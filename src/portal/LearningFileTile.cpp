@@ -7,6 +7,7 @@
 #include "frame/ShowToastError.h"
 #include "persian/DateHelper.h"
 #include "server/HttpExchange.h"
+#include "server/OfflineStore.h"
 #include "server/Session.h"
 
 #include <QCoroNetworkReply>
@@ -113,7 +114,14 @@ QCoro::Task<> LearningFileTile::download()
         const auto token = co_await ChatSession::chatToken();
         if (!*alive)
             co_return;
-        if (!token || token->isEmpty()) {
+        const QString account = OfflineStore::accountFolder();
+        // A file downloaded before opens from where it was kept, without the network.
+        const auto kept = token && !token->isEmpty() ? OfflineStore::keptFile(m_file) : std::nullopt;
+        if (kept) {
+            const OpenedCopy opened = MediaPlatformNative::openCopy(*kept);
+            if (opened.held)
+                m_held.hold(opened.path, m_fileName);
+        } else if (!token || token->isEmpty()) {
             co_await Session::expire();
         } else {
             QNetworkRequest request(QUrl(ChatSession::chatBaseUrl() + m_file));
@@ -180,7 +188,13 @@ QCoro::Task<> LearningFileTile::download()
             } else if (status != 200) {
                 throw PlainFailure(refusalMessage(sink->refusal));
             } else {
-                const OpenedCopy opened = MediaPlatformNative::openCopy(sink->copy.finish(m_fileName));
+                const QString complete = sink->copy.finish(m_fileName);
+                // Kept for the account, to open again without the network; where it cannot be
+                // kept (over the limit, a full disk) it opens from the working copy.
+                const auto keptNow = account == OfflineStore::accountFolder()
+                                         ? OfflineStore::keepFile(m_file, m_fileName, complete)
+                                         : std::nullopt;
+                const OpenedCopy opened = MediaPlatformNative::openCopy(keptNow.value_or(complete));
                 if (opened.held)
                     m_held.hold(opened.path, m_fileName);
             }

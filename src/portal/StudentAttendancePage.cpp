@@ -71,25 +71,31 @@ void StudentAttendancePage::openEntry(int index)
                               entry.value(QStringLiteral("date")));
 }
 
+void StudentAttendancePage::show(const Json &items)
+{
+    QVariantList entries;
+    int absences = 0;
+    for (const Json &record : items) {
+        if (!record.is_object())
+            continue;
+        const QVariantMap entry = present(record);
+        absences += entry.value(QStringLiteral("kind")) == QStringLiteral("absent") ? 1 : 0;
+        entries.append(entry);
+    }
+    m_entries = entries;
+    m_absences = absences;
+}
+
 QCoro::Task<> StudentAttendancePage::load()
 {
     QPointer<StudentAttendancePage> self(this);
     const int generation = beginLoad();
+    showKept(ApiClient::attendancePath(), [this](const Json &answer) { show(ApiClient::itemsOf(answer)); });
     try {
         const Json items = co_await ApiClient().attendance();
         if (!self || !isCurrent(generation))
             co_return;
-        QVariantList entries;
-        int absences = 0;
-        for (const Json &record : items) {
-            if (!record.is_object())
-                continue;
-            const QVariantMap entry = present(record);
-            absences += entry.value(QStringLiteral("kind")) == QStringLiteral("absent") ? 1 : 0;
-            entries.append(entry);
-        }
-        m_entries = entries;
-        m_absences = absences;
+        show(items);
         finishLoad();
     } catch (const std::exception &e) {
         if (self && isCurrent(generation))

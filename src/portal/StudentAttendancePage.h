@@ -5,6 +5,8 @@
 
 #include "frame/LoadingPage.h"
 
+#include "base/JsonText.h"
+
 #include <QCoroTask>
 #include <QObject>
 #include <QVariantList>
@@ -46,6 +48,8 @@ public:
     Q_INVOKABLE void openEntry(int index);
 
 private:
+    // Shows the entries of an answer's list.
+    void show(const Json &items);
     QCoro::Task<> load();
 
     int m_absences = 0;

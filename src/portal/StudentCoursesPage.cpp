@@ -5,6 +5,7 @@
 #include "frame/ShowToastError.h"
 #include "frame/StudentWidgets.h"
 #include "server/ApiClient.h"
+#include "server/PortalReach.h"
 
 #include <QCoroSignal>
 #include <QPointer>
@@ -74,6 +75,11 @@ void StudentCoursesPage::start()
         return;
     m_started = true;
     connect(&ApiClient::courseChanges(), &ChangeCounter::changed, this, [this] { load(); });
+    // What stands under the offline bar is brought up to date as soon as the portal answers again.
+    connect(&PortalReach::instance(), &PortalReach::returned, this, [this] {
+        if (!m_offline.text().isEmpty())
+            load();
+    });
     load();
 }
 
@@ -87,19 +93,29 @@ QCoro::Task<> StudentCoursesPage::load()
 {
     QPointer<StudentCoursesPage> self(this);
     const int generation = ++m_generation;
-    m_state = Load::Loading;
+    // What was kept shows at once; a refresh keeps what is shown until the answer replaces it.
+    if (!m_offline.showsSomething() &&
+        m_offline.showKept(ApiClient::coursesPath(),
+                           [this](const Json &answer) { m_records = ApiClient::itemsOf(answer); }))
+        m_state = Load::Ready;
+    else if (m_state != Load::Ready)
+        m_state = Load::Loading;
     Q_EMIT changed();
     try {
         Json items = co_await ApiClient().courses();
         if (!self || generation != m_generation)
             co_return;
         m_records = std::move(items);
+        m_offline.fresh();
         m_state = Load::Ready;
     } catch (const std::exception &e) {
         if (!self || generation != m_generation)
             co_return;
-        m_errorText = ShowToastError::studentText(e);
-        m_state = Load::Failed;
+        if (m_state != Load::Ready || !m_offline.holdOn(e)) {
+            m_offline.forget();
+            m_errorText = ShowToastError::studentText(e);
+            m_state = Load::Failed;
+        }
     }
     m_refreshing = false;
     Q_EMIT changed();

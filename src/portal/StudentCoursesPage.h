@@ -2,6 +2,7 @@
 
 #include "base/JsonText.h"
 #include "frame/LoadState.h"
+#include "frame/OfflineNotice.h"
 #include "frame/RowsModel.h"
 
 #include <QCoroTask>
@@ -22,6 +23,8 @@ class StudentCoursesPage : public QObject
     Q_PROPERTY(zefamo::Load::State state READ state NOTIFY changed)
     Q_PROPERTY(bool refreshing READ refreshing NOTIFY changed)
     Q_PROPERTY(QString errorText READ errorText NOTIFY changed)
+    // The offline bar's text: empty unless what is shown could not be brought up to date.
+    Q_PROPERTY(QString offlineText READ offlineText NOTIFY changed)
     // The same rows for the list view, updated in place.
     Q_PROPERTY(zefamo::RowsModel *courseRows READ courseRows CONSTANT)
     Q_PROPERTY(QString heading READ heading NOTIFY changed)
@@ -40,6 +43,7 @@ public:
     Load::State state() const { return m_state; }
     bool refreshing() const { return m_refreshing; }
     QString errorText() const { return m_errorText; }
+    QString offlineText() const { return m_offline.text(); }
     // id, title, description, selected, busy, actionText
     QVariantList courses() const;
     RowsModel *courseRows() { return &m_rows; }
@@ -84,6 +88,7 @@ private:
     int m_generation = 0;
     Load::State m_state = Load::Loading;
     QString m_errorText;
+    OfflineNotice m_offline;
     Json m_records = Json::array();
     RowsModel m_rows;
     QSet<qint64> m_busy;

@@ -35,7 +35,10 @@ Item {
     ListView {
         id: list
         objectName: "courseList"
-        anchors.fill: parent
+        anchors.top: parent.top
+        anchors.left: parent.left
+        anchors.right: parent.right
+        anchors.bottom: offlineBar.top
         visible: logic.state === Load.Ready
         model: logic.courseRows
         clip: true
@@ -209,6 +212,14 @@ Item {
                 onClicked: { removal.answered = true; logic.answerRemoval(true); removal.close() }
             }
         }
+    }
+
+    // What is shown stays while the portal is out of reach, and says so.
+    OfflineBar {
+        id: offlineBar
+        anchors.bottom: parent.bottom
+        width: parent.width
+        text: page.logic.offlineText
     }
 
     ReloadShortcut {

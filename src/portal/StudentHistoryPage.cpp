@@ -30,6 +30,8 @@ QCoro::Task<> StudentHistoryPage::load()
 {
     QPointer<StudentHistoryPage> self(this);
     const int generation = beginLoad();
+    showKept(ApiClient::classesPath(true),
+             [this](const Json &answer) { m_classes = ClassCard::presentAll(ApiClient::itemsOf(answer)); });
     try {
         const Json items = co_await ApiClient().classes(true);
         if (!self || !isCurrent(generation))

@@ -28,17 +28,31 @@ Item {
     }
     EmptyState {
         objectName: "emptyHistory"
-        anchors.fill: parent
+        anchors.top: parent.top
+        anchors.left: parent.left
+        anchors.right: parent.right
+        anchors.bottom: offlineBar.top
         visible: logic.state === Load.Ready && logic.classes.count === 0
         message: logic.emptyText
     }
     ClassList {
         objectName: "historyList"
-        anchors.fill: parent
+        anchors.top: parent.top
+        anchors.left: parent.left
+        anchors.right: parent.right
+        anchors.bottom: offlineBar.top
         visible: logic.state === Load.Ready && logic.classes.count > 0
         classes: logic.classes
         heading: logic.heading
         onOpen: (index) => logic.openClass(index)
+    }
+
+    // What is shown stays while the portal is out of reach, and says so.
+    OfflineBar {
+        id: offlineBar
+        anchors.bottom: parent.bottom
+        width: parent.width
+        text: page.logic.offlineText
     }
 
     ReloadShortcut {

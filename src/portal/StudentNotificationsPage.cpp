@@ -19,32 +19,38 @@ QCoro::Task<> StudentNotificationsPage::load()
 {
     QPointer<StudentNotificationsPage> self(this);
     const int generation = beginLoad();
+    showKept(ApiClient::notificationsPath(), [this](const Json &answer) { show(answer); });
     try {
         const Json answer = co_await ApiClient().notifications();
-        const Json items = ApiClient::itemsOf(answer);
         if (!self || !isCurrent(generation))
             co_return;
-        QVariantList rows;
-        for (const Json &record : items) {
-            if (!record.is_object())
-                continue;
-            const Json &isRead = jsonMember(record, "isRead");
-            const Json &id = jsonMember(record, "appNotificationId");
-            QString subtitle = jsonTextOr(jsonMember(record, "message"));
-            subtitle += u'\n';
-            subtitle += DateHelper::toPersianDateFromIso(jsonMember(record, "createdAtUtc"));
-            rows.append(QVariantMap{{QStringLiteral("id"), jsonId(id) ? QVariant(*jsonId(id)) : QVariant()},
-                                    {QStringLiteral("unread"), !(isRead.is_boolean() && isRead.get<bool>())},
-                                    {QStringLiteral("title"),
-                                     jsonText(jsonMember(record, "title")).value_or(QStringLiteral("اعلان"))},
-                                    {QStringLiteral("subtitle"), subtitle}});
-        }
-        m_notifications = rows;
+        show(answer);
         finishLoad();
     } catch (const std::exception &e) {
         if (self && isCurrent(generation))
             failLoad(e);
     }
+}
+
+void StudentNotificationsPage::show(const Json &answer)
+{
+    const Json items = ApiClient::itemsOf(answer);
+    QVariantList rows;
+    for (const Json &record : items) {
+        if (!record.is_object())
+            continue;
+        const Json &isRead = jsonMember(record, "isRead");
+        const Json &id = jsonMember(record, "appNotificationId");
+        QString subtitle = jsonTextOr(jsonMember(record, "message"));
+        subtitle += u'\n';
+        subtitle += DateHelper::toPersianDateFromIso(jsonMember(record, "createdAtUtc"));
+        rows.append(QVariantMap{{QStringLiteral("id"), jsonId(id) ? QVariant(*jsonId(id)) : QVariant()},
+                                {QStringLiteral("unread"), !(isRead.is_boolean() && isRead.get<bool>())},
+                                {QStringLiteral("title"),
+                                 jsonText(jsonMember(record, "title")).value_or(QStringLiteral("اعلان"))},
+                                {QStringLiteral("subtitle"), subtitle}});
+    }
+    m_notifications = rows;
 }
 
 void StudentNotificationsPage::markRead(int index)

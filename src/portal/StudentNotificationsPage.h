@@ -4,6 +4,8 @@
 
 #include "frame/LoadingPage.h"
 
+#include "base/JsonText.h"
+
 #include <QCoroTask>
 #include <QObject>
 #include <QVariantList>
@@ -38,6 +40,8 @@ public:
     Q_INVOKABLE void markRead(int index);
 
 private:
+    // Shows the notifications of an answer.
+    void show(const Json &answer);
     QCoro::Task<> load();
     QCoro::Task<> mark(qint64 id);
 

@@ -22,6 +22,11 @@ Page {
         onBack: logic.close()
     }
 
+    // What is shown stays while the portal is out of reach, and says so.
+    footer: OfflineBar {
+        text: logic.offlineText
+    }
+
     BusyIndicator {
         anchors.centerIn: parent
         visible: logic.state === Load.Loading

@@ -1,5 +1,7 @@
 #include "ApiClient.h"
 
+#include "OfflineStore.h"
+#include "PortalReach.h"
 #include "Session.h"
 #include "base/AppConfig.h"
 #include "base/Failures.h"
@@ -88,14 +90,22 @@ QCoro::Task<Json> ApiClient::send(QString verb, QString path, std::optional<Json
     if (body)
         payload = QByteArray::fromStdString(body->dump(-1, ' ', false, Json::error_handler_t::replace));
 
+    // The answer is kept for the account that asked, never for one that signed in meanwhile.
+    const QString account = OfflineStore::accountFolder();
     HttpResponse response;
     try {
         response = co_await httpExchange(request, verb.toLatin1(), payload,
                                          HttpLimits{.head = g_headTimeout, .whole = g_totalLimit});
     } catch (const TransportFailure &failure) {
         qCDebug(lcApi).noquote() << "API" << verb << path << "network failure:" << failure.reason;
-        throw ApiException(connectionMessage, 0);
+        ApiException raised(connectionMessage, 0);
+        if (failure.missedPortal()) {
+            PortalReach::instance().missed();
+            raised.unreachable = true;
+        }
+        throw raised;
     }
+    PortalReach::instance().reached();
 
     const int status = response.status;
     const QString errorText = status < 400 ? QString() : serverMessage(response);
@@ -107,7 +117,10 @@ QCoro::Task<Json> ApiClient::send(QString verb, QString path, std::optional<Json
 
     if (status == 401)
         co_await Session::expireFor(*token);
-    co_return answerOf(response);
+    Json answer = answerOf(response);
+    if (verb == QLatin1String("GET"))
+        OfflineStore::keepAnswer(path, answer, account);
+    co_return answer;
 }
 
 QCoro::Task<Json> ApiClient::get(QString path)
@@ -133,23 +146,64 @@ QCoro::Task<Json> ApiClient::login(QString userName, QString password)
     co_return decodeMap(response);
 }
 
+QString ApiClient::dashboardPath()
+{
+    return QStringLiteral("/api/portal/dashboard");
+}
+
+QString ApiClient::coursesPath()
+{
+    return QStringLiteral("/api/portal/courses");
+}
+
+QString ApiClient::courseDetailsPath(qint64 courseId)
+{
+    return QStringLiteral("/api/portal/courses/") + QString::number(courseId);
+}
+
+QString ApiClient::classesPath(bool history)
+{
+    return QStringLiteral("/api/portal/classes?history=") +
+           (history ? QStringLiteral("true") : QStringLiteral("false"));
+}
+
+QString ApiClient::classFilesPath(qint64 classId)
+{
+    return QStringLiteral("/api/portal/classes/") + QString::number(classId) + QStringLiteral("/files");
+}
+
+QString ApiClient::attendancePath()
+{
+    return QStringLiteral("/api/attendance/me");
+}
+
+QString ApiClient::notificationsPath()
+{
+    return QStringLiteral("/api/notifications");
+}
+
+QString ApiClient::conversationsPath()
+{
+    return QStringLiteral("/api/chat/classes");
+}
+
 QCoro::Task<Json> ApiClient::dashboard()
 {
-    const QString path = QStringLiteral("/api/portal/dashboard");
+    const QString path = dashboardPath();
     Json answer = co_await get(path);
     co_return answer;
 }
 
 QCoro::Task<Json> ApiClient::courses()
 {
-    const QString path = QStringLiteral("/api/portal/courses");
+    const QString path = coursesPath();
     const Json answer = co_await get(path);
     co_return itemsOf(answer);
 }
 
 QCoro::Task<Json> ApiClient::courseDetails(qint64 courseId)
 {
-    const QString path = QStringLiteral("/api/portal/courses/") + QString::number(courseId);
+    const QString path = courseDetailsPath(courseId);
     Json answer = co_await get(path);
     co_return answer;
 }
@@ -174,30 +228,28 @@ QCoro::Task<> ApiClient::unselectCourse(qint64 courseId)
 
 QCoro::Task<Json> ApiClient::classes(bool history)
 {
-    const QString path = QStringLiteral("/api/portal/classes?history=") +
-                         (history ? QStringLiteral("true") : QStringLiteral("false"));
+    const QString path = classesPath(history);
     const Json answer = co_await get(path);
     co_return itemsOf(answer);
 }
 
 QCoro::Task<Json> ApiClient::classFiles(qint64 classId)
 {
-    const QString path =
-        QStringLiteral("/api/portal/classes/") + QString::number(classId) + QStringLiteral("/files");
+    const QString path = classFilesPath(classId);
     const Json answer = co_await get(path);
     co_return itemsOf(answer);
 }
 
 QCoro::Task<Json> ApiClient::attendance()
 {
-    const QString path = QStringLiteral("/api/attendance/me");
+    const QString path = attendancePath();
     const Json answer = co_await get(path);
     co_return itemsOf(answer);
 }
 
 QCoro::Task<Json> ApiClient::notifications()
 {
-    const QString path = QStringLiteral("/api/notifications");
+    const QString path = notificationsPath();
     Json answer = co_await get(path);
     co_return answer;
 }
@@ -212,7 +264,7 @@ QCoro::Task<> ApiClient::markNotificationRead(qint64 notificationId)
 
 QCoro::Task<Json> ApiClient::conversations()
 {
-    const QString path = QStringLiteral("/api/chat/classes");
+    const QString path = conversationsPath();
     const Json answer = co_await get(path);
     co_return itemsOf(answer);
 }

@@ -52,6 +52,16 @@ public:
     QCoro::Task<Json> conversations();
     QCoro::Task<Json> changePassword(QString currentPassword, QString newPassword);
 
+    // The paths of the reading requests above (what is kept of each answer is found by its path).
+    static QString dashboardPath();
+    static QString coursesPath();
+    static QString courseDetailsPath(qint64 courseId);
+    static QString classesPath(bool history);
+    static QString classFilesPath(qint64 classId);
+    static QString attendancePath();
+    static QString notificationsPath();
+    static QString conversationsPath();
+
     QCoro::Task<Json> send(QString verb, QString path, std::optional<Json> body = std::nullopt);
     QCoro::Task<Json> get(QString path);
 

@@ -33,6 +33,9 @@ public:
     {
     }
     QString text() const override { return QStringLiteral("Exception: ") + reason; }
+    // Whether the portal could not be reached: every kind but an answer larger than its limit,
+    // which the portal did send.
+    bool missedPortal() const { return kind != QLatin1String("BodyTooLarge"); }
     QString reason;
     // A stable name of the kind of failure, for log lines ("TimeoutError", "ConnectionRefusedError", …).
     QString kind;

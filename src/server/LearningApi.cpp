@@ -1,6 +1,8 @@
 #include "LearningApi.h"
 
 #include "HttpExchange.h"
+#include "OfflineStore.h"
+#include "PortalReach.h"
 #include "Session.h"
 
 #include <QNetworkAccessManager>
@@ -31,6 +33,7 @@ QCoro::Task<Json> LearningApi::request(QObject *screenObject, QString path)
         throw LearningFailure(sessionEndedMessage);
     }
 
+    const QString account = OfflineStore::accountFolder();
     // A client of its own for this request, closed when it ends.
     QNetworkAccessManager client;
     keepNoCookies(client);
@@ -42,30 +45,46 @@ QCoro::Task<Json> LearningApi::request(QObject *screenObject, QString path)
         response =
             co_await httpExchange(request, "GET", std::nullopt,
                                   HttpLimits{.connect = g_limits.connect, .whole = g_limits.total}, &client);
-    } catch (const TransportFailure &) {
-        throw LearningFailure(connectionMessage);
+    } catch (const TransportFailure &failure) {
+        LearningFailure raised(connectionMessage);
+        if (failure.missedPortal()) {
+            PortalReach::instance().missed();
+            raised.unreachable = true;
+        }
+        throw raised;
     }
+    PortalReach::instance().reached();
 
     if (response.status == 401) {
         if (screen)
             co_await Session::expireFor(*token);
         throw LearningFailure(sessionEndedMessage);
     }
-    co_return answerOf(response);
+    Json answer = answerOf(response);
+    OfflineStore::keepAnswer(path, answer, account);
+    co_return answer;
+}
+
+QString LearningApi::schedulePath(qint64 classId)
+{
+    return QStringLiteral("/api/learning/classes/") + QString::number(classId) + QStringLiteral("/sessions");
+}
+
+QString LearningApi::sessionDetailPath(qint64 classId, const QString &dateKey)
+{
+    return schedulePath(classId) + u'/' + dateKey;
 }
 
 QCoro::Task<Json> LearningApi::schedule(QObject *screen, qint64 classId)
 {
-    const QString path =
-        QStringLiteral("/api/learning/classes/") + QString::number(classId) + QStringLiteral("/sessions");
+    const QString path = schedulePath(classId);
     Json answer = co_await request(screen, path);
     co_return answer;
 }
 
 QCoro::Task<Json> LearningApi::sessionDetail(QObject *screen, qint64 classId, QString dateKey)
 {
-    const QString path = QStringLiteral("/api/learning/classes/") + QString::number(classId) +
-                         QStringLiteral("/sessions/") + dateKey;
+    const QString path = sessionDetailPath(classId, dateKey);
     Json answer = co_await request(screen, path);
     co_return answer;
 }

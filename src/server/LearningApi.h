@@ -30,6 +30,8 @@ public:
 
     // GET of `path` below the API origin; `screen` is asked whether it is still shown.
     static QCoro::Task<Json> request(QObject *screen, QString path);
+    static QString schedulePath(qint64 classId);
+    static QString sessionDetailPath(qint64 classId, const QString &dateKey);
     static QCoro::Task<Json> schedule(QObject *screen, qint64 classId);
     static QCoro::Task<Json> sessionDetail(QObject *screen, qint64 classId, QString dateKey);
 

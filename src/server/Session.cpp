@@ -1,6 +1,7 @@
 #include "Session.h"
 
 #include "AppPreferences.h"
+#include "OfflineStore.h"
 #include "base/AppConfig.h"
 #include "base/Clock.h"
 #include "base/Failures.h"
@@ -150,6 +151,19 @@ QCoro::Task<> removeToken()
 }
 
 // Whether the stored session (if any) was issued by another portal than this process speaks to.
+// Whether the stored sign-in moment is younger than the validity.
+bool signInFresh()
+{
+    const QVariant signedIn = AppPreferences::store().value(Session::signedInAtKey);
+    if (!signedIn.isValid())
+        return false;
+    const auto parsed = IsoDateTime::parse(signedIn.toString());
+    if (!parsed)
+        return false;
+    const auto at = parsed->epochMicros();
+    return at && nowMicros() - *at < Session::validity.count();
+}
+
 bool storedForOtherOrigin()
 {
     const QVariant stored = AppPreferences::store().value(Session::originKey);
@@ -260,17 +274,8 @@ QCoro::Task<Session::Check> Session::check()
     if (!stored || stored->isEmpty())
         co_return Check::Missing;
 
-    QSettings &prefs = AppPreferences::store();
-    const QVariant signedIn = prefs.value(signedInAtKey);
-    if (signedIn.isValid()) {
-        if (const auto parsed = IsoDateTime::parse(signedIn.toString())) {
-            if (const auto at = parsed->epochMicros()) {
-                const std::int64_t age = nowMicros() - *at;
-                if (age < validity.count())
-                    co_return Check::Valid;
-            }
-        }
-    }
+    if (signInFresh())
+        co_return Check::Valid;
     qCInfo(lcSession) << "stored session is no longer valid";
     co_await expire();
     co_return Check::Ended;
@@ -326,6 +331,9 @@ QCoro::Task<> Session::clear()
     // Another portal's session is not this one's to end.
     if (storedForOtherOrigin())
         co_return;
+    // So does what was kept for reading offline.
+    const QString offline = OfflineStore::storedAccountFolder();
+    OfflineStore::removeAccount(offline);
     bool removed = true;
     try {
         co_await removeToken();
@@ -335,8 +343,9 @@ QCoro::Task<> Session::clear()
     }
     QSettings &prefs = AppPreferences::store();
     AppPreferences::clearAccountPreferences(prefs);
-    // A draft attachment kept while the token was being removed goes too.
+    // A draft attachment, or an answer kept while the token was being removed, goes too.
     PrivateFiles::removeAll();
+    OfflineStore::removeAccount(offline);
     // Until a removal succeeds, the next start tries it again.
     if (!removed) {
         prefs.setValue(pendingRemovalKey, true);
@@ -369,6 +378,12 @@ QString Session::origin()
     if (url.port() >= 0)
         origin += u':' + QString::number(url.port());
     return origin;
+}
+
+bool Session::signedInHere()
+{
+    const QVariant stored = AppPreferences::store().value(originKey);
+    return stored.isValid() && stored.toString() == origin() && signInFresh();
 }
 
 QString Session::displayName()

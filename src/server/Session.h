@@ -65,6 +65,9 @@ public:
     static QCoro::Task<> clear();
     // Retries a token removal that an earlier sign-out could not finish (at start).
     static QCoro::Task<> finishPendingRemoval();
+    // Whether the preferences hold this portal's sign-in, younger than the validity (the token is
+    // not read): what may be shown before the store has answered.
+    static bool signedInHere();
     static QString displayName();
     // The origin (scheme, host and port) of the portal this process speaks to.
     static QString origin();

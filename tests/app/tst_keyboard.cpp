@@ -19,6 +19,7 @@
 #include "frame/Zoom.h"
 #include "server/ApiClient.h"
 #include "server/AppPreferences.h"
+#include "server/OfflineStore.h"
 #include "server/Session.h"
 
 #include <QAccessible>
@@ -494,6 +495,20 @@ void KeyboardTest::open(const QString &screen)
         QTest::qWait(400);
         Routes::openSettings();
         QTRY_VERIFY(find("notificationsSwitch"));
+    } else if (screen == u"downloaded files") {
+        // Two files downloaded before, one with a long name.
+        OfflineStore::keepBytes(QStringLiteral("/api/chat/attachments/1/download"),
+                                QStringLiteral("jozve-fasl-2.pdf"), QByteArray("%PDF-1.4 notes"));
+        OfflineStore::keepBytes(
+            QStringLiteral("/api/chat/attachments/2/download"),
+            QStringLiteral(
+                "تمرین‌های جلسهٔ دوازدهم برنامه‌نویسی پایتون با پاسخ‌های کامل.txt"),
+            QByteArray("answers"));
+        QMetaObject::invokeMethod(shell, "openProfile");
+        QTRY_VERIFY(find("logoutButton"));
+        QTest::qWait(400);
+        Routes::openDownloadedFiles();
+        QTRY_VERIFY(find("downloadedFileList") && find("downloadedFileList")->isVisible());
     } else if (screen == u"change password") {
         QMetaObject::invokeMethod(shell, "openProfile");
         QTRY_VERIFY(find("logoutButton"));
@@ -539,6 +554,7 @@ void KeyboardTest::tabWalk_data()
     QTest::newRow("recovery, code") << "recovery code" << 1100 << 4;
     QTest::newRow("profile") << "profile" << 420 << 6;
     QTest::newRow("settings") << "settings" << 420 << 6;
+    QTest::newRow("downloaded files") << "downloaded files" << 420 << 3;
     QTest::newRow("change password") << "change password" << 420 << 6;
     QTest::newRow("licences") << "licences" << 1100 << 8;
 }
@@ -854,11 +870,18 @@ void KeyboardTest::layoutHoldsAtEveryZoom_data()
     QTest::addColumn<bool>("hostile");
     QTest::addColumn<QList<int>>("sizes");
     const QList<int> every(std::begin(Zoom::kSteps), std::end(Zoom::kSteps));
-    for (const char *screen :
-         {"login",         "home",     "my courses",   "catalogue",           "history",       "classes",
-          "class",         "sessions", "course",       "attendance",          "notifications", "menu",
-          "chats",         "direct",   "conversation", "direct conversation", "members",       "recovery",
-          "recovery code", "profile",  "settings",     "change password",     "licences"}) {
+    for (const char *screen : {"login",         "home",
+                               "my courses",    "catalogue",
+                               "history",       "classes",
+                               "class",         "sessions",
+                               "course",        "attendance",
+                               "notifications", "menu",
+                               "chats",         "direct",
+                               "conversation",  "direct conversation",
+                               "members",       "recovery",
+                               "recovery code", "profile",
+                               "settings",      "change password",
+                               "licences",      "downloaded files"}) {
         const QString part = qEnvironmentVariable("ZEFAMO_KEYBOARD_PART");
         if (part != u"hostile")
             QTest::addRow("%s", screen) << QString::fromLatin1(screen) << false << every;

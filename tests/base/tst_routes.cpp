@@ -27,7 +27,7 @@ private slots:
         QStringList names;
         for (Routes::Route route : Routes::all())
             names.append(Routes::name(route));
-        QCOMPARE(names.size(), 17);
+        QCOMPARE(names.size(), 18);
         QCOMPARE(QSet<QString>(names.begin(), names.end()).size(), names.size());
         QVERIFY(!names.contains(QString()));
     }
@@ -42,6 +42,8 @@ private slots:
                                  << Map{};
         QTest::newRow("change password")
             << std::function<void()>([] { Routes::openChangePassword(); }) << "ChangePasswordPage" << Map{};
+        QTest::newRow("downloaded files")
+            << std::function<void()>([] { Routes::openDownloadedFiles(); }) << "DownloadedFilesPage" << Map{};
         QTest::newRow("settings") << std::function<void()>([] { Routes::openSettings(); }) << "SettingsPage"
                                   << Map{};
         QTest::newRow("classes") << std::function<void()>([] { Routes::openClasses(); }) << "ClassesPage"

@@ -169,10 +169,21 @@ class Client:
                 raise WalkFailure("the window manager did not start")
             time.sleep(0.1)
 
-    def _start_portal(self, extra_args=()):
-        with socket.socket() as s:
-            s.bind(("127.0.0.1", 0))
-            self.port = s.getsockname()[1]
+    def stop_portal(self):
+        """The demo portal ends: its port refuses every connection."""
+        self.portal.terminate()
+        self.portal.wait(10)
+
+    def start_portal_again(self, extra_args=()):
+        """The demo portal starts again on the port it had (its sample data as at its first start)."""
+        self._start_portal(extra_args, port=self.port)
+
+    def _start_portal(self, extra_args=(), port=None):
+        if port is None:
+            with socket.socket() as s:
+                s.bind(("127.0.0.1", 0))
+                port = s.getsockname()[1]
+        self.port = port
         args = [os.path.join(self.bin_dir, "zefamo-devportal"), "--port", str(self.port)] + list(extra_args)
         if self.sample:
             args += ["--sample", self.sample]
@@ -1111,15 +1122,9 @@ def walk(walker, client):
     if not opened:
         raise WalkFailure("the class file was not handed to the system launcher")
     copy = client.local_path(opened[0])
-    # Working copies live in the client's own folder under its cache location, which only its owner
-    # may enter; never in the shared temporary folder.
-    folder = os.path.dirname(copy)
-    if not (os.path.basename(copy).startswith("chat-") and os.path.basename(folder) == "copies"
-            and folder.startswith(os.path.join(client.work, "cache") + os.sep)
-            and os.stat(folder).st_mode & 0o077 == 0 and os.path.getsize(copy) > 0):
-        raise WalkFailure("the launcher got %s, not a private working copy with content" % opened[0])
+    check_kept_copy(client, copy, opened[0])
     client.check_launcher()
-    print("opened a working copy: " + os.path.relpath(copy, client.work), flush=True)
+    print("opened a kept copy: " + os.path.relpath(copy, client.work), flush=True)
 
     # The class sessions.
     w.click_named("جلسه‌ها، تکالیف و حضور و غیاب")
@@ -1222,6 +1227,117 @@ def walk(walker, client):
         raise WalkFailure("the working copy %s outlived the sign-out" % os.path.relpath(copy, client.work))
     check_secrets(client, ["zefa1234", new_password])
     update_gate(w, client)
+    offline_walk(w, client)
+
+
+def check_kept_copy(client, copy, line):
+    """A downloaded file is kept, under its own name, in the account's folder of the client's data
+    location, which only its owner may enter; never in the shared temporary folder."""
+    offline = os.path.join(client.work, "data") + os.sep
+    account = os.path.dirname(os.path.dirname(os.path.dirname(copy)))
+    if not (copy.startswith(offline) and os.path.basename(os.path.dirname(os.path.dirname(copy))) == "files"
+            and os.stat(account).st_mode & 0o077 == 0 and os.stat(copy).st_mode & 0o077 == 0
+            and os.path.getsize(copy) > 0):
+        raise WalkFailure("the launcher got %s, not a private kept copy with content" % line)
+
+
+OFFLINE_BAR = "آفلاین — آخرین به‌روزرسانی"
+
+
+def wait_containing(w, text, what):
+    deadline = time.time() + STEP_TIMEOUT
+    while not w.find_containing(text):
+        w.client.check_alive()
+        if time.time() > deadline:
+            raise WalkFailure("%s: nothing on screen holds «%s»" % (what, text))
+        time.sleep(0.25)
+
+
+def offline_walk(w, client):
+    """Signed in and through the main screens, the demo portal stops. The client started again shows
+    the dashboard, the classes, a conversation and opens the file it downloaded, each page with the
+    offline bar; the portal comes back and the bar goes at the next refresh."""
+    sign_in(w, by_keyboard=False)
+    w.screen("home before the outage", "کلاس‌های من")
+    w.click_named("کلاس‌های من، مشاهده همه")
+    w.screen("classes before the outage", "در حال برگزاری")
+    w.click_named("بازگشت")
+    w.click_named("پایتون مقدماتی — گروه الف", exact=False)
+    w.screen("class before the outage", "جلسه‌ها، تکالیف و حضور و غیاب")
+    before = len(client.launched())
+    w.click_named("دانلود و مشاهده")
+    deadline = time.time() + STEP_TIMEOUT
+    while time.time() < deadline and len(client.launched()) == before:
+        time.sleep(0.25)
+    if len(client.launched()) == before:
+        raise WalkFailure("the class file was not handed to the system launcher")
+    kept = client.local_path(client.launched()[-1])
+    check_kept_copy(client, kept, client.launched()[-1])
+    w.click_named("بازگشت")
+    w.click_named("منو")
+    w.click_named("گفت‌وگوها")
+    w.click_named("پایتون مقدماتی — گروه الف", exact=False)
+    w.screen("conversation before the outage", "متن پیام")
+    wait_containing(w, "jozve-fasl-2.pdf", "the conversation's messages")
+    w.click_named("بازگشت")
+    w.click_named("بازگشت")
+    w.screen("home before the outage, again", "کلاس‌های من")
+
+    # The portal stops; its sessions outlive it, as a real portal's do.
+    sessions = os.path.join(client.work, "sessions.json")
+    with open(sessions, "w") as f:
+        f.write(client.admin("/__admin/live-tokens"))
+    client.stop_portal()
+    client.restart_client()
+    w.screen("home offline", "کلاس‌های من")
+    w.wait_for(OFFLINE_BAR, exact=False, what="the offline bar on the dashboard")
+    w.wait_for("پایتون مقدماتی — گروه الف", exact=False, what="the kept class on the dashboard")
+    w.shot("home offline, with the bar")
+    w.click_named("کلاس‌های من، مشاهده همه")
+    w.screen("classes offline", "در حال برگزاری")
+    w.wait_for(OFFLINE_BAR, exact=False, what="the offline bar on the classes")
+    w.wait_for("پایتون مقدماتی — گروه الف", exact=False, what="the kept classes")
+    w.click_named("بازگشت")
+    w.click_named("پایتون مقدماتی — گروه الف", exact=False)
+    w.screen("class offline", "دانلود و مشاهده")
+    w.wait_for(OFFLINE_BAR, exact=False, what="the offline bar on the class")
+    before = len(client.launched())
+    w.click_named("دانلود و مشاهده")
+    deadline = time.time() + STEP_TIMEOUT
+    while time.time() < deadline and len(client.launched()) == before:
+        time.sleep(0.25)
+    if len(client.launched()) == before or client.local_path(client.launched()[-1]) != kept:
+        raise WalkFailure("the downloaded file did not open from where it was kept without the network")
+    print("opened without the network: " + os.path.relpath(kept, client.work), flush=True)
+    w.click_named("بازگشت")
+    w.click_named("منو")
+    w.click_named("گفت‌وگوها")
+    w.screen("class conversations offline", "گفت‌وگوی کلاس‌ها")
+    w.wait_for(OFFLINE_BAR, exact=False, what="the offline bar on the conversations")
+    w.click_named("پایتون مقدماتی — گروه الف", exact=False)
+    w.screen("conversation offline", "متن پیام")
+    w.wait_for(OFFLINE_BAR, exact=False, what="the offline bar on the conversation")
+    wait_containing(w, "jozve-fasl-2.pdf", "the kept messages")
+
+    # The portal comes back: the conversation's next refresh finds it, and the bar goes.
+    client.start_portal_again(["--live-tokens", sessions])
+    w.wait_gone(OFFLINE_BAR, exact=False, timeout=STEP_TIMEOUT + 10)
+    w.shot("conversation back online")
+    w.click_named("بازگشت")
+    w.click_named("بازگشت")
+    w.screen("home back online", "کلاس‌های من")
+    w.wait_gone(OFFLINE_BAR, exact=False)
+
+    # The profile lists the file kept, with its size and date.
+    w.click_named("پروفایل")
+    w.reveal("فایل‌های دریافت‌شده", exact=False)
+    w.click_named("فایل‌های دریافت‌شده", exact=False)
+    w.screen("downloaded files", "پاک کردن همه")
+    wait_containing(w, os.path.basename(kept), "the kept file on the downloaded files page")
+    w.click_named("بازگشت")
+    w.screen("profile after the downloaded files", "تغییر رمز عبور", exact=False)
+    w.key("Escape")
+    client.check_alive()
 
 
 def field_text(node):

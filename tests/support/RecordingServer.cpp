@@ -32,6 +32,21 @@ bool RecordingServer::start(bool tls)
     return listen(QHostAddress::LocalHost, 0);
 }
 
+void RecordingServer::stopServing()
+{
+    m_port = serverPort();
+    close();
+    for (const auto &s : m_sockets) {
+        if (auto *socket = qobject_cast<QAbstractSocket *>(s.data()))
+            socket->abort();
+    }
+}
+
+bool RecordingServer::serveAgain()
+{
+    return listen(QHostAddress::LocalHost, m_port);
+}
+
 QString RecordingServer::origin() const
 {
     return QStringLiteral("%1://127.0.0.1:%2")

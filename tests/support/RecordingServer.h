@@ -87,6 +87,11 @@ public:
     // Connections the server closed for being idle.
     int idleClosed() const { return m_idleClosed; }
 
+    // Goes away as a stopped portal does: no new connection is taken, and every open one is cut.
+    void stopServing();
+    // Takes connections again on the port it had.
+    bool serveAgain();
+
     QList<Request> requests() const { return m_requests; }
     int requestCount() const { return int(m_requests.size()); }
     void clearRequests() { m_requests.clear(); }
@@ -111,4 +116,5 @@ private:
     QList<QPointer<QObject>> m_sockets;
     int m_closeIdleAfterMs = 0;
     int m_idleClosed = 0;
+    quint16 m_port = 0;
 };
