@@ -382,17 +382,21 @@ class Bench:
                 w.xdotool("mousemove", "--sync", str(x + width // 2), str(y + height // 2))
                 clicked = time.time()
                 subprocess.Popen(["xdotool", "click", "1"], env=dict(os.environ, DISPLAY=self.display))
-                # The copy is complete when it takes its name (nothing has it before), in the client's
-                # private folder of working copies under its cache folder.
+                # The copy is complete when it takes its name (nothing has it before): it moves from the
+                # client's private folder of working copies under its cache folder to where the account's
+                # downloads are kept, under its data folder.
                 copies = os.path.join(self.work, "cache", "Zefa", "Zefamo", "copies")
+                kept = os.path.join(self.work, "data", "Zefa", "Zefamo", "offline")
 
                 def in_copies():
                     return os.listdir(copies) if os.path.isdir(copies) else []
+
+                def in_kept():
+                    return [name for _, _, names in os.walk(kept) for name in names if name == "big-file.bin"]
                 deadline = clicked + (60 if self.opts.quick else 600)
                 complete = None
                 while time.time() < deadline and not complete:
-                    names = [n for n in in_copies() if n.endswith("-big-file.bin")]
-                    if names:
+                    if in_kept():
                         complete = time.time()
                     else:
                         time.sleep(0.01)
@@ -414,6 +418,8 @@ class Bench:
                 path = urllib.request.url2pathname(opened[1][len("file://"):])
                 if os.path.getsize(path) != size:
                     raise MeasureFailure("the copy has %d bytes, not %d" % (os.path.getsize(path), size))
+                # Removed, it is downloaded again at the next click rather than opened from where it was
+                # kept.
                 os.remove(path)
                 leftovers = os.listdir(self.tmp) + in_copies()
                 if leftovers:

@@ -69,12 +69,12 @@ void DownloadedFilesPage::refresh()
         const QString date =
             QStringLiteral("دریافت: ") + DateHelper::timestamp(file.savedAt.toString(Qt::ISODate));
         const QString name = FileSafety::isolated(file.name);
+        const QString details = size + DateHelper::stampSeparator + date;
         rows.append(QVariantMap{{QStringLiteral("source"), file.source},
                                 {QStringLiteral("name"), name},
-                                {QStringLiteral("details"), size + DateHelper::stampSeparator + date},
+                                {QStringLiteral("details"), details},
                                 // What a screen reader says of the row: all it shows.
-                                {QStringLiteral("description"),
-                                 name + QStringLiteral("، ") + size + QStringLiteral("، ") + date}});
+                                {QStringLiteral("description"), name + QStringLiteral("، ") + details}});
     }
     m_files = rows;
     m_usage = sizeText(used) + QStringLiteral(" از ") + sizeText(OfflineStore::filesLimit());

@@ -92,6 +92,10 @@ Page {
 
                 delegate: AbstractButton {
                     id: row
+                    required property int index
+                    required property string name
+                    required property string details
+                    required property string description
                     objectName: "downloadedFile" + index
                     x: 16
                     width: list.width - 32
@@ -100,9 +104,9 @@ Page {
                     focus: ListView.isCurrentItem
                     focusPolicy: Qt.NoFocus
                     Accessible.role: Accessible.Button
-                    Accessible.name: model.description
-                    onClicked: logic.open(index)
-                    Keys.onDeletePressed: logic.remove(index)
+                    Accessible.name: row.description
+                    onClicked: logic.open(row.index)
+                    Keys.onDeletePressed: logic.remove(row.index)
                     background: Rectangle {
                         radius: Theme.radiusCard
                         color: row.down ? Theme.pressedFill : row.hovered ? Theme.rowHoveredFill : Theme.surface
@@ -121,7 +125,7 @@ Page {
                             spacing: 2
                             PlainText {
                                 Layout.fillWidth: true
-                                text: model.name
+                                text: row.name
                                 font.family: Theme.fontFamily
                                 font.pixelSize: Theme.fontL
                                 color: Theme.text
@@ -129,7 +133,7 @@ Page {
                             }
                             PlainText {
                                 Layout.fillWidth: true
-                                text: model.details
+                                text: row.details
                                 font.family: Theme.fontFamily
                                 font.pixelSize: Theme.fontS
                                 color: Theme.mutedText
@@ -138,13 +142,14 @@ Page {
                             }
                         }
                         ToolButton {
-                            objectName: "removeFile" + index
-                            focusPolicy: Qt.StrongFocus
-                            Accessible.name: logic.texts.remove + "، " + model.name
+                            objectName: "removeFile" + row.index
+                            // The row in focus brings its button into the Tab order, after itself.
+                            focusPolicy: row.ListView.isCurrentItem ? Qt.StrongFocus : Qt.NoFocus
+                            Accessible.name: logic.texts.remove + "، " + row.name
                             ToolTip.visible: hovered
                             ToolTip.text: logic.texts.remove
                             contentItem: Icon { name: "delete_outline"; color: Theme.dangerText }
-                            onClicked: logic.remove(index)
+                            onClicked: logic.remove(row.index)
                         }
                     }
                 }

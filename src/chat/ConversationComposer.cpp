@@ -213,11 +213,13 @@ QCoro::Task<> ConversationComposer::send()
             co_return;
         Q_EMIT m_page.timeline()->scrollToEndRequested();
     } catch (const std::exception &failure) {
-        // What was typed or picked stays in the composer (and its draft); nothing is queued.
-        if (self && isUnreachable(failure))
-            setUnsentNotice(unsentMessage);
-        else if (self)
+        // What was typed or picked stays in the composer (and its draft); nothing is queued. Out of
+        // reach, a notice above the composer says so until the portal answers again.
+        if (self) {
+            if (isUnreachable(failure))
+                setUnsentNotice(unsentMessage);
             m_page.error(failure);
+        }
     }
     if (self) {
         setSending(false);

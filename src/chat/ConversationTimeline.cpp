@@ -79,8 +79,10 @@ QCoro::Task<> ConversationTimeline::load(bool silent)
             assignProperty(this, m_hasOlder, int(items.size()) >= m_page.pageSize(),
                            &ConversationTimeline::hasOlderChanged);
         m_messages.mergeNewest(items);
+        const bool wasOffline = !m_offline.text().isEmpty();
         m_offline.fresh();
-        Q_EMIT offlineTextChanged();
+        if (wasOffline)
+            Q_EMIT offlineTextChanged();
         assignProperty(this, m_initialLoading, false, &ConversationTimeline::initialLoadingChanged);
         assignProperty(this, m_loadFailedEmpty, false, &ConversationTimeline::loadFailedEmptyChanged);
         assignProperty(this, m_loadFailed, false, &ConversationTimeline::loadFailedChanged);
@@ -117,8 +119,10 @@ QCoro::Task<> ConversationTimeline::load(bool silent)
                            &ConversationTimeline::loadFailedEmptyChanged);
             assignProperty(this, m_loadFailed, true, &ConversationTimeline::loadFailedChanged);
             // Out of reach with messages shown, the offline bar tells it; any other failure is told.
+            const QString before = m_offline.text();
             const bool offline = !m_messages.isEmpty() && m_offline.holdOn(failure);
-            Q_EMIT offlineTextChanged();
+            if (m_offline.text() != before)
+                Q_EMIT offlineTextChanged();
             if (!silent && !offline)
                 m_page.error(failure);
         }

@@ -22,6 +22,12 @@ ClassSessionsPage::ClassSessionsPage(QObject *parent) : QObject(parent)
     });
 }
 
+void ClassSessionsPage::tellOfflineText(const QString &before)
+{
+    if (offlineText() != before)
+        Q_EMIT offlineTextChanged();
+}
+
 QString ClassSessionsPage::offlineText() const
 {
     return m_scheduleNotice.text().isEmpty() ? m_detailNotice.text() : m_scheduleNotice.text();
@@ -100,8 +106,9 @@ QCoro::Task<> ClassSessionsPage::fetchSchedule()
         if (!self || generation != m_generation)
             co_return;
         m_schedule.take(answer);
+        const QString before = offlineText();
         m_scheduleNotice.fresh();
-        Q_EMIT offlineTextChanged();
+        tellOfflineText(before);
         m_listFetching = false;
         m_schedule.setLoading(false);
         toSelect = m_schedule.selectedDate();
@@ -109,13 +116,14 @@ QCoro::Task<> ClassSessionsPage::fetchSchedule()
         if (!self || generation != m_generation)
             co_return;
         m_listFetching = false;
+        const QString before = offlineText();
         if (m_scheduleNotice.holdOn(e)) {
             // Out of reach: the sessions shown stay under the offline bar.
-            Q_EMIT offlineTextChanged();
+            tellOfflineText(before);
             co_return;
         }
         m_scheduleNotice.forget();
-        Q_EMIT offlineTextChanged();
+        tellOfflineText(before);
         const auto *learning = dynamic_cast<const LearningFailure *>(&e);
         m_schedule.setError(learning ? learning->message
                                      : QStringLiteral("دریافت جلسه‌ها ممکن نشد."));
@@ -138,6 +146,7 @@ QCoro::Task<> ClassSessionsPage::fetchDetail(QString key)
     QPointer<ClassSessionsPage> self(this);
     const int generation = ++m_generation;
     m_schedule.setSelectedDate(key);
+    const QString before = offlineText();
     // The session as it was kept shows while its fresh detail comes.
     if (!showKeptDetail(key))
         m_session.begin();
@@ -158,7 +167,7 @@ QCoro::Task<> ClassSessionsPage::fetchDetail(QString key)
             m_session.fail(learning ? learning->message : QStringLiteral("دریافت اطلاعات جلسه ممکن نشد."));
         }
     }
-    Q_EMIT offlineTextChanged();
+    tellOfflineText(before);
     m_session.finish();
 }
 

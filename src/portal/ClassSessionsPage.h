@@ -86,6 +86,8 @@ private:
     QCoro::Task<> fetchDetail(QString key);
     // Shows what was kept of the session on `key`; false when nothing was.
     bool showKeptDetail(const QString &key);
+    // Tells of the offline bar's text when it differs from `before`.
+    void tellOfflineText(const QString &before);
 
     qint64 m_classId = 0;
     QString m_className = QStringLiteral("کلاس");

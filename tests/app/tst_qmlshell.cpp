@@ -8,6 +8,7 @@
 #include "base/AppConfig.h"
 #include "base/Navigator.h"
 #include "server/ApiClient.h"
+#include "server/OfflineStore.h"
 #include "server/Session.h"
 
 #include <QGuiApplication>
@@ -55,7 +56,7 @@ private slots:
     void everyPageLoadsWithoutQmlProblems();
     void narrowingKeepsTheTab();
     void tabsKeepTheirPages();
-    void courseDetailShowsProgressOnEveryLoad();
+    void courseDetailShowsProgressUntilItHasABody();
 
 private:
     QQuickItem *find(const char *name)
@@ -185,31 +186,39 @@ void QmlShellTest::tabsKeepTheirPages()
     QCOMPARE(portal.requests(dashboard), requestsBefore);
 }
 
-void QmlShellTest::courseDetailShowsProgressOnEveryLoad()
+void QmlShellTest::courseDetailShowsProgressUntilItHasABody()
 {
     portal.faults().delayMs = 300;
+    // Nothing kept of the course: opening shows the progress indicator, and no body (no empty
+    // teacher line, no empty-files text).
+    OfflineStore::removeAccount(OfflineStore::accountFolder());
     StudentApp::studentNavigatorKey().push(
         QStringLiteral("CourseDetailPage"),
         {{QStringLiteral("courseId"), 31}, {QStringLiteral("courseTitle"), QStringLiteral("پایتون")}});
-    // Opening: the progress indicator, and no body (no empty teacher line, no empty-files text).
     QTRY_VERIFY(find("courseDetailProgress"));
     QVERIFY(!find("courseDetailList"));
     QTRY_VERIFY(find("learningFileTile"));
     QVERIFY(!find("courseDetailProgress"));
-    // A reload (pull-to-refresh, F5, a retry) shows it again until the answer arrives.
+    // A reload (pull-to-refresh, F5) keeps the body, its file rows among it, until the answer
+    // replaces it in place.
+    const int asked = portal.requests(QStringLiteral("/api/portal/courses/31"));
     QMetaObject::invokeMethod(logicOf("courseDetailPage"), "reload");
-    QTRY_VERIFY(find("courseDetailProgress"));
-    QVERIFY(!find("learningFileTile"));
-    QTRY_VERIFY(find("learningFileTile"));
+    QTRY_COMPARE(portal.requests(QStringLiteral("/api/portal/courses/31")), asked + 1);
+    QVERIFY(find("learningFileTile"));
+    QVERIFY(!find("courseDetailProgress"));
+    QTest::qWait(400);
+    QVERIFY(find("learningFileTile"));
+    QVERIFY(!find("courseDetailProgress"));
     // A failed load and its retry.
     portal.faults().failures.insert(QStringLiteral("/api/portal/courses/31"), 500);
     QMetaObject::invokeMethod(logicOf("courseDetailPage"), "reload");
     QTRY_VERIFY(find("retryButton"));
     portal.faults().failures.clear();
+    // The retry shows the course as it was kept at once, while its answer comes.
     QMetaObject::invokeMethod(find("retryButton"), "clicked");
-    QTRY_VERIFY(find("courseDetailProgress"));
-    QVERIFY(!find("retryButton"));
     QTRY_VERIFY(find("learningFileTile"));
+    QVERIFY(!find("retryButton"));
+    QVERIFY(!find("courseDetailProgress"));
     portal.faults().delayMs = 0;
 }
 

@@ -2,6 +2,7 @@
 #include "SignalLog.h"
 #include "TestEnv.h"
 #include "server/ActivityWatch.h"
+#include "server/OfflineStore.h"
 
 #include "base/AppConfig.h"
 #include "base/Presence.h"
@@ -532,7 +533,8 @@ void ConversationTest::refreshFailuresAreSilent()
     runTask(page->timeline()->load(false));
     QCOMPARE(ToastHost::instance().text(), ChatApi::requestMessage);
 
-    // With nothing held, the failure offers the centred retry.
+    // With nothing held (nor kept from before), the failure offers the centred retry.
+    OfflineStore::removeAccount(OfflineStore::accountFolder());
     auto empty = directPage();
     empty->start();
     QTRY_VERIFY(empty->timeline()->loadFailedEmpty());
@@ -907,10 +909,11 @@ void ConversationTest::returningFromAConversationReloads()
     QCOMPARE(unread.size(), 0);
     page.open(0);
     page.returned();
-    QCOMPARE(page.state(), Load::Loading);
+    // The list stays while it is brought up to date.
+    QCOMPARE(page.state(), Load::Ready);
     QCOMPARE(unread.size(), 1);
-    QTRY_COMPARE(page.state(), Load::Ready);
-    QCOMPARE(env.server.requestCount(), 2);
+    QTRY_COMPARE(env.server.requestCount(), 2);
+    QCOMPARE(page.state(), Load::Ready);
 }
 
 void ConversationTest::recipientsFailureIsAToast()

@@ -1278,7 +1278,7 @@ def offline_walk(w, client):
     w.click_named("گفت‌وگوها")
     w.click_named("پایتون مقدماتی — گروه الف", exact=False)
     w.screen("conversation before the outage", "متن پیام")
-    wait_containing(w, "jozve-fasl-2.pdf", "the conversation's messages")
+    wait_containing(w, "پیام شما، ", "the conversation's messages")
     w.click_named("بازگشت")
     w.click_named("بازگشت")
     w.screen("home before the outage, again", "کلاس‌های من")
@@ -1317,7 +1317,7 @@ def offline_walk(w, client):
     w.click_named("پایتون مقدماتی — گروه الف", exact=False)
     w.screen("conversation offline", "متن پیام")
     w.wait_for(OFFLINE_BAR, exact=False, what="the offline bar on the conversation")
-    wait_containing(w, "jozve-fasl-2.pdf", "the kept messages")
+    wait_containing(w, "پیام شما، ", "the kept messages")
 
     # The portal comes back: the conversation's next refresh finds it, and the bar goes.
     client.start_portal_again(["--live-tokens", sessions])

@@ -1,5 +1,6 @@
 #include "RecordingLauncher.h"
 #include "TestEnv.h"
+#include "server/OfflineStore.h"
 
 #include "base/JsonText.h"
 #include "base/MediaPlatformNative.h"
@@ -141,8 +142,9 @@ void LearningFilesTest::downloadOpensTheFile()
     QCOMPARE(env.server.requests().constFirst().header("Authorization"), QByteArray("Bearer file-token"));
     QCOMPARE(launcher.opened.size(), 1);
     const QString path = launcher.opened.constFirst().toLocalFile();
-    // Without "fileName" the copy is stored under "file".
-    QVERIFY2(path.endsWith(QStringLiteral("-file")), qPrintable(path));
+    // Kept for the account to open again; without "fileName" the copy is stored under "file".
+    QVERIFY2(path.startsWith(OfflineStore::accountFolder() + QStringLiteral("/files/")), qPrintable(path));
+    QVERIFY2(path.endsWith(QStringLiteral("/file")), qPrintable(path));
     QFile copy(path);
     QVERIFY(copy.open(QIODevice::ReadOnly));
     QCOMPARE(copy.readAll(), QByteArray("%PDF-1.4 content"));
@@ -279,8 +281,10 @@ void LearningFilesTest::largeFileIsWrittenAsItArrives()
     QVERIFY2(!ToastHost::instance().shown(), qPrintable(ToastHost::instance().text()));
     QCOMPARE(launcher.opened.size(), 1);
     const QString copy = launcher.opened.constFirst().toLocalFile();
-    QVERIFY(copy.endsWith(QStringLiteral("-کتاب.pdf")));
-    QCOMPARE(folder.entries(), QStringList{QFileInfo(copy).fileName()});
+    // Complete, it moved (under its own name) to where the account's downloads are kept.
+    QVERIFY(copy.endsWith(QStringLiteral("/کتاب.pdf")));
+    QVERIFY(copy.startsWith(OfflineStore::accountFolder()));
+    QCOMPARE(folder.entries(), QStringList());
     QFile file(copy);
     QVERIFY(file.open(QIODevice::ReadOnly));
     QVERIFY(file.readAll() == body);
@@ -340,6 +344,8 @@ void LearningFilesTest::serverCookiesAreNeitherKeptNorSent()
     tile.setRecordJson(record(R"({"file":"/api/portal/courses/3/files/1/download","fileName":"a.txt"})"));
     for (int round = 0; round < 2; ++round) {
         env.clock.advance(std::chrono::seconds(1)); // each copy gets its own name
+        // Downloaded again, not opened from where it was kept.
+        OfflineStore::forgetFile(QStringLiteral("/api/portal/courses/3/files/1/download"));
         tile.open();
         QTRY_COMPARE(env.server.requestCount(), round + 1);
         QTRY_VERIFY(!tile.busy());
@@ -540,8 +546,9 @@ void LearningFilesTest::classDetailLoadsFiles()
     QCOMPARE(page.files().size(), 1);
     env.server.route("GET", "/api/portal/classes/501/files", Reply::json(200, "{}"));
     page.retry();
-    QTRY_COMPARE(page.state(), Load::Ready);
-    QVERIFY(page.files().isEmpty());
+    // The files shown stay until the answer replaces them.
+    QTRY_VERIFY(page.files().isEmpty());
+    QCOMPARE(page.state(), Load::Ready);
     QCOMPARE(page.emptyText(), QStringLiteral("هنوز فایلی برای این کلاس ثبت نشده است."));
     page.start(); // only the retry loads again
     QTest::qWait(50);
@@ -581,8 +588,8 @@ void LearningFilesTest::courseDetailFallsBackToThePassedTitle()
         "GET", "/api/portal/courses/31",
         Reply::json(200, R"({"title":"پایتون مقدماتی","teacherName":"مریم","files":[{"title":"ج"}]})"));
     page.reload();
-    QTRY_COMPARE(page.state(), Load::Ready);
-    QCOMPARE(page.title(), QStringLiteral("پایتون مقدماتی"));
+    QTRY_COMPARE(page.title(), QStringLiteral("پایتون مقدماتی"));
+    QCOMPARE(page.state(), Load::Ready);
     QCOMPARE(page.teacherLine(), QStringLiteral("استاد: مریم"));
     QCOMPARE(page.files().size(), 1);
 }

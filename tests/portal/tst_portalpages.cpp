@@ -162,10 +162,10 @@ void PortalPagesTest::reloadStartsBothLoads()
     QTRY_VERIFY(page.state() == Load::Ready && !page.coursesLoading());
     env.server.route("GET", "/api/portal/dashboard", delayed("{}", 200));
     page.reload();
-    // The whole page waits for the new dashboard answer.
-    QCOMPARE(page.state(), Load::Loading);
+    // What is shown stays until the new dashboard answer replaces it in place.
+    QCOMPARE(page.state(), Load::Ready);
+    QTRY_COMPARE(countRequests(env.server, "GET /api/portal/dashboard"), 2);
     QTRY_COMPARE(page.state(), Load::Ready);
-    QCOMPARE(countRequests(env.server, "GET /api/portal/dashboard"), 2);
     QCOMPARE(countRequests(env.server, "GET /api/portal/courses"), 2);
 }
 
