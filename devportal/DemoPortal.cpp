@@ -281,8 +281,13 @@ bool DemoPortal::acceptTokens(const QByteArray &text)
     if (!body.is_object() || !body.contains("tokens") || !body["tokens"].is_object())
         return false;
     for (const auto &[token, user] : body["tokens"].items()) {
-        if (user.is_number_integer() && m_institute.account(user.get<qint64>()))
-            m_tokens.insert(QByteArray::fromStdString(token), user.get<qint64>());
+        if (token.empty() || !user.is_number_integer() || !m_institute.account(user.get<qint64>()))
+            continue;
+        const QByteArray accepted = QByteArray::fromStdString(token);
+        m_tokens.insert(accepted, user.get<qint64>());
+        // Searched for like those handed out here.
+        if (!m_issued.contains(accepted))
+            m_issued.append(accepted);
     }
     return true;
 }

@@ -89,7 +89,7 @@ void DownloadedFilesPage::open(int index)
     try {
         const auto path = OfflineStore::keptFile(source);
         if (!path)
-            throw PlainFailure(removeFailedMessage);
+            throw PlainFailure(missingMessage);
         // The same checks as any file from the portal: a type that could run code is never opened.
         const OpenedCopy opened = MediaPlatformNative::openCopy(*path);
         if (opened.held)

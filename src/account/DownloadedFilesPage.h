@@ -24,6 +24,8 @@ public:
     static inline const QString removedMessage = QStringLiteral("فایل از این رایانه پاک شد.");
     static inline const QString allRemovedMessage = QStringLiteral(
         "همهٔ فایل‌های دریافت‌شده از این رایانه پاک شدند.");
+    static inline const QString missingMessage =
+        QStringLiteral("این فایل دیگر روی این رایانه نیست؛ آن را از صفحهٔ خودش دوباره دریافت کنید.");
     static inline const QString removeFailedMessage =
         QStringLiteral("پاک کردن فایل ممکن نشد؛ شاید برنامهٔ دیگری آن را باز نگه داشته است.");
 

@@ -12,6 +12,7 @@
 #include "base/SingleInstance.h"
 #include "frame/Zoom.h"
 #include "server/AppPreferences.h"
+#include "server/OfflineStore.h"
 #include "server/ProxySettings.h"
 #include "server/Session.h"
 
@@ -82,6 +83,8 @@ int main(int argc, char *argv[])
     zefamo::Session::readTokenAhead();
     // Working copies of an earlier day (a file that was open at sign-out, a crash) go now.
     zefamo::PrivateFiles::removeOlderThan(std::chrono::hours(24));
+    // Offline copies of accounts no longer signed in here (a file held open at sign-out) go too.
+    zefamo::OfflineStore::removeOthers();
     QQmlApplicationEngine engine;
     zefamo::setUpEngine(engine);
     QObject::connect(

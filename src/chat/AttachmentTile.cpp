@@ -180,7 +180,7 @@ void AttachmentTile::loadThumbnail()
     fetchThumbnail();
 }
 
-QCoro::Task<bool> AttachmentTile::content()
+QCoro::Task<bool> AttachmentTile::content(bool opening)
 {
     if (m_cachedBytes)
         co_return true;
@@ -191,8 +191,12 @@ QCoro::Task<bool> AttachmentTile::content()
         m_cachedBytes = m_conversation->composer()->pendingBytes();
         co_return true;
     }
-    // A file downloaded before is read from where it was kept, without the network.
-    if (const auto kept = OfflineStore::keptFile(m_downloadPath)) {
+    // A file downloaded before is read from where it was kept, without the network; only an
+    // attachment's own path may name it (never a learning file a message points at).
+    const auto kept = ChatApi::isDownloadPath(m_downloadPath)
+                          ? OfflineStore::keptFile(m_downloadPath, opening)
+                          : std::nullopt;
+    if (kept) {
         QFile file(*kept);
         if (file.size() <= ChatApi::attachmentLimit && file.open(QIODevice::ReadOnly)) {
             QByteArray bytes = file.readAll();
@@ -221,7 +225,7 @@ QCoro::Task<> AttachmentTile::fetchThumbnail()
 {
     QPointer<AttachmentTile> self(this);
     try {
-        if (!co_await content())
+        if (!co_await content(false))
             co_return;
         const QByteArray png = thumbnailOf(*m_cachedBytes);
         if (png.isEmpty()) {
@@ -257,7 +261,7 @@ QCoro::Task<> AttachmentTile::open()
                 player().seek(0);
             player().resume();
         } else {
-            if (!co_await content())
+            if (!co_await content(true))
                 co_return;
             if (isVoice()) {
                 const QString copy = co_await MediaPlatformNative::playMedia(&player(), *m_cachedBytes,

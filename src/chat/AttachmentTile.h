@@ -111,7 +111,8 @@ private:
     QCoro::Task<> open();
     QCoro::Task<> fetchThumbnail();
     // Fetches the content once into m_cachedBytes; false when the row went meanwhile.
-    QCoro::Task<bool> content();
+    // The attachment's bytes (`opening` when the student opens it, rather than its preview).
+    QCoro::Task<bool> content(bool opening);
     AudioPlayer &player();
 
     QString m_fileName;

@@ -97,13 +97,14 @@ QCoro::Task<ChatApi::Answer> ChatApi::call(QByteArray method, QString path, std:
 {
     // The client stays alive for this request even when its screen lets go of it.
     const std::shared_ptr<Client> client = m_client;
+    // Kept for the account that asked, taken before the token (see ApiClient::send).
+    const QString account = OfflineStore::accountFolder();
     const auto token = co_await ChatSession::chatToken();
     if (!token || token->isEmpty()) {
         co_await Session::expire();
         throw ChatFailure(sessionMessage);
     }
 
-    const QString account = OfflineStore::accountFolder();
     QNetworkRequest request(QUrl(ChatSession::chatBaseUrl() + path));
     request.setRawHeader("Authorization", "Bearer " + token->toUtf8());
     if (!contentType.isEmpty())
@@ -154,7 +155,7 @@ QCoro::Task<ChatApi::Answer> ChatApi::call(QByteArray method, QString path, std:
     }
     if (bytes)
         answer.bytes = response.body;
-    else if (method == "GET")
+    else if (method == "GET" && answer.json.is_object())
         OfflineStore::keepAnswer(path, answer.json, account);
     co_return answer;
 }

@@ -5,7 +5,9 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 #include <unordered_map>
+#include <unordered_set>
 
 namespace zefamo {
 
@@ -57,6 +59,45 @@ void ChatMessages::mergeNewest(const Json &items)
 void ChatMessages::mergeOlder(const Json &items)
 {
     merge(items, false);
+}
+
+void ChatMessages::settleKept(const Json &items)
+{
+    if (!items.is_array())
+        return;
+    std::unordered_set<double> ids;
+    for (const Json &record : items) {
+        if (const auto id = record.is_object() ? idOf(record) : std::nullopt)
+            ids.insert(*id);
+    }
+    const double oldest =
+        ids.empty() ? std::numeric_limits<double>::infinity() : *std::min_element(ids.begin(), ids.end());
+    const int before = count();
+    if (!m_rows.empty() && (ids.empty() || oldest > m_rows.back().id)) {
+        beginResetModel();
+        m_rows.clear();
+        endResetModel();
+    } else {
+        // From the newest back, each run of held rows the page's range lacks goes at once.
+        int row = count() - 1;
+        while (row >= 0 && m_rows[std::size_t(row)].id >= oldest) {
+            if (ids.count(m_rows[std::size_t(row)].id)) {
+                --row;
+                continue;
+            }
+            int first = row;
+            while (first > 0 && m_rows[std::size_t(first - 1)].id >= oldest &&
+                   !ids.count(m_rows[std::size_t(first - 1)].id))
+                --first;
+            beginRemoveRows({}, first, row);
+            m_rows.erase(m_rows.begin() + first, m_rows.begin() + row + 1);
+            endRemoveRows();
+            row = first - 1;
+        }
+    }
+    merge(items, true);
+    if (count() != before)
+        Q_EMIT countChanged();
 }
 
 void ChatMessages::merge(const Json &items, bool fetchedWins)

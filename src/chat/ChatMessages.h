@@ -46,6 +46,10 @@ public:
     void mergeNewest(const Json &items);
     // A page of older messages: a held message wins over a fetched one with the same id.
     void mergeOlder(const Json &items);
+    // The newest page as it is now, over rows kept from an earlier run: a held row within the page's
+    // range that the page no longer has goes (removed on the server), and when the page does not
+    // reach the held rows at all they all go, so no gap is left between them.
+    void settleKept(const Json &items);
 
     // The number form of a message's id, or nothing when it has none (such a message cannot be
     // placed or merged, and is left out).

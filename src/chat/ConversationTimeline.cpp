@@ -53,6 +53,7 @@ void ConversationTimeline::showKept()
     });
     if (!shown || m_messages.isEmpty())
         return;
+    m_keptOnly = true;
     assignProperty(this, m_initialLoading, false, &ConversationTimeline::initialLoadingChanged);
     Q_EMIT positionAtEndRequested();
 }
@@ -78,7 +79,12 @@ QCoro::Task<> ConversationTimeline::load(bool silent)
         if (wasEmpty)
             assignProperty(this, m_hasOlder, int(items.size()) >= m_page.pageSize(),
                            &ConversationTimeline::hasOlderChanged);
-        m_messages.mergeNewest(items);
+        // The first answer over what was kept settles it: what the server no longer has goes.
+        if (m_keptOnly)
+            m_messages.settleKept(items);
+        else
+            m_messages.mergeNewest(items);
+        m_keptOnly = false;
         const bool wasOffline = !m_offline.text().isEmpty();
         m_offline.fresh();
         if (wasOffline)

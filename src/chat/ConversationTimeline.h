@@ -90,6 +90,8 @@ private:
     bool m_loadingOlder = false;
     double m_distanceToEnd = -1;
     OfflineNotice m_offline;
+    // The messages held are only those kept from an earlier run, not yet brought up to date.
+    bool m_keptOnly = false;
 };
 
 } // namespace zefamo

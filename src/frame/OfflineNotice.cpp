@@ -22,7 +22,12 @@ bool OfflineNotice::showKept(const QString &path, const std::function<void(const
     const auto kept = OfflineStore::answer(path);
     if (!kept)
         return false;
-    present(kept->value);
+    try {
+        present(kept->value);
+    } catch (const std::exception &) {
+        // What was kept cannot be shown: the page waits for the answer as it would without it.
+        return false;
+    }
     m_shownAt = kept->savedAt;
     return true;
 }

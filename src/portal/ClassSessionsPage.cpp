@@ -103,8 +103,15 @@ QCoro::Task<> ClassSessionsPage::fetchSchedule()
     std::optional<QString> toSelect;
     try {
         const Json answer = co_await LearningApi::schedule(this, m_classId);
-        if (!self || generation != m_generation)
+        if (!self)
             co_return;
+        if (generation != m_generation) {
+            // The student chose a day of the kept dates meanwhile: its detail is on its way, and the
+            // dates stay as they are.
+            m_listFetching = false;
+            m_schedule.setLoading(false);
+            co_return;
+        }
         m_schedule.take(answer);
         const QString before = offlineText();
         m_scheduleNotice.fresh();
@@ -113,8 +120,13 @@ QCoro::Task<> ClassSessionsPage::fetchSchedule()
         m_schedule.setLoading(false);
         toSelect = m_schedule.selectedDate();
     } catch (const std::exception &e) {
-        if (!self || generation != m_generation)
+        if (!self)
             co_return;
+        if (generation != m_generation) {
+            m_listFetching = false;
+            m_schedule.setLoading(false);
+            co_return;
+        }
         m_listFetching = false;
         const QString before = offlineText();
         if (m_scheduleNotice.holdOn(e)) {

@@ -53,8 +53,13 @@ QCoro::Task<> HomePage::loadDashboard()
                            [this](const Json &answer) { showDashboard(answer); })) {
         m_state = Load::Ready;
         if (!m_coursesShown) {
-            if (const auto kept = OfflineStore::answer(ApiClient::coursesPath()))
-                showCourses(ApiClient::itemsOf(kept->value));
+            if (const auto kept = OfflineStore::answer(ApiClient::coursesPath())) {
+                try {
+                    showCourses(ApiClient::itemsOf(kept->value));
+                } catch (const std::exception &) {
+                    // Unreadable: the courses wait for their answer.
+                }
+            }
         }
         FrameMarks::reach("kept_dashboard");
     } else if (m_state != Load::Ready) {

@@ -111,10 +111,11 @@ QCoro::Task<> LearningFileTile::download()
     try {
         if (!isAcceptedPath(m_file))
             throw PlainFailure(pathMessage);
+        // Kept for the account that asked, taken before the token (see ApiClient::send).
+        const QString account = OfflineStore::accountFolder();
         const auto token = co_await ChatSession::chatToken();
         if (!*alive)
             co_return;
-        const QString account = OfflineStore::accountFolder();
         // A file downloaded before opens from where it was kept, without the network.
         const auto kept = token && !token->isEmpty() ? OfflineStore::keptFile(m_file) : std::nullopt;
         if (kept) {

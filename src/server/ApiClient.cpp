@@ -67,6 +67,9 @@ ChangeCounter &ApiClient::courseChanges()
 
 QCoro::Task<Json> ApiClient::send(QString verb, QString path, std::optional<Json> body)
 {
+    // The answer is kept for the account that asked, never for one that signed in meanwhile (taken
+    // before the token, which the store may give only after a sign-out and another sign-in).
+    const QString account = OfflineStore::accountFolder();
     const Session::Check check = co_await Session::check();
     if (check != Session::Check::Valid) {
         // No usable session here (none stored, or another portal's): the student signs in again.
@@ -90,8 +93,6 @@ QCoro::Task<Json> ApiClient::send(QString verb, QString path, std::optional<Json
     if (body)
         payload = QByteArray::fromStdString(body->dump(-1, ' ', false, Json::error_handler_t::replace));
 
-    // The answer is kept for the account that asked, never for one that signed in meanwhile.
-    const QString account = OfflineStore::accountFolder();
     HttpResponse response;
     try {
         response = co_await httpExchange(request, verb.toLatin1(), payload,
@@ -118,7 +119,8 @@ QCoro::Task<Json> ApiClient::send(QString verb, QString path, std::optional<Json
     if (status == 401)
         co_await Session::expireFor(*token);
     Json answer = answerOf(response);
-    if (verb == QLatin1String("GET"))
+    // Only a JSON object is the page's answer (a sign-in page of a network on the way is not).
+    if (verb == QLatin1String("GET") && answer.is_object() && response.contentType.contains("json"))
         OfflineStore::keepAnswer(path, answer, account);
     co_return answer;
 }

@@ -26,6 +26,8 @@ void LearningApi::setLimits(Limits limits)
 QCoro::Task<Json> LearningApi::request(QObject *screenObject, QString path)
 {
     QPointer<QObject> screen(screenObject);
+    // Kept for the account that asked, taken before the token (see ApiClient::send).
+    const QString account = OfflineStore::accountFolder();
     const auto token = co_await ChatSession::chatToken();
     if (!token || token->isEmpty()) {
         if (screen)
@@ -33,7 +35,6 @@ QCoro::Task<Json> LearningApi::request(QObject *screenObject, QString path)
         throw LearningFailure(sessionEndedMessage);
     }
 
-    const QString account = OfflineStore::accountFolder();
     // A client of its own for this request, closed when it ends.
     QNetworkAccessManager client;
     keepNoCookies(client);
@@ -61,7 +62,8 @@ QCoro::Task<Json> LearningApi::request(QObject *screenObject, QString path)
         throw LearningFailure(sessionEndedMessage);
     }
     Json answer = answerOf(response);
-    OfflineStore::keepAnswer(path, answer, account);
+    if (answer.is_object() && response.contentType.contains("json"))
+        OfflineStore::keepAnswer(path, answer, account);
     co_return answer;
 }
 

@@ -84,6 +84,11 @@ bool isDamage(const QSqlError &error)
     return ok && ((code & 0xff) == kCorrupt || (code & 0xff) == kNotADatabase);
 }
 
+QString filesFolder(const QString &account)
+{
+    return account + QStringLiteral("/files");
+}
+
 void removeDatabaseFiles(const QString &folder)
 {
     for (const QString &suffix :
@@ -147,11 +152,23 @@ bool openAt(const QString &folder)
     version.finish();
     if (found != 0 && found != kSchemaVersion)
         return false;
+    // The write-ahead log is cut back after each checkpoint rather than keeping its largest size.
     if (!exec(db, QStringLiteral("PRAGMA journal_mode=WAL")) ||
-        !exec(db, QStringLiteral("PRAGMA synchronous=NORMAL")))
+        !exec(db, QStringLiteral("PRAGMA synchronous=NORMAL")) ||
+        !exec(db, QStringLiteral("PRAGMA journal_size_limit=1048576")))
         return false;
     if (state().pageLimit > 0 && !exec(db, QStringLiteral("PRAGMA max_page_count=%1").arg(state().pageLimit)))
         return false;
+    if (found != 0) {
+        // Answers not brought up to date for long (a class long finished) go.
+        QSqlQuery old(db);
+        old.prepare(QStringLiteral("DELETE FROM answers WHERE saved_at < ?"));
+        old.addBindValue(
+            nowMillis() -
+            std::chrono::duration_cast<std::chrono::milliseconds>(OfflineStore::answerAge).count());
+        if (!old.exec())
+            return false;
+    }
     if (found == 0) {
         if (!db.transaction())
             return false;
@@ -199,13 +216,16 @@ QSqlDatabase database()
     s.damaged = false;
     if (PrivateFiles::ownerOnlyFolder(folder).isEmpty())
         return {};
-    if (rebuild)
+    if (rebuild) {
         removeDatabaseFiles(folder);
+        QDir(filesFolder(folder)).removeRecursively();
+    }
     if (!openAt(folder)) {
-        // Whatever is there cannot be read: it is made anew, once.
+        // Whatever is there cannot be read: it is made anew, once, without the files it listed.
         qCWarning(lcApp) << "the offline database could not be opened or was damaged; it is made anew";
         closeConnection();
         removeDatabaseFiles(folder);
+        QDir(filesFolder(folder)).removeRecursively();
         if (!openAt(folder)) {
             qCWarning(lcApp) << "the offline database cannot be made; nothing is kept for now";
             closeConnection();
@@ -252,11 +272,6 @@ const QList<QRegularExpression> &keptPaths()
         return list;
     }();
     return paths;
-}
-
-QString filesFolder(const QString &account)
-{
-    return account + QStringLiteral("/files");
 }
 
 // The folder of one source's copy: named by a digest of the source, holding the file under its
@@ -340,6 +355,10 @@ bool recordFile(QSqlDatabase &db, const QString &source, const QString &name, co
 
 bool OfflineStore::keeps(const QString &path)
 {
+    // A segment "." or ".." names another path than it seems to.
+    if (path.contains(QLatin1String("/./")) || path.contains(QLatin1String("/../")) ||
+        path.endsWith(QLatin1String("/.")) || path.endsWith(QLatin1String("/..")))
+        return false;
     for (const QRegularExpression &pattern : keptPaths()) {
         if (pattern.match(path).hasMatch())
             return true;
@@ -381,6 +400,10 @@ void OfflineStore::keepAnswer(const QString &path, const Json &value, const QStr
         return;
     const QByteArray body =
         QByteArray::fromStdString(value.dump(-1, ' ', false, Json::error_handler_t::replace));
+    if (body.size() > answerLimit) {
+        qCInfo(lcApp) << "an answer too large to keep for offline reading is only shown";
+        return;
+    }
     if (!db.transaction())
         return;
     QSqlQuery query(db);
@@ -395,7 +418,7 @@ void OfflineStore::keepAnswer(const QString &path, const Json &value, const QStr
     }
 }
 
-std::optional<QString> OfflineStore::keptFile(const QString &source)
+std::optional<QString> OfflineStore::keptFile(const QString &source, bool opening)
 {
     QSqlDatabase db = database();
     if (!db.isValid())
@@ -413,6 +436,8 @@ std::optional<QString> OfflineStore::keptFile(const QString &source)
         forgetFile(source);
         return std::nullopt;
     }
+    if (!opening)
+        return path;
     QSqlQuery opened(db);
     opened.prepare(QStringLiteral("UPDATE files SET opened_at = ? WHERE source = ?"));
     opened.addBindValue(nowMillis());
@@ -520,13 +545,14 @@ bool OfflineStore::forgetFile(const QString &source)
     QSqlDatabase db = database();
     if (!db.isValid())
         return false;
+    // The file first: one held open elsewhere stays listed (and counted), to be removed later.
     const QString folder = sourceFolder(state().folder, source);
+    if (!QDir(folder).removeRecursively())
+        return false;
     QSqlQuery remove(db);
     remove.prepare(QStringLiteral("DELETE FROM files WHERE source = ?"));
     remove.addBindValue(source);
-    const bool forgotten = run(remove);
-    const bool removed = QDir(folder).removeRecursively();
-    return forgotten && removed;
+    return run(remove);
 }
 
 qint64 OfflineStore::filesLimit()
@@ -564,6 +590,27 @@ void OfflineStore::removeAccount(const QString &folder)
         return;
     if (!QDir(folder).removeRecursively())
         qCWarning(lcApp) << "some offline copies of the account could not be removed";
+}
+
+void OfflineStore::removeOthers()
+{
+    const QString root = PrivateFiles::offlineFolder();
+    if (root.isEmpty())
+        return;
+    const QString mine = QFileInfo(accountFolder()).fileName();
+    int left = 0;
+    const QStringList folders = QDir(root).entryList(QDir::Dirs | QDir::NoDotAndDotDot | QDir::Hidden);
+    for (const QString &name : folders) {
+        if (name == mine)
+            continue;
+        if (state().folder == root + u'/' + name)
+            closeConnection();
+        if (!QDir(root + u'/' + name).removeRecursively())
+            ++left;
+    }
+    if (left > 0)
+        qCInfo(lcApp) << left
+                      << "offline folders of accounts signed out are still in use and go at a later start";
 }
 
 void OfflineStore::close()

@@ -5,6 +5,7 @@
 #include <QDateTime>
 #include <QList>
 #include <QString>
+#include <chrono>
 #include <optional>
 
 namespace zefamo {
@@ -38,6 +39,10 @@ public:
     // past it, the files opened least recently go first.
     static inline const QString filesLimitKey = QStringLiteral("computer_v1_offline_files_limit");
     static constexpr qint64 defaultFilesLimit = qint64(1024) * 1024 * 1024;
+    // The largest answer kept (a larger one is shown, not kept), and how long one not brought up to
+    // date is kept.
+    static constexpr qint64 answerLimit = 4 * 1024 * 1024;
+    static constexpr std::chrono::hours answerAge = std::chrono::hours(24 * 60);
 
     // Whether the answer of a GET of `path` is kept: the pages' lists and details, and the newest
     // page of a conversation (an older page, an action or a file never is).
@@ -48,8 +53,9 @@ public:
     // made): nothing when the path is not one that is kept, or the account signed out meanwhile.
     static void keepAnswer(const QString &path, const Json &value, const QString &account);
 
-    // The kept copy of the file downloaded from `source`, marked as opened now.
-    static std::optional<QString> keptFile(const QString &source);
+    // The kept copy of the file downloaded from `source`, marked as opened now unless only looked at
+    // (a picture's preview).
+    static std::optional<QString> keptFile(const QString &source, bool opening = true);
     // Moves the complete download at `complete` in as the copy of `source`, then removes the files
     // opened least recently while the limit is passed. Gives the copy's path; nothing (and the file
     // where it was) when it cannot be kept.
@@ -71,6 +77,9 @@ public:
     static QString storedAccountFolder();
     // Removes an account's database and files (at sign-out).
     static void removeAccount(const QString &folder);
+    // Removes the offline copies of every account but the one signed in here (at start, and at the
+    // end of a sign-out): what a sign-out could not remove (a file held open) goes at a later one.
+    static void removeOthers();
     // Closes the database (it opens again when next needed).
     static void close();
     // The folder of the signed-in account, empty when nothing may be kept.

@@ -17,7 +17,10 @@ void PortalReach::reached()
     m_reachable = true;
     qCInfo(lcApi) << "the portal answers again";
     Q_EMIT reachableChanged();
-    Q_EMIT returned();
+    // On the next turn: the request that got through is handled first (a page loading itself
+    // then no longer shows the offline bar, and is not loaded twice).
+    QMetaObject::invokeMethod(
+        this, [this] { Q_EMIT returned(); }, Qt::QueuedConnection);
 }
 
 void PortalReach::missed()

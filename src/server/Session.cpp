@@ -346,6 +346,8 @@ QCoro::Task<> Session::clear()
     // A draft attachment, or an answer kept while the token was being removed, goes too.
     PrivateFiles::removeAll();
     OfflineStore::removeAccount(offline);
+    // With them, whatever an earlier sign-out could not remove.
+    OfflineStore::removeOthers();
     // Until a removal succeeds, the next start tries it again.
     if (!removed) {
         prefs.setValue(pendingRemovalKey, true);

@@ -1283,6 +1283,8 @@ def offline_walk(w, client):
     w.click_named("بازگشت")
     w.screen("home before the outage, again", "کلاس‌های من")
 
+    # What was kept holds no secret.
+    check_secrets(client, ["zefa1234"])
     # The portal stops; its sessions outlive it, as a real portal's do.
     sessions = os.path.join(client.work, "sessions.json")
     with open(sessions, "w") as f:

@@ -73,6 +73,8 @@ private slots:
     void dashboardFromWhatWasKept();
     void sessionsAndTheSelectedSessionFromWhatWasKept();
     void conversationFromWhatWasKept();
+    void keptConversationSettlesOnItsFirstAnswer_data();
+    void keptConversationSettlesOnItsFirstAnswer();
     void messageWrittenOfflineStaysAndIsNotSent();
     void downloadedFileOpensWithoutTheNetwork();
     void downloadedFilesPageListsAndRemoves();
@@ -301,6 +303,56 @@ void OfflinePagesTest::conversationFromWhatWasKept()
     QCOMPARE(takeToast(), QString());
 }
 
+void OfflinePagesTest::keptConversationSettlesOnItsFirstAnswer_data()
+{
+    QTest::addColumn<QList<int>>("fresh");
+    QTest::addColumn<QList<int>>("shown");
+    // Kept: 1, 2, 3.
+    QTest::newRow("one removed on the server, one new") << QList<int>{1, 3, 4} << QList<int>{1, 3, 4};
+    QTest::newRow("the page starts later: older kept ones stay")
+        << QList<int>{3, 4} << QList<int>{1, 2, 3, 4};
+    QTest::newRow("more than a page came: no gap is left") << QList<int>{50, 51} << QList<int>{50, 51};
+    QTest::newRow("the conversation was emptied") << QList<int>{} << QList<int>{};
+}
+
+void OfflinePagesTest::keptConversationSettlesOnItsFirstAnswer()
+{
+    QFETCH(QList<int>, fresh);
+    QFETCH(QList<int>, shown);
+    const auto page = [](const QList<int> &ids) {
+        Json items = Json::array();
+        for (const int id : ids)
+            items.push_back(Json{{"messageId", id}, {"text", "پیام " + std::to_string(id)}});
+        return QByteArray::fromStdString(Json{{"items", items}}.dump());
+    };
+    TestEnv env;
+    signIn(env);
+    env.server.route("GET", "/api/chat/classes/5/messages", Reply::json(200, page({1, 2, 3})));
+    env.server.route("POST", "/api/chat/classes/5/read", Reply::json(200, "{}"));
+    env.server.route("GET", "/api/chat/classes/5/members", Reply::json(200, R"({"items":[]})"));
+    {
+        ChatConversationPage first;
+        first.setClassId(5);
+        first.start();
+        QTRY_COMPARE(first.timeline()->messages()->count(), 3);
+        QTRY_VERIFY(!first.timeline()->refreshing());
+    }
+    env.server.route("GET", "/api/chat/classes/5/messages", Reply::json(200, page(fresh)));
+    ChatConversationPage later;
+    later.setClassId(5);
+    later.start();
+    QCOMPARE(later.timeline()->messages()->count(), 3);
+    QTRY_VERIFY(!later.timeline()->refreshing());
+    QList<int> ids;
+    for (const auto &message : later.timeline()->messages()->rows())
+        ids.append(int(message.id));
+    QCOMPARE(ids, shown);
+    // Later refreshes merge as always: nothing held goes.
+    env.server.route("GET", "/api/chat/classes/5/messages", Reply::json(200, page({})));
+    runTask(later.timeline()->load(true));
+    QCOMPARE(later.timeline()->messages()->count(), int(shown.size()));
+}
+
 void OfflinePagesTest::messageWrittenOfflineStaysAndIsNotSent()
 {
     TestEnv env;
@@ -326,7 +378,7 @@ void OfflinePagesTest::messageWrittenOfflineStaysAndIsNotSent()
     outage.end();
     env.server.clearRequests();
     runTask(ApiClient().conversations());
-    QVERIFY(page.composer()->unsentNotice().isEmpty());
+    QTRY_VERIFY(page.composer()->unsentNotice().isEmpty());
     QTest::qWait(100);
     for (const auto &request : env.server.requests())
         QVERIFY(request.method != "POST" || request.path != "/api/chat/classes/5/messages");
@@ -414,13 +466,11 @@ void OfflinePagesTest::downloadedFilesPageListsAndRemoves()
 
 void OfflinePagesTest::barTextNamesTheJalaliMoment()
 {
-    // 2026-12-18 07:30 UTC is 27 Azar 1405, 11:00 in Tehran.
+    // 2026-12-18 07:30 UTC is 27 Azar 1405; the tests run in UTC.
     const QDateTime at(QDate(2026, 12, 18), QTime(7, 30), Qt::UTC);
-    const QString text = OfflineNotice::barText(at);
-    QVERIFY2(text.startsWith(QStringLiteral("آفلاین — آخرین به‌روزرسانی ")),
-             qPrintable(text));
-    QVERIFY2(text.contains(QStringLiteral("۱۴۰۵")), qPrintable(text));
-    QVERIFY2(!text.contains(QRegularExpression(QStringLiteral("[0-9]"))), qPrintable(text));
+    QCOMPARE(OfflineNotice::barText(at),
+             QStringLiteral(
+                 "آفلاین — آخرین به‌روزرسانی ۱۴۰۵/۰۹/۲۷ • ۰۷:۳۰"));
 }
 
 QTEST_MAIN(OfflinePagesTest)

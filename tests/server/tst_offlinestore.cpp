@@ -44,7 +44,11 @@ class OfflineStoreTest : public QObject
 {
     Q_OBJECT
 private slots:
-    void cleanup() { OfflineStore::close(); }
+    void cleanup()
+    {
+        OfflineStore::setPageLimitForTests(0);
+        OfflineStore::close();
+    }
 
     void keptPaths_data();
     void keptPaths();
@@ -96,7 +100,8 @@ void OfflineStoreTest::keptPaths_data()
     QTest::newRow("classes without a view") << "/api/portal/classes" << false;
     QTest::newRow("classes with more") << "/api/portal/classes?history=true&x=1" << false;
     QTest::newRow("a course named by text") << "/api/portal/courses/abc" << false;
-    QTest::newRow("a path climbing up") << "/api/chat/direct/../12/messages/x" << false;
+    QTest::newRow("a path climbing up") << "/api/chat/direct/../12/messages" << false;
+    QTest::newRow("a path standing still") << "/api/learning/classes/7/sessions/." << false;
     QTest::newRow("a session with a slash") << "/api/learning/classes/7/sessions/a/b" << false;
     QTest::newRow("a trailing slash") << "/api/portal/dashboard/" << false;
 }
@@ -163,9 +168,14 @@ void OfflineStoreTest::nothingIsKeptOrReadWithoutThisPortalsSignIn()
     }
     QVERIFY(OfflineStore::accountFolder().isEmpty());
     QVERIFY(!OfflineStore::answer(ApiClient::dashboardPath()).has_value());
-    OfflineStore::keepAnswer(ApiClient::coursesPath(), Json{{"items", Json::array()}}, QString());
+    OfflineStore::keepAnswer(ApiClient::coursesPath(), Json{{"items", Json::array()}},
+                             OfflineStore::accountFolder());
     QVERIFY(
         !OfflineStore::keepBytes(QStringLiteral("/api/chat/attachments/1"), QStringLiteral("a.pdf"), "x"));
+    // Signed in here again: nothing was kept meanwhile.
+    signInAs(env, 41);
+    QVERIFY(!OfflineStore::answer(ApiClient::coursesPath()).has_value());
+    QVERIFY(!OfflineStore::keptFile(QStringLiteral("/api/chat/attachments/1")).has_value());
 }
 
 void OfflineStoreTest::anAnswerForAnAccountThatLeftIsNotKept()
@@ -195,6 +205,12 @@ void OfflineStoreTest::refusalsAndFailuresKeepTheLastGoodAnswer()
     QVERIFY_THROWS_EXCEPTION(ApiException, runTask(ApiClient().attendance()));
     env.server.route("GET", "/api/attendance/me", Reply::json(404, R"({"message":"پیدا نشد"})"));
     QVERIFY_THROWS_EXCEPTION(ApiException, runTask(ApiClient().attendance()));
+    // A network's own sign-in page, answered in the portal's place, is never the page's answer.
+    env.server.route("GET", "/api/attendance/me", Reply::text(200, "<html>Wi-Fi login</html>"));
+    try {
+        runTask(ApiClient().attendance());
+    } catch (const std::exception &) {
+    }
     QCOMPARE(OfflineStore::answer(ApiClient::attendancePath())->value, Json::parse(R"({"items":[{"a":1}]})"));
 }
 
@@ -222,7 +238,9 @@ void OfflineStoreTest::unreachablePortalIsToldAndItsReturn()
     QVERIFY(env.server.serveAgain());
     runTask(ApiClient().notifications());
     QVERIFY(PortalReach::instance().reachable());
-    QCOMPARE(returned.count(), 1);
+    // Told on the next turn, once the request that got through has been handled.
+    QCOMPARE(returned.count(), 0);
+    QTRY_COMPARE(returned.count(), 1);
 
     // A refusal is an answer: the portal is there, and its failure is not one of reach.
     env.server.route("GET", "/api/notifications", Reply::json(503, R"({"message":"نگهداری"})"));
@@ -285,6 +303,11 @@ void OfflineStoreTest::fullDiskLeavesTheLastGoodAnswer()
     OfflineStore::keepAnswer(ApiClient::conversationsPath(), Json{{"items", big}}, account);
     QCOMPARE(OfflineStore::answer(ApiClient::conversationsPath())->value,
              Json({{"items", Json::array({1, 2})}}));
+    // A file is not kept either, and leaves nothing behind.
+    QTest::ignoreMessage(QtWarningMsg, QRegularExpression(".*offline database.*full.*"));
+    QVERIFY(!OfflineStore::keepBytes(QStringLiteral("/f/") + QString(100000, u'x'), QStringLiteral("a.txt"),
+                                     QByteArray(100, 'a')));
+    QCOMPARE(filesUnder(account + QStringLiteral("/files")), QStringList());
     OfflineStore::setPageLimitForTests(0);
     OfflineStore::keepAnswer(ApiClient::conversationsPath(), Json{{"items", big}}, account);
     QCOMPARE(OfflineStore::answer(ApiClient::conversationsPath())->value["items"].size(), 2000u);
