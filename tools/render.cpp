@@ -169,6 +169,17 @@ int main(int argc, char *argv[])
         }
     }
     QQuickItem *shell = zefamo::findQuickItem(window->contentItem(), QStringLiteral("studentShell"));
+    // The dashboard's screen object, once its classes are in (nullptr without a dashboard).
+    const auto dashboardWithClasses = [window]() -> QObject * {
+        QQuickItem *home = zefamo::findQuickItem(window->contentItem(), QStringLiteral("homeTab"));
+        if (!home)
+            return nullptr;
+        QObject *page = home->property("logic").value<QObject *>();
+        for (int i = 0;
+             i < 100 && page->property("classes").value<QObject *>()->property("count").toInt() == 0; ++i)
+            wait(20);
+        return page;
+    };
     if (shell) {
         QObject *logic = shell->property("logic").value<QObject *>();
         const QMap<QString, int> tabs = {{QStringLiteral("mycourses"), 1},
@@ -187,12 +198,7 @@ int main(int argc, char *argv[])
             }
         }
         if (screen == QLatin1String("class") || screen == QLatin1String("risky-file")) {
-            if (QQuickItem *home = zefamo::findQuickItem(window->contentItem(), QStringLiteral("homeTab"))) {
-                QObject *page = home->property("logic").value<QObject *>();
-                for (int i = 0;
-                     i < 100 && page->property("classes").value<QObject *>()->property("count").toInt() == 0;
-                     ++i)
-                    wait(20);
+            if (QObject *page = dashboardWithClasses()) {
                 QMetaObject::invokeMethod(page, "openClass", Q_ARG(int, 0));
             }
         }
@@ -275,12 +281,7 @@ int main(int argc, char *argv[])
         if (screen == QLatin1String("offline")) {
             // The dashboard was read once; then the portal drops every connection and the student
             // refreshes: what was kept stays, under the offline bar.
-            if (QQuickItem *home = zefamo::findQuickItem(window->contentItem(), QStringLiteral("homeTab"))) {
-                QObject *page = home->property("logic").value<QObject *>();
-                for (int i = 0;
-                     i < 100 && page->property("classes").value<QObject *>()->property("count").toInt() == 0;
-                     ++i)
-                    wait(20);
+            if (QObject *page = dashboardWithClasses()) {
                 wait(300);
                 portal.faults().drops = {QStringLiteral("/api")};
                 QMetaObject::invokeMethod(page, "reload");

@@ -20,6 +20,7 @@
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QVariant>
+#include <functional>
 
 namespace zefamo {
 
@@ -446,11 +447,16 @@ std::optional<QString> OfflineStore::keptFile(const QString &source, bool openin
     return path;
 }
 
-std::optional<QString> OfflineStore::keepFile(const QString &source, const QString &name,
-                                              const QString &complete)
+namespace {
+// Keeps the copy of `source` (`size` bytes) under its cleaned `name`: `place` puts it at the path
+// it is given (false when it could not); a copy that could run code, or that the database would
+// not record, is taken back by `takeBack` and not kept. Then the files opened least recently go
+// while the limit is passed.
+std::optional<QString> keepCopy(const QString &source, const QString &name, qint64 size,
+                                const std::function<bool(const QString &)> &place,
+                                const std::function<void(const QString &)> &takeBack)
 {
-    const qint64 size = QFileInfo(complete).size();
-    if (source.isEmpty() || size > filesLimit())
+    if (source.isEmpty() || size > OfflineStore::filesLimit())
         return std::nullopt;
     QSqlDatabase db = database();
     if (!db.isValid())
@@ -463,8 +469,7 @@ std::optional<QString> OfflineStore::keepFile(const QString &source, const QStri
         return std::nullopt;
     const QString clean = MediaPlatformNative::name(name);
     const QString target = folder + u'/' + clean;
-    if (!QFile::rename(complete, target)) {
-        qCWarning(lcApp) << "a downloaded file could not be kept";
+    if (!place(target)) {
         QDir(folder).removeRecursively();
         return std::nullopt;
     }
@@ -472,47 +477,47 @@ std::optional<QString> OfflineStore::keepFile(const QString &source, const QStri
     // A file that could run code is never opened, only saved elsewhere: it is not kept.
     if (FileSafety::fileRunsCode(target) ||
         !recordFile(db, source, clean, QDir(account).relativeFilePath(target), size)) {
-        // Not recorded, not kept: the file goes back to where it was opened from.
-        if (!QFile::rename(target, complete))
-            QFile::remove(target);
+        takeBack(target);
         QDir(folder).removeRecursively();
         return std::nullopt;
     }
     trimFiles(db, account, source);
     return target;
 }
+} // namespace
+
+std::optional<QString> OfflineStore::keepFile(const QString &source, const QString &name,
+                                              const QString &complete)
+{
+    return keepCopy(
+        source, name, QFileInfo(complete).size(),
+        [&complete](const QString &target) {
+            if (QFile::rename(complete, target))
+                return true;
+            qCWarning(lcApp) << "a downloaded file could not be kept";
+            return false;
+        },
+        // Not kept: the file goes back to where it is opened from.
+        [&complete](const QString &target) {
+            if (!QFile::rename(target, complete))
+                QFile::remove(target);
+        });
+}
 
 std::optional<QString> OfflineStore::keepBytes(const QString &source, const QString &name,
                                                const QByteArray &bytes)
 {
-    if (source.isEmpty() || bytes.size() > filesLimit())
-        return std::nullopt;
-    QSqlDatabase db = database();
-    if (!db.isValid())
-        return std::nullopt;
-    const QString account = state().folder;
-    const QString folder = sourceFolder(account, source);
-    QDir(folder).removeRecursively();
-    if (PrivateFiles::ownerOnlyFolder(filesFolder(account)).isEmpty() ||
-        PrivateFiles::ownerOnlyFolder(folder).isEmpty())
-        return std::nullopt;
-    const QString clean = MediaPlatformNative::name(name);
-    const QString target = folder + u'/' + clean;
-    // Written whole or not at all: a full disk leaves no half file behind.
-    QSaveFile file(target);
-    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit()) {
-        qCWarning(lcApp).noquote() << "a downloaded file could not be kept:" << file.errorString();
-        QDir(folder).removeRecursively();
-        return std::nullopt;
-    }
-    QFile::setPermissions(target, kOwnerFile);
-    if (FileSafety::fileRunsCode(target) ||
-        !recordFile(db, source, clean, QDir(account).relativeFilePath(target), bytes.size())) {
-        QDir(folder).removeRecursively();
-        return std::nullopt;
-    }
-    trimFiles(db, account, source);
-    return target;
+    return keepCopy(
+        source, name, bytes.size(),
+        [&bytes](const QString &target) {
+            // Written whole or not at all: a full disk leaves no half file behind.
+            QSaveFile file(target);
+            if (file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size() && file.commit())
+                return true;
+            qCWarning(lcApp).noquote() << "a downloaded file could not be kept:" << file.errorString();
+            return false;
+        },
+        [](const QString &) {});
 }
 
 QList<OfflineStore::KeptFile> OfflineStore::keptFiles()
