@@ -57,6 +57,11 @@ const QList<Shortcuts::Entry> &Shortcuts::entries()
          0},
         {QStringLiteral("zoomReset"), {QStringLiteral("Ctrl+0")}, QStringLiteral("اندازهٔ عادی (۱۰۰٪)"), 0},
         {QStringLiteral("quit"), {QStringLiteral("Ctrl+Q")}, QStringLiteral("خروج از زفامو"), 0},
+        {QString(),
+         {QStringLiteral("Delete")},
+         QStringLiteral(
+             "در فایل‌های دریافت‌شده: پاک کردن فایل انتخاب‌شده"),
+         0},
         {QStringLiteral("send"),
          {QStringLiteral("Ctrl+Return"), QStringLiteral("Ctrl+Enter")},
          QStringLiteral("ارسال پیام؛ Enter سطر تازه می‌آورد"),
