@@ -1338,7 +1338,16 @@ def offline_walk(w, client):
     wait_containing(w, os.path.basename(kept), "the kept file on the downloaded files page")
     w.click_named("بازگشت")
     w.screen("profile after the downloaded files", "تغییر رمز عبور", exact=False)
-    w.key("Escape")
+
+    # Signing out leaves nothing of the account: no database, no kept file.
+    w.reveal("خروج از حساب")
+    w.click_named("خروج از حساب")
+    w.screen("login after signing out of the kept account", "ورود به حساب")
+    offline = os.path.join(client.work, "data", "Zefa", "Zefamo", "offline")
+    left = [os.path.join(root, name) for root, _, names in os.walk(offline) for name in names]
+    if left or os.path.exists(kept):
+        raise WalkFailure("signing out left the account's offline copies: %s"
+                          % [os.path.relpath(p, client.work) for p in left])
     client.check_alive()
 
 
