@@ -350,6 +350,7 @@ private slots:
     void layoutHoldsAtEveryZoom();
     void zoomKeysStepAndAreKeptForTheComputer();
     void settingsPageStepsTheSize();
+    void downloadedFilesGoByKeyboard();
     void keyNamesReadLeftToRight();
 
 private:
@@ -1033,6 +1034,28 @@ void KeyboardTest::zoomKeysStepAndAreKeptForTheComputer()
     QTest::qWait(300);
     const QStringList problems = layoutProblems(window);
     QVERIFY2(problems.isEmpty(), qPrintable(problems.join(u'\n')));
+}
+
+// On the downloaded files page Delete removes the file in focus, and Tab reaches its own button.
+void KeyboardTest::downloadedFilesGoByKeyboard()
+{
+    signIn();
+    load(420, 800);
+    open(QStringLiteral("downloaded files"));
+    QQuickItem *list = find("downloadedFileList");
+    QCOMPARE(list->property("count").toInt(), 2);
+    list->forceActiveFocus(Qt::TabFocusReason);
+    QTRY_VERIFY(window->activeFocusItem() &&
+                window->activeFocusItem()->objectName() == QLatin1String("downloadedFile0"));
+    key(Qt::Key_Delete);
+    QTRY_COMPARE(list->property("count").toInt(), 1);
+    // The row left in focus brings its own button next in the Tab order.
+    QTRY_VERIFY(window->activeFocusItem() &&
+                window->activeFocusItem()->objectName() == QLatin1String("downloadedFile0"));
+    key(Qt::Key_Tab);
+    QTRY_VERIFY(window->activeFocusItem() &&
+                window->activeFocusItem()->objectName() == QLatin1String("removeFile0"));
+    QCOMPARE(OfflineStore::keptFiles().size(), 1);
 }
 
 // The settings page shows the size and steps it by pointer or keyboard, like the keys.
