@@ -5,6 +5,7 @@
 #include "base/MediaPlatformNative.h"
 #include "base/Navigator.h"
 #include "base/PersianNumber.h"
+#include "frame/HeldFile.h"
 #include "frame/ShowToastError.h"
 #include "persian/DateHelper.h"
 #include "server/OfflineStore.h"
@@ -93,7 +94,7 @@ void DownloadedFilesPage::open(int index)
         // The same checks as any file from the portal: a type that could run code is never opened.
         const OpenedCopy opened = MediaPlatformNative::openCopy(*path);
         if (opened.held)
-            throw PlainFailure(QStringLiteral("این فایل باز نمی‌شود."));
+            throw PlainFailure(HeldFile::titleText + u'.');
     } catch (const std::exception &failure) {
         ShowToastError::showError(failure, this);
     }

@@ -68,6 +68,13 @@ Clock &Clock::current()
     return g_clock ? *g_clock : systemClock();
 }
 
+QDateTime Clock::nowUtc()
+{
+    const auto ms =
+        std::chrono::duration_cast<std::chrono::milliseconds>(current().now().time_since_epoch()).count();
+    return QDateTime::fromMSecsSinceEpoch(ms, Qt::UTC);
+}
+
 void Clock::setCurrent(Clock *clock)
 {
     g_clock = clock;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QDateTime>
 #include <QObject>
 #include <chrono>
 #include <functional>
@@ -30,6 +31,8 @@ public:
                               std::function<void()> action) = 0;
 
     static Clock &current();
+    // The current clock's now as a UTC moment, to the millisecond.
+    static QDateTime nowUtc();
     // Installs `clock` for the whole process; nullptr restores the system clock.
     static void setCurrent(Clock *clock);
 };

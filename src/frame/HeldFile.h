@@ -27,7 +27,8 @@ public:
     ~HeldFile() override;
 
     bool active() const { return !m_copy.isEmpty(); }
-    QString title() const { return QStringLiteral("این فایل باز نمی‌شود"); }
+    static inline const QString titleText = QStringLiteral("این فایل باز نمی‌شود");
+    QString title() const { return titleText; }
     // What the dialog says, with the file's real name and type.
     QString message() const;
     QString keepName() const { return QStringLiteral("باز نکن"); }

@@ -4,17 +4,13 @@
 
 #include "base/Failures.h"
 #include "base/Navigator.h"
-#include "server/PortalReach.h"
 
 namespace zefamo {
 
 LoadingPage::LoadingPage(QObject *parent) : QObject(parent)
 {
     // What stands under the offline bar is brought up to date as soon as the portal answers again.
-    connect(&PortalReach::instance(), &PortalReach::returned, this, [this] {
-        if (!m_offline.text().isEmpty())
-            reload();
-    });
+    m_offline.reloadOnReturn(this, [this] { reload(); });
 }
 
 void LoadingPage::start()

@@ -4,18 +4,9 @@
 #include "base/Failures.h"
 #include "persian/DateHelper.h"
 #include "server/OfflineStore.h"
+#include "server/PortalReach.h"
 
 namespace zefamo {
-
-namespace {
-QDateTime now()
-{
-    const auto ms =
-        std::chrono::duration_cast<std::chrono::milliseconds>(Clock::current().now().time_since_epoch())
-            .count();
-    return QDateTime::fromMSecsSinceEpoch(ms, Qt::UTC);
-}
-} // namespace
 
 bool OfflineNotice::showKept(const QString &path, const std::function<void(const Json &)> &present)
 {
@@ -34,7 +25,7 @@ bool OfflineNotice::showKept(const QString &path, const std::function<void(const
 
 void OfflineNotice::fresh()
 {
-    m_shownAt = now();
+    m_shownAt = Clock::nowUtc();
     m_text.clear();
 }
 
@@ -46,6 +37,16 @@ bool OfflineNotice::holdOn(const std::exception &failure)
     }
     m_text = barText(m_shownAt);
     return true;
+}
+
+void OfflineNotice::reloadOnReturn(QObject *owner, std::function<void()> reload)
+{
+    // The notice is a part of its owner: it lives as long as the connection.
+    QObject::connect(&PortalReach::instance(), &PortalReach::returned, owner,
+                     [this, reload = std::move(reload)] {
+                         if (!m_text.isEmpty())
+                             reload();
+                     });
 }
 
 void OfflineNotice::forget()

@@ -3,6 +3,7 @@
 #include "base/JsonText.h"
 
 #include <QDateTime>
+#include <QObject>
 #include <QString>
 #include <exception>
 #include <functional>
@@ -27,6 +28,8 @@ public:
     bool holdOn(const std::exception &failure);
     // Nothing is shown any more (another list is about to load).
     void forget();
+    // Calls `reload` (while `owner` lives) each time the portal answers again while the bar shows.
+    void reloadOnReturn(QObject *owner, std::function<void()> reload);
 
     // The bar's text; empty while what is shown is fresh.
     QString text() const { return m_text; }

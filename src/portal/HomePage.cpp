@@ -7,7 +7,6 @@
 #include "frame/StudentWidgets.h"
 #include "server/ApiClient.h"
 #include "server/OfflineStore.h"
-#include "server/PortalReach.h"
 
 #include <QPointer>
 
@@ -16,10 +15,7 @@ namespace zefamo {
 HomePage::HomePage(QObject *parent) : QObject(parent)
 {
     // What stands under the offline bar is brought up to date as soon as the portal answers again.
-    connect(&PortalReach::instance(), &PortalReach::returned, this, [this] {
-        if (!m_offline.text().isEmpty())
-            reload();
-    });
+    m_offline.reloadOnReturn(this, [this] { reload(); });
 }
 
 void HomePage::start()

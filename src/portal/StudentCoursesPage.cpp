@@ -5,7 +5,6 @@
 #include "frame/ShowToastError.h"
 #include "frame/StudentWidgets.h"
 #include "server/ApiClient.h"
-#include "server/PortalReach.h"
 
 #include <QCoroSignal>
 #include <QPointer>
@@ -76,10 +75,7 @@ void StudentCoursesPage::start()
     m_started = true;
     connect(&ApiClient::courseChanges(), &ChangeCounter::changed, this, [this] { load(); });
     // What stands under the offline bar is brought up to date as soon as the portal answers again.
-    connect(&PortalReach::instance(), &PortalReach::returned, this, [this] {
-        if (!m_offline.text().isEmpty())
-            load();
-    });
+    m_offline.reloadOnReturn(this, [this] { load(); });
     load();
 }
 

@@ -51,8 +51,7 @@ constexpr QFileDevice::Permissions kOwnerFile =
 
 qint64 nowMillis()
 {
-    return std::chrono::duration_cast<std::chrono::milliseconds>(Clock::current().now().time_since_epoch())
-        .count();
+    return Clock::nowUtc().toMSecsSinceEpoch();
 }
 
 QDateTime fromMillis(qint64 ms)
@@ -111,15 +110,22 @@ void closeConnection()
     s.folder.clear();
 }
 
-bool exec(QSqlDatabase &db, const QString &statement)
+// Runs a prepared statement; a failure is logged, and a damaged file noted to be made anew.
+bool run(QSqlQuery &query)
 {
-    QSqlQuery query(db);
-    if (query.exec(statement))
+    if (query.exec())
         return true;
     qCWarning(lcApp).noquote() << "offline database:" << query.lastError().text();
     if (isDamage(query.lastError()))
         state().damaged = true;
     return false;
+}
+
+bool exec(QSqlDatabase &db, const QString &statement)
+{
+    QSqlQuery query(db);
+    query.prepare(statement);
+    return run(query);
 }
 
 // Opens the database of `folder` and makes its tables; false when it is unusable.
@@ -236,16 +242,6 @@ QSqlDatabase database()
     s.open = true;
     s.folder = folder;
     return QSqlDatabase::database(kConnection, false);
-}
-
-bool run(QSqlQuery &query)
-{
-    if (query.exec())
-        return true;
-    qCWarning(lcApp).noquote() << "offline database:" << query.lastError().text();
-    if (isDamage(query.lastError()))
-        state().damaged = true;
-    return false;
 }
 
 const QList<QRegularExpression> &keptPaths()

@@ -345,8 +345,8 @@ QCoro::Task<> Session::clear()
     AppPreferences::clearAccountPreferences(prefs);
     // A draft attachment, or an answer kept while the token was being removed, goes too.
     PrivateFiles::removeAll();
-    OfflineStore::removeAccount(offline);
-    // With them, whatever an earlier sign-out could not remove.
+    // With no account signed in now, that is every account's offline copies, whatever an earlier
+    // sign-out could not remove among them.
     OfflineStore::removeOthers();
     // Until a removal succeeds, the next start tries it again.
     if (!removed) {
