@@ -9,17 +9,23 @@
 #include "app/Startup.h"
 #include "base/AppConfig.h"
 #include "base/Routes.h"
+#include "chat/ChatApi.h"
 #include "chat/ChatConversationPage.h"
+#include "chat/ChatMessages.h"
 #include "server/AppPreferences.h"
+#include "server/OfflineStore.h"
 
 #include <QCommandLineParser>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QGuiApplication>
 #include <QQmlApplicationEngine>
 #include <QQuickItem>
 #include <QQuickWindow>
 #include <QTemporaryDir>
+#include <algorithm>
 #include <unistd.h>
+#include <vector>
 
 namespace {
 double residentMegabytes()
@@ -127,6 +133,31 @@ int main(int argc, char *argv[])
     const double scrolled = residentMegabytes();
 
     const int held = logic->timeline()->messages()->count();
+
+    // What was kept of a conversation this long, read back as a page opened without the network
+    // reads it (the kept answer, then the message list built from it); the median of five.
+    const QString keptPath = QStringLiteral("/api/chat/classes/501/messages");
+    const zefamo::Json keptPage{{"items", messages(1, count)}};
+    zefamo::OfflineStore::keepAnswer(keptPath, keptPage, zefamo::OfflineStore::accountFolder());
+    std::vector<double> reads;
+    std::vector<double> shown;
+    for (int i = 0; i < 5; ++i) {
+        QElapsedTimer timer;
+        timer.start();
+        const auto kept = zefamo::OfflineStore::answer(keptPath);
+        reads.push_back(double(timer.nsecsElapsed()) / 1e6);
+        if (!kept)
+            return 1;
+        zefamo::ChatMessages list;
+        timer.restart();
+        list.mergeNewest(zefamo::ChatApi::itemsOf(kept->value));
+        shown.push_back(double(timer.nsecsElapsed()) / 1e6);
+        if (list.count() != count)
+            return 1;
+    }
+    std::sort(reads.begin(), reads.end());
+    std::sort(shown.begin(), shown.end());
+
     std::printf("%-58s %10s\n", "measure", "value");
     std::printf("%-58s %10.1f\n", "resident memory, idle signed-in shell (MB)", idle);
     std::printf("%-58s %10.1f\n",
@@ -136,5 +167,11 @@ int main(int argc, char *argv[])
     std::printf("%-58s %10d\n", "screens scrolled from the newest to the oldest", steps);
     std::printf("%-58s %10d\n", "most bubbles alive at once while scrolling", most);
     std::printf("%-58s %10d\n", "messages held", held);
+    std::printf("%-58s %10.1f\n",
+                qPrintable(QStringLiteral("offline cache: kept conversation of %1 read (ms)").arg(count)),
+                reads[2]);
+    std::printf("%-58s %10.1f\n",
+                qPrintable(QStringLiteral("offline cache: its %1 messages into the list (ms)").arg(count)),
+                shown[2]);
     return (open - idle) < 40 && most < 100 ? 0 : 1;
 }

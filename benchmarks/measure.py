@@ -7,7 +7,7 @@ figures do not. Run it through scripts/bench, which builds in Release and provid
 session with its keyring and the sound server; the client runs on a virtual X display.
 
 Usage: measure.py BIN_DIR [--runs N] [--idle S] [--download-mb N] [--hour-rate R] [--hour-seconds S]
-                          [--markdown FILE] [--quick]
+                          [--markdown FILE] [--quick] [--installed-bin DIR]
 """
 
 import argparse
@@ -163,8 +163,9 @@ class Bench:
     def baseline(self, a11y=False):
         return Program([os.path.join(self.bin_dir, "zefamo-baseline")], self.env(a11y))
 
-    def client(self, a11y=False, extra=None):
-        return Program([os.path.join(self.bin_dir, "zefamo"), "--api-base-url", "http://127.0.0.1:%d" % self.port],
+    def client(self, a11y=False, extra=None, installed=False):
+        program = os.path.join(self.opts.installed_bin if installed else self.bin_dir, "zefamo")
+        return Program([program, "--api-base-url", "http://127.0.0.1:%d" % self.port],
                        self.env(a11y, extra), cwd=self.work)
 
     def walker(self, program):
@@ -209,8 +210,8 @@ class Bench:
                     program.stop()
         self.baseline_frames, self.baseline_rss = frames_b, rss_b
         self.row("first frame of the window, whatever it shows (client: its start screen)", "s", frames_b, window_c)
-        self.row("first frame, login screen", "s", frames_b, frames_c, goal="ratio", limit=1.3,
-                 note="≤ 1.3 × baseline")
+        self.row("first frame, login screen", "s", frames_b, frames_c, goal="ratio", limit=1.1,
+                 note="≤ 1.1 × baseline")
         self.row("resident memory after %d s idle, login screen" % self.opts.idle, "MB", rss_b, rss_c)
 
     def sign_in(self):
@@ -242,7 +243,45 @@ class Bench:
         self.row("first frame, signed-in dashboard (after its data)", "s", self.baseline_frames, frames,
                  note="baseline: its login form")
         self.row("resident memory after %d s idle, signed-in shell on the dashboard" % self.opts.idle, "MB",
-                 self.baseline_rss, rss, goal="ratio", limit=1.5, note="≤ 1.5 × baseline")
+                 self.baseline_rss, rss, goal="ratio", limit=1.15, note="≤ 1.15 × baseline")
+
+    def installed(self):
+        """The same start-up rows from the files the package installs (extracted into a clean root)."""
+        print("installed package", flush=True)
+        login, kept, rss = [], [], []
+        saved = {}
+        for name in ("config", "data"):
+            saved[name] = os.path.join(self.work, name + "-signed-in")
+            shutil.copytree(os.path.join(self.work, name), saved[name], dirs_exist_ok=True)
+        for _ in range(self.opts.runs):
+            program = self.client(installed=True)
+            try:
+                kept.append(program.first_frame("kept_dashboard"))
+                program.first_frame("dashboard")
+                self.idle()
+                rss.append(program.rss())
+            finally:
+                program.stop()
+        # Signed out: without the session's preferences (and what was kept for it), moved aside.
+        for name in ("config", "data"):
+            shutil.rmtree(os.path.join(self.work, name), ignore_errors=True)
+        try:
+            for _ in range(self.opts.runs):
+                program = self.client(installed=True)
+                try:
+                    login.append(program.first_frame("login"))
+                finally:
+                    program.stop()
+        finally:
+            for name in ("config", "data"):
+                shutil.rmtree(os.path.join(self.work, name), ignore_errors=True)
+                shutil.copytree(saved[name], os.path.join(self.work, name))
+        self.row("installed package: first frame, login screen", "s", self.baseline_frames, login,
+                 goal="ratio", limit=1.1, note="≤ 1.1 × baseline")
+        self.row("installed package: first frame, signed-in dashboard from what was kept", "s",
+                 self.baseline_frames, kept, goal="ratio", limit=1.3, note="≤ 1.3 × baseline")
+        self.row("installed package: resident memory after %d s idle, signed-in shell" % self.opts.idle, "MB",
+                 self.baseline_rss, rss, goal="ratio", limit=1.15, note="≤ 1.15 × baseline")
 
     def tour(self, w):
         """Every screen of the signed-in client, and back to the dashboard."""
@@ -317,8 +356,10 @@ class Bench:
                 toured.append(program.rss())
             finally:
                 program.stop()
-        self.row("resident memory, signed-in shell, accessibility on", "MB", base, shell)
-        self.row("resident memory after visiting every screen and coming back, accessibility on", "MB", base, toured)
+        self.row("resident memory, signed-in shell, accessibility on", "MB", base, shell, goal="ratio", limit=1.15,
+                 note="≤ 1.15 × baseline")
+        self.row("resident memory after visiting every screen and coming back, accessibility on", "MB", base, toured,
+                 goal="ratio", limit=1.25, note="≤ 1.25 × baseline")
 
     def compressed_hour(self):
         """An hour in a class conversation (8 s refresh) inside the shell (25 s poll), the clock
@@ -446,6 +487,38 @@ class Bench:
         self.row("%d MB learning file%s: peak resident memory (idle before it: %.0f MB)" % (mb, how, idle), "MB",
                  [], peaks, goal="value", limit=idle + 64, note="≤ idle + 64 MB = %.0f" % (idle + 64))
 
+    def conversation(self):
+        """The 10,000-message conversation (bench_conversation, offscreen): memory, live bubbles, and
+        the offline cache's read of it."""
+        path = os.path.join(self.bin_dir, "bench_conversation")
+        if self.opts.quick:
+            # Its two ten-second settles are too long for the short pass.
+            self.notes.append("bench_conversation is left out of the short pass")
+            return
+        if not os.path.exists(path):
+            self.notes.append("bench_conversation was not built")
+            return
+        print("a conversation of 10,000 messages", flush=True)
+        env = dict(self.env(False), QT_QPA_PLATFORM="offscreen")
+        out = subprocess.run([path], env=env, capture_output=True, text=True, cwd=self.work)
+        values = {}
+        for line in out.stdout.splitlines():
+            parts = line.rsplit(None, 1)
+            if len(parts) == 2:
+                try:
+                    values[parts[0].strip()] = float(parts[1])
+                except ValueError:
+                    pass
+        if out.returncode not in (0, 1) or not values:
+            raise MeasureFailure("bench_conversation failed:\n%s%s" % (out.stdout[-2000:], out.stderr[-2000:]))
+        goals = {"growth over the idle shell (MB; goal < 40)": ("MB", 40, "< 40 MB"),
+                 "most bubbles alive at once while scrolling": ("", 100, "only the visible ones (< 100)")}
+        for measure, value in values.items():
+            unit, limit, note = goals.get(measure, ("", None, ""))
+            met = "" if limit is None else ("yes" if value < limit else "NO")
+            self.rows.append({"measure": "bench_conversation: " + measure, "unit": unit, "base": None,
+                              "client": value, "ratio": None, "goal": note, "met": met, "runs": 1})
+
     def google_benchmarks(self):
         for program in ("bench_chatmerge", "bench_datehelper"):
             path = os.path.join(self.bin_dir, program)
@@ -462,8 +535,13 @@ class Bench:
                     continue
                 unit = bench.get("time_unit", "ns")
                 name = bench["run_name"]
+                goal, met = "", ""
+                if program == "bench_chatmerge":
+                    # A page merged into a conversation of 10,000 messages: under 5 ms.
+                    ms = bench["real_time"] / {"ns": 1e6, "us": 1e3, "ms": 1.0, "s": 1e-3}[unit]
+                    goal, met = "< 5 ms", ("yes" if ms < 5 else "NO")
                 self.rows.append({"measure": "%s: %s" % (program, name), "unit": unit, "base": None,
-                                  "client": bench["real_time"], "ratio": None, "goal": "", "met": "",
+                                  "client": bench["real_time"], "ratio": None, "goal": goal, "met": met,
                                   "runs": self.opts.runs})
 
     # --- output ----------------------------------------------------------------------------------
@@ -521,6 +599,9 @@ def main():
                         help="one group of rows only")
     parser.add_argument("--shots", default="", help="pictures of the screens where navigation failed")
     parser.add_argument("--command", default="", help="the command shown above the table")
+    parser.add_argument("--installed-bin", default="",
+                        help="where the installed package's zefamo lies (a root it was extracted into): "
+                             "the start-up rows are taken from it too")
     opts = parser.parse_args()
     if opts.quick:
         opts.runs, opts.idle, opts.download_mb, opts.hour_rate = 1, 2, 20, 360
@@ -539,6 +620,8 @@ def main():
         bench.sign_in()
         if not opts.only or opts.only == "start":
             bench.signed_in()
+            if opts.installed_bin:
+                bench.installed()
         else:
             bench.baseline_frames = bench.baseline_rss = []
         if not opts.only or opts.only == "tour":
@@ -552,6 +635,7 @@ def main():
         if not opts.only or opts.only == "hour":
             bench.compressed_hour()
         if not opts.only or opts.only == "google":
+            bench.conversation()
             bench.google_benchmarks()
     except (MeasureFailure, walk.WalkFailure) as failure:
         print("MEASURING FAILED: %s" % failure, flush=True)

@@ -9,6 +9,23 @@
 
 namespace zefamo {
 
+void Bootstrap::begin()
+{
+    if (m_started)
+        return;
+    // The secure store answered while the window loaded: the page to show is built in the first
+    // frame, with nothing in between.
+    if (const auto known = Session::knownAtOnce()) {
+        m_started = true;
+        m_state = *known ? State::SignedIn : State::SignedOut;
+        Q_EMIT stateChanged();
+        return;
+    }
+    // Otherwise on the next turn of the event loop, once the navigator around this page is live (the
+    // check may end a session, which goes through it).
+    QMetaObject::invokeMethod(this, &Bootstrap::start, Qt::QueuedConnection);
+}
+
 void Bootstrap::start()
 {
     if (m_started)

@@ -29,6 +29,9 @@ public:
 
     // Starts the check once; later calls do nothing.
     Q_INVOKABLE void start();
+    // At the page's creation: settles at once what is already known, or starts the check on the next
+    // turn of the event loop.
+    Q_INVOKABLE void begin();
 
 Q_SIGNALS:
     void stateChanged();

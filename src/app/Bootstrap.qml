@@ -13,8 +13,7 @@ Page {
 
     BootstrapLogic {
         id: logic
-        // On the next turn of the event loop, once the navigator around this page is live.
-        Component.onCompleted: Qt.callLater(start)
+        Component.onCompleted: begin()
     }
 
     BusyIndicator {
@@ -29,9 +28,9 @@ Page {
         anchors.fill: parent
         // The page it shows takes the keyboard focus (the login screen's user name field first).
         focus: true
-        sourceComponent: logic.state === BootstrapLogic.SignedIn ? shell
-                         : logic.state === BootstrapLogic.SignedOut ? login : null
+        // By address, so that only the page shown is loaded.
+        source: logic.state === BootstrapLogic.SignedIn ? "qrc:/Zefamo/Portal/StudentShell.qml"
+                : logic.state === BootstrapLogic.SignedOut ? "qrc:/Zefamo/Account/LoginScreen.qml" : ""
+        onLoaded: item.focus = true
     }
-    Component { id: shell; StudentShell { focus: true } }
-    Component { id: login; LoginScreen { focus: true } }
 }

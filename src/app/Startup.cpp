@@ -13,6 +13,14 @@ namespace zefamo {
 
 void setUpApplication(QGuiApplication &app)
 {
+    // Small pictures (the logo, an icon) share one texture. Qt makes it 2048×1024 by default: 8 MB
+    // of memory where the processor draws (no graphics card), for pictures that fill a fraction of
+    // it. 512×512 (1 MB) holds every small picture the client shows; a picture over 256 pixels takes
+    // a texture of its own, as before.
+    if (!qEnvironmentVariableIsSet("QSG_ATLAS_WIDTH") && !qEnvironmentVariableIsSet("QSG_ATLAS_HEIGHT")) {
+        qputenv("QSG_ATLAS_WIDTH", "512");
+        qputenv("QSG_ATLAS_HEIGHT", "512");
+    }
     const char *fonts[] = {":/assets/fonts/Vazirmatn-Regular.ttf", ":/assets/fonts/Vazirmatn-Medium.ttf",
                            ":/assets/fonts/Vazirmatn-SemiBold.ttf", ":/assets/fonts/Vazirmatn-Bold.ttf",
                            ":/assets/fonts/material-icons.woff"};

@@ -43,26 +43,23 @@ Item {
     }
 
     Component { id: bootstrapRoute; Bootstrap {} }
-    Component { id: loginRoute; LoginScreen {} }
-    Component { id: shellRoute; StudentShell {} }
-    Component { id: classesRoute; ClassesPage {} }
-    Component { id: classDetailRoute; ClassDetailPage {} }
-    Component { id: courseDetailRoute; CourseDetailPage {} }
-    Component { id: notificationsRoute; StudentNotificationsPage {} }
-    Component { id: attendanceRoute; StudentAttendancePage {} }
-    Component { id: sessionsRoute; ClassSessionsPage {} }
-    Component { id: chatsRoute; ChatsPage {} }
-    Component { id: directChatsRoute; DirectChatsPage {} }
-    Component { id: chatRoomRoute; ChatRoom {} }
-    Component { id: directChatRoute; DirectChatPage {} }
-    Component { id: recoveryRoute; PasswordRecoveryPage {} }
-    Component { id: changePasswordRoute; ChangePasswordPage {} }
-    Component { id: settingsRoute; SettingsPage {} }
-    Component { id: downloadedFilesRoute; DownloadedFilesPage {} }
-    Component {
-        id: profileRoute
-        ProfilePage { distributionRows: Component { DistributionRows {} } }
-    }
+    readonly property url loginRoute: "qrc:/Zefamo/Account/LoginScreen.qml"
+    readonly property url shellRoute: "qrc:/Zefamo/Portal/StudentShell.qml"
+    readonly property url classesRoute: "qrc:/Zefamo/Portal/ClassesPage.qml"
+    readonly property url classDetailRoute: "qrc:/Zefamo/Portal/ClassDetailPage.qml"
+    readonly property url courseDetailRoute: "qrc:/Zefamo/Portal/CourseDetailPage.qml"
+    readonly property url notificationsRoute: "qrc:/Zefamo/Portal/StudentNotificationsPage.qml"
+    readonly property url attendanceRoute: "qrc:/Zefamo/Portal/StudentAttendancePage.qml"
+    readonly property url sessionsRoute: "qrc:/Zefamo/Portal/ClassSessionsPage.qml"
+    readonly property url chatsRoute: "qrc:/Zefamo/Chat/ChatsPage.qml"
+    readonly property url directChatsRoute: "qrc:/Zefamo/Chat/DirectChatsPage.qml"
+    readonly property url chatRoomRoute: "qrc:/Zefamo/Chat/ChatRoom.qml"
+    readonly property url directChatRoute: "qrc:/Zefamo/Chat/DirectChatPage.qml"
+    readonly property url recoveryRoute: "qrc:/Zefamo/Account/PasswordRecoveryPage.qml"
+    readonly property url changePasswordRoute: "qrc:/Zefamo/Account/ChangePasswordPage.qml"
+    readonly property url settingsRoute: "qrc:/Zefamo/Account/SettingsPage.qml"
+    readonly property url downloadedFilesRoute: "qrc:/Zefamo/Account/DownloadedFilesPage.qml"
+    readonly property url profileRoute: "qrc:/Zefamo/App/ProfileRoute.qml"
 
     // The update gate stands between the right-to-left root and the width-limiting frame.
     AppUpdateGate {

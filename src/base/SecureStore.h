@@ -1,8 +1,14 @@
 #pragma once
 
 #include <QCoroTask>
+#include <QObject>
 #include <QString>
+#include <functional>
 #include <optional>
+
+namespace QKeychain {
+class Job;
+}
 
 namespace zefamo {
 
@@ -20,6 +26,18 @@ public:
     virtual QCoro::Task<> write(QString key, QString value) = 0;
     // Removing an absent entry is not a failure.
     virtual QCoro::Task<> remove(QString key) = 0;
+    // Hands the answers that have already come to their requests, at once, on the calling thread:
+    // for a store that works on a thread of its own. A store whose answers come through the event
+    // loop has nothing to hand here.
+    virtual void deliverAnswered() {}
+};
+
+// How a request to the keychain library ended.
+struct StoreAnswer
+{
+    int error = 0;
+    QString errorString;
+    QString text;
 };
 
 // QtKeychain: Credential Manager on Windows, Secret Service on Linux, Keychain on macOS.
@@ -27,12 +45,20 @@ class KeychainStore : public SecureStore
 {
 public:
     explicit KeychainStore(QString service);
+    ~KeychainStore() override;
     QCoro::Task<std::optional<QString>> read(QString key) override;
     QCoro::Task<> write(QString key, QString value) override;
     QCoro::Task<> remove(QString key) override;
+    void deliverAnswered() override;
 
 private:
+    using JobMaker = std::function<QKeychain::Job *(QObject *parent)>;
+    // Runs the request `make` builds on the store's own thread; the answer comes back on this one.
+    QCoro::Task<StoreAnswer> run(const JobMaker &make);
+
     QString m_service;
+    // Where answers land on the thread that made the store.
+    QObject m_hub;
 };
 
 } // namespace zefamo

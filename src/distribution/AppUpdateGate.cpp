@@ -151,7 +151,6 @@ QVariantMap AppUpdateGate::texts() const
 {
     return {{QStringLiteral("recheck"), QStringLiteral("بررسی دوباره")},
             {QStringLiteral("later"), QStringLiteral("بعداً دانلود می‌کنم")},
-            {QStringLiteral("starting"), QStringLiteral("در حال بررسی نسخهٔ برنامه")},
             {QStringLiteral("icon"), QStringLiteral("به‌روزرسانی")}};
 }
 

@@ -30,7 +30,8 @@ class AppUpdateGate : public QObject
     Q_PROPERTY(bool opening READ opening NOTIFY changed)
     Q_PROPERTY(bool required READ required NOTIFY changed)
     Q_PROPERTY(bool visible READ visible NOTIFY changed)
-    // The application underneath is covered (start-up, or the card).
+    // The application underneath is covered by the card. The start-up check runs behind the first
+    // screen and covers nothing: a required update known from the last answer covers it at once.
     Q_PROPERTY(bool blocking READ blocking NOTIFY changed)
     Q_PROPERTY(QString error READ error NOTIFY changed)
     Q_PROPERTY(QString title READ title NOTIFY changed)
@@ -64,7 +65,7 @@ public:
     bool hasUpdate() const;
     bool required() const;
     bool visible() const;
-    bool blocking() const { return m_initializing || visible(); }
+    bool blocking() const { return visible(); }
 
     QString title() const;
     QString versionLine() const;

@@ -8,7 +8,7 @@ import Zefamo.Distribution
 
 // Stands around the whole application. While it blocks, the application underneath stays in place
 // but takes no pointer, no keyboard focus and is hidden from screen readers (a still picture of it
-// stays under the barrier); the barrier shows a progress circle at start-up, else the update card.
+// stays under the barrier); the barrier holds the update card.
 Item {
     id: gate
     objectName: "updateGate"
@@ -64,20 +64,10 @@ Item {
             onWheel: (wheel) => { wheel.accepted = true }
         }
 
-        BusyIndicator {
-            objectName: "updateStarting"
-            anchors.centerIn: parent
-            visible: logic.initializing && !logic.visible
-            running: visible
-            Material.accent: Theme.textOnPrimary
-            Accessible.name: logic.texts.starting
-        }
-
         Flickable {
             id: cardScroller
             anchors.fill: parent
             anchors.margins: 16
-            visible: !logic.initializing || logic.visible
             contentWidth: width
             contentHeight: Math.max(height, card.height)
             boundsBehavior: Flickable.StopAtBounds

@@ -14,6 +14,7 @@
 #include <QElapsedTimer>
 #include <QNetworkReply>
 #include <QTimer>
+#include <cmath>
 
 namespace zefamo {
 
@@ -149,8 +150,11 @@ QCoro::Task<> LearningFileTile::download()
                     return;
                 }
                 const qint64 total = reply->header(QNetworkRequest::ContentLengthHeader).toLongLong();
+                // In steps the bar can show (a whole percent, the first as soon as anything came): a
+                // step not yet reached draws nothing.
                 const qreal progress =
-                    total > 0 ? qMin(qreal(1), qreal(sink->copy.size()) / qreal(total)) : -1;
+                    total > 0 ? std::ceil(qMin(qreal(1), qreal(sink->copy.size()) / qreal(total)) * 100) / 100
+                              : -1;
                 if (progress != m_progress && (!sink->shown.isValid() || sink->shown.elapsed() >= 250)) {
                     sink->shown.start();
                     m_progress = progress;

@@ -79,14 +79,17 @@ AbstractButton {
         Item {
             Layout.preferredWidth: 40
             Layout.preferredHeight: 40
-            BusyIndicator {
+            // Nothing moves while a file comes in (where the processor draws, every frame is taken
+            // from the download): a still sign until the size is known, then a bar redrawn only when
+            // the share it shows changes.
+            Icon {
                 objectName: "fileProgress"
                 anchors.centerIn: parent
-                width: 24
-                height: 24
-                padding: 0
                 visible: logic.busy && logic.progress < 0
-                running: visible
+                name: "hourglass_empty"
+                size: Theme.iconBar
+                color: Theme.primary
+                Accessible.name: StudentWidgets.loadingName
             }
             ProgressBar {
                 anchors.centerIn: parent

@@ -132,29 +132,53 @@ Page {
             Layout.fillHeight: true
             spacing: 0
 
-            // All four pages stay built; only the current one is shown and takes input.
+            // A page is built the first time its tab is shown (it then loads its data) and stays
+            // built; only the current one is shown and takes input.
             StackLayout {
                 id: pages
                 objectName: "shellPages"
                 Layout.fillWidth: true
                 Layout.fillHeight: true
                 currentIndex: logic.currentIndex
+                function buildCurrent() {
+                    const tab = [homeTab, myCoursesTab, catalogueTab, historyTab][currentIndex]
+                    if (tab)
+                        tab.active = true
+                }
+                onCurrentIndexChanged: buildCurrent()
+                Component.onCompleted: buildCurrent()
 
-                HomePage {
-                    objectName: "homeTab"
-                    onSeeAllClasses: logic.openClasses()
-                    onSeeAllCourses: logic.seeAllCourses()
+                Loader {
+                    id: homeTab
+                    active: false
+                    sourceComponent: HomePage {
+                        objectName: "homeTab"
+                        onSeeAllClasses: logic.openClasses()
+                        onSeeAllCourses: logic.seeAllCourses()
+                    }
                 }
-                StudentCoursesPage {
-                    objectName: "myCoursesTab"
-                    myCourses: true
+                Loader {
+                    id: myCoursesTab
+                    active: false
+                    sourceComponent: StudentCoursesPage {
+                        objectName: "myCoursesTab"
+                        myCourses: true
+                    }
                 }
-                StudentCoursesPage {
-                    objectName: "catalogueTab"
-                    myCourses: false
+                Loader {
+                    id: catalogueTab
+                    active: false
+                    sourceComponent: StudentCoursesPage {
+                        objectName: "catalogueTab"
+                        myCourses: false
+                    }
                 }
-                StudentHistoryPage {
-                    objectName: "historyTab"
+                Loader {
+                    id: historyTab
+                    active: false
+                    sourceComponent: StudentHistoryPage {
+                        objectName: "historyTab"
+                    }
                 }
             }
 

@@ -162,7 +162,10 @@ bool openAt(const QString &folder)
     // The write-ahead log is cut back after each checkpoint rather than keeping its largest size.
     if (!exec(db, QStringLiteral("PRAGMA journal_mode=WAL")) ||
         !exec(db, QStringLiteral("PRAGMA synchronous=NORMAL")) ||
-        !exec(db, QStringLiteral("PRAGMA journal_size_limit=1048576")))
+        !exec(db, QStringLiteral("PRAGMA journal_size_limit=1048576")) ||
+        // Reads are a few small rows at a time: a quarter of a megabyte of pages cached, not SQLite's
+        // default two.
+        !exec(db, QStringLiteral("PRAGMA cache_size=-256")))
         return false;
     if (state().pageLimit > 0 && !exec(db, QStringLiteral("PRAGMA max_page_count=%1").arg(state().pageLimit)))
         return false;

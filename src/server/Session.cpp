@@ -5,6 +5,7 @@
 #include "base/AppConfig.h"
 #include "base/Clock.h"
 #include "base/Failures.h"
+#include "base/Gate.h"
 #include "base/IsoDateTime.h"
 #include "base/Logging.h"
 #include "base/PrivateFiles.h"
@@ -85,12 +86,12 @@ void syncOrFail(QSettings &settings)
 // finish on its own; its answer is dropped.
 class StoreRace : public QObject
 {
-    Q_OBJECT
 public:
     bool done = false;
     std::exception_ptr failure;
-Q_SIGNALS:
-    void settled();
+    // Opened by the answer at once, so that an answer already in settles the whole chain of waits
+    // above it in one go (see knownAtOnce); by the time limit on the next turn.
+    Gate settled;
 };
 
 template <typename T> QCoro::Task<T> withinStoreLimit(QCoro::Task<T> task, const char *what)
@@ -106,16 +107,19 @@ template <typename T> QCoro::Task<T> withinStoreLimit(QCoro::Task<T> task, const
             r->failure = std::current_exception();
         }
         r->done = true;
-        Q_EMIT r->settled();
+        r->settled.open();
     }(std::move(task), race, value);
     if (!race->done) {
         // The store answers in real time: a clock run faster for measuring gives it as long as ever.
         auto interval = Session::storeLimit;
         if (const auto *scaled = dynamic_cast<const ScaledClock *>(&Clock::current()))
             interval = std::chrono::milliseconds(qint64(double(interval.count()) * scaled->rate()));
-        QPointer<ClockTimer> limit =
-            Clock::current().start(interval, false, race.get(), [r = race.get()] { Q_EMIT r->settled(); });
-        co_await qCoro(race.get(), &StoreRace::settled);
+        QPointer<ClockTimer> limit = Clock::current().start(interval, false, race.get(), [r = race.get()] {
+            // Not from inside the timer's own call: the waiter deletes the timer.
+            QMetaObject::invokeMethod(
+                r, [r] { r->settled.open(); }, Qt::QueuedConnection);
+        });
+        co_await race->settled;
         delete limit.data();
     }
     if (!race->done) {
@@ -260,6 +264,21 @@ QCoro::Task<std::optional<QString>> Session::token()
         co_return std::nullopt;
     }
     co_return stored;
+}
+
+std::optional<bool> Session::knownAtOnce()
+{
+    if (AppPreferences::store().value(pendingRemovalKey).toBool())
+        return std::nullopt;
+    secureStore().deliverAnswered();
+    if (!g_early || !g_early->done || g_early->failure)
+        return std::nullopt;
+    const std::optional<QString> &stored = g_early->value;
+    if (!stored || stored->isEmpty() || AppPreferences::store().value(originKey).toString() != origin())
+        return false;
+    if (!signInFresh())
+        return std::nullopt;
+    return true;
 }
 
 QCoro::Task<bool> Session::ensureValid()

@@ -43,6 +43,12 @@ public:
     // to take; a save or a clear in between drops it.
     static void readTokenAhead();
     static QCoro::Task<bool> ensureValid();
+    // What the start screen may show in its first frame, without waiting: true when the secure store
+    // has already answered with this portal's token and its sign-in is fresh, false when it has
+    // answered that there is none here. Nothing while the answer is still to come, when the store
+    // failed, and when the check has work to do (an outdated session to end, a token left by an
+    // incomplete sign-out): ensureValid() then decides. Nothing is changed or consumed.
+    static std::optional<bool> knownAtOnce();
     // What ensureValid found: a usable session; none here (no token, or another portal's), with
     // nothing ended; or an outdated one, which it has ended.
     enum class Check

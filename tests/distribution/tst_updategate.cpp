@@ -330,6 +330,35 @@ private slots:
         QVERIFY(gate.blocking());
     }
 
+    // The start-up check runs behind the first screen: while it waits for the portal, the screen
+    // is shown and takes input; only an answer that names an update covers it.
+    void theStartUpCheckCoversNothing()
+    {
+        TestEnv env;
+        // A portal that takes the request and never answers it.
+        QTcpServer silent;
+        QVERIFY(silent.listen(QHostAddress::LocalHost));
+        AppConfig::setApiBaseUrl(QStringLiteral("http://127.0.0.1:%1").arg(silent.serverPort()));
+        Metadata metadata;
+        metadata.info = installed(40);
+        AppMetadata::setCurrent(&metadata);
+        QQmlApplicationEngine engine;
+        QQuickWindow *window = shown(engine);
+        QVERIFY(window);
+        auto *gate = window->findChild<AppUpdateGate *>(QStringLiteral("updateGateLogic"));
+        QVERIFY(gate);
+        QTRY_VERIFY(gate->checking());
+        QVERIFY(silent.waitForNewConnection(5000));
+        QVERIFY(gate->initializing());
+        QVERIFY(!gate->blocking());
+        auto *content = window->findChild<QQuickItem *>(QStringLiteral("gatedContent"));
+        auto *barrier = window->findChild<QQuickItem *>(QStringLiteral("updateBarrier"));
+        QVERIFY(content && barrier);
+        QVERIFY(content->isVisible());
+        QVERIFY(content->isEnabled());
+        QVERIFY(!barrier->isVisible());
+    }
+
     void brokenCacheIsRemoved()
     {
         TestEnv env;

@@ -3,6 +3,8 @@
 #include "base/SecureStore.h"
 #include "server/Session.h"
 
+#include <QElapsedTimer>
+#include <QThread>
 #include <QUuid>
 #include <QtTest>
 
@@ -41,6 +43,28 @@ private slots:
         runTask(Session::clear());
         QCOMPARE(runTask(Session::token()), std::optional<QString>());
         QVERIFY(!runTask(Session::ensureValid()));
+    }
+
+    // The system's store answers on its own thread: a token read ahead is in hand while this thread
+    // is busy and never returns to its event loop (as while the window loads), so the first screen
+    // can be chosen before it is drawn.
+    void readAheadAnswersWhileThisThreadIsBusy()
+    {
+        TestEnv env;
+        Session::setSecureStore(nullptr); // the real keychain
+        runTask(Session::save(QStringLiteral("busy-token"),
+                              Json::parse(R"({"studentId":1,"instituteBranchId":2})")));
+        Session::readTokenAhead();
+        std::optional<bool> known;
+        QElapsedTimer waited;
+        waited.start();
+        while (!known && waited.elapsed() < 10'000) {
+            QThread::msleep(20);
+            known = Session::knownAtOnce();
+        }
+        QCOMPARE(known, std::optional<bool>(true));
+        QCOMPARE(runTask(Session::token()), std::optional<QString>(QStringLiteral("busy-token")));
+        runTask(Session::clear());
     }
 };
 

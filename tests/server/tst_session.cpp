@@ -40,6 +40,9 @@ private slots:
     void startWithASilentStoreReachesTheLogin();
     void storeFailurePassesThrough();
     void tokenReadAheadServesTheFirstReaderOnce();
+    void firstScreenKnownAtOnce_data();
+    void firstScreenKnownAtOnce();
+    void bootstrapShowsWhatIsKnownInItsFirstFrame();
     void chatBaseUrlDropsTrailingSlashes();
     void chatTokenOnlyForValidSession();
 };
@@ -414,6 +417,73 @@ void SessionTest::tokenReadAheadServesTheFirstReaderOnce()
     } catch (const PlainFailure &f) {
         QCOMPARE(f.message, SecureStore::unavailableMessage);
     }
+}
+
+void SessionTest::firstScreenKnownAtOnce_data()
+{
+    QTest::addColumn<QString>("stored");
+    QTest::addColumn<int>("ageHours");
+    QTest::addColumn<bool>("otherPortal");
+    QTest::addColumn<bool>("removalPending");
+    QTest::addColumn<bool>("storeFails");
+    // -1: not known yet (the check decides), 0: the login, 1: the shell.
+    QTest::addColumn<int>("known");
+    QTest::newRow("fresh session") << "tok" << 1 << false << false << false << 1;
+    QTest::newRow("none stored") << "" << 1 << false << false << false << 0;
+    QTest::newRow("another portal's session") << "tok" << 1 << true << false << false << 0;
+    QTest::newRow("outdated: the check ends it") << "tok" << 73 << false << false << false << -1;
+    QTest::newRow("a removal left by a sign-out") << "tok" << 1 << false << true << false << -1;
+    QTest::newRow("the store failed") << "tok" << 1 << false << false << true << -1;
+}
+
+void SessionTest::firstScreenKnownAtOnce()
+{
+    QFETCH(QString, stored);
+    QFETCH(int, ageHours);
+    QFETCH(bool, otherPortal);
+    QFETCH(bool, removalPending);
+    QFETCH(bool, storeFails);
+    QFETCH(int, known);
+    TestEnv env;
+    if (!stored.isEmpty())
+        env.signIn(stored, std::chrono::hours(ageHours));
+    if (otherPortal)
+        env.prefs().setValue(Session::originKey, QStringLiteral("https://other.example"));
+    if (removalPending)
+        env.prefs().setValue(Session::pendingRemovalKey, true);
+    env.store.failReads = storeFails;
+    Session::readTokenAhead();
+    // The store answers on a later turn: nothing is known before it has.
+    QCOMPARE(Session::knownAtOnce(), std::optional<bool>());
+    QTest::qWait(20);
+    const std::optional<bool> expected = known < 0 ? std::nullopt : std::optional<bool>(known == 1);
+    QCOMPARE(Session::knownAtOnce(), expected);
+    // Looking consumes nothing: the check that follows takes the same early read.
+    if (known >= 0) {
+        QCOMPARE(runTask(Session::ensureValid()), known == 1);
+        QCOMPARE(env.store.reads, 1);
+    }
+}
+
+void SessionTest::bootstrapShowsWhatIsKnownInItsFirstFrame()
+{
+    TestEnv env;
+    env.signIn();
+    Session::readTokenAhead();
+    QTest::qWait(20);
+    {
+        // Answered while the window loaded: the shell is chosen before the page is first drawn.
+        Bootstrap bootstrap;
+        bootstrap.begin();
+        QCOMPARE(bootstrap.state(), Bootstrap::State::SignedIn);
+    }
+    // Not answered yet: the page waits, and the check settles it on a later turn.
+    Session::readTokenAhead();
+    Bootstrap waiting;
+    waiting.begin();
+    QCOMPARE(waiting.state(), Bootstrap::State::Checking);
+    QTRY_COMPARE(waiting.state(), Bootstrap::State::SignedIn);
+    QCOMPARE(env.store.reads, 2);
 }
 
 void SessionTest::chatBaseUrlDropsTrailingSlashes()
