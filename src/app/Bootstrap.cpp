@@ -2,6 +2,7 @@
 
 #include "base/Failures.h"
 #include "base/Logging.h"
+#include "base/Navigator.h"
 #include "frame/ShowToastError.h"
 #include "server/Session.h"
 
@@ -17,8 +18,29 @@ void Bootstrap::begin()
     // frame, with nothing in between.
     if (const auto known = Session::knownAtOnce()) {
         m_started = true;
-        m_state = *known ? State::SignedIn : State::SignedOut;
-        Q_EMIT stateChanged();
+        const State state = *known ? State::SignedIn : State::SignedOut;
+        const auto settle = [self = QPointer<Bootstrap>(this), state] {
+            if (!self || self->m_state != State::Checking)
+                return;
+            self->m_state = state;
+            Q_EMIT self->stateChanged();
+        };
+        Navigator &navigator = StudentApp::studentNavigatorKey();
+        if (navigator.isLive()) {
+            settle();
+            return;
+        }
+        // This page is made inside the navigator's own creation: its page is built the moment the
+        // navigator is live (what it can open is known then, which the shell's menu asks), still
+        // within the window's creation. Without a navigator, on the next turn.
+        auto once = std::make_shared<QMetaObject::Connection>();
+        *once = connect(&navigator, &Navigator::liveChanged, this, [&navigator, settle, once] {
+            if (!navigator.isLive())
+                return;
+            QObject::disconnect(*once);
+            settle();
+        });
+        QMetaObject::invokeMethod(this, settle, Qt::QueuedConnection);
         return;
     }
     // Otherwise on the next turn of the event loop, once the navigator around this page is live (the

@@ -153,8 +153,8 @@ Page {
                     active: false
                     sourceComponent: HomePage {
                         objectName: "homeTab"
-                        onSeeAllClasses: logic.openClasses()
-                        onSeeAllCourses: logic.seeAllCourses()
+                        onSeeAllClasses: shell.logic.openClasses()
+                        onSeeAllCourses: shell.logic.seeAllCourses()
                     }
                 }
                 Loader {

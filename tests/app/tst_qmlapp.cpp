@@ -42,6 +42,7 @@ private slots:
 
     void noSessionShowsLoginRightToLeft();
     void validSessionShowsShellWithoutLogin();
+    void sessionKnownBeforeTheWindowIsBuiltInto();
     void staleSessionLeavesOnlyTheLoginRoute();
     void signingInThroughTheWindow();
     void expiryLeavesOnlyALoginScreen();
@@ -105,6 +106,35 @@ void QmlAppTest::validSessionShowsShellWithoutLogin()
     QTRY_VERIFY(find(*engine, "studentShell"));
     QVERIFY(!find(*engine, "loginScreen"));
     QVERIFY(find(*engine, "shellAppBar"));
+}
+
+// The secure store answered while the window was being made: the shell is part of the window as
+// made (its first frame), and it is whole: its menu can open every page, as the navigator was live
+// before it was built.
+void QmlAppTest::sessionKnownBeforeTheWindowIsBuiltInto()
+{
+    TestEnv env;
+    env.signIn();
+    // A navigator as at the start of the process: not live, knowing no route.
+    StudentApp::studentNavigatorKey().detach();
+    StudentApp::studentNavigatorKey().setKnownRoutes({});
+    Session::readTokenAhead();
+    QTest::qWait(20);
+    auto engine = load();
+    QQuickItem *shell = find(*engine, "studentShell");
+    QVERIFY(shell);
+    QVERIFY(!find(*engine, "bootstrapProgress") || !find(*engine, "bootstrapProgress")->isVisible());
+    // Every row of the menu can be chosen.
+    QQuickWindow *w = window(*engine);
+    w->show();
+    QVERIFY(QTest::qWaitForWindowExposed(w));
+    QVERIFY(QMetaObject::invokeMethod(find(*engine, "shellAppBar"), "menu"));
+    QTRY_VERIFY(find(*engine, "menuRow0"));
+    int rows = 0;
+    for (QQuickItem *row = find(*engine, "menuRow0"); row;
+         row = find(*engine, qPrintable(QStringLiteral("menuRow%1").arg(++rows))))
+        QVERIFY2(row->isEnabled(), qPrintable(row->objectName()));
+    QVERIFY(rows > 3);
 }
 
 void QmlAppTest::staleSessionLeavesOnlyTheLoginRoute()

@@ -56,6 +56,7 @@ private slots:
     void everyPageLoadsWithoutQmlProblems();
     void narrowingKeepsTheTab();
     void tabsKeepTheirPages();
+    void dashboardSeeAllLinksReachTheShell();
     void courseDetailShowsProgressUntilItHasABody();
 
 private:
@@ -184,6 +185,22 @@ void QmlShellTest::tabsKeepTheirPages()
     QCOMPARE(home->property("logic").value<QObject *>()->property("state").toInt(), 2 /* Ready */);
     QTest::qWait(50);
     QCOMPARE(portal.requests(dashboard), requestsBefore);
+}
+
+// The dashboard is built inside its tab's loader: its "see all" links still reach the shell.
+void QmlShellTest::dashboardSeeAllLinksReachTheShell()
+{
+    QObject *shell = logicOf("studentShell");
+    QTRY_VERIFY(find("homeTab"));
+    QVERIFY(QMetaObject::invokeMethod(find("homeTab"), "seeAllCourses"));
+    QCOMPARE(shell->property("currentIndex").toInt(), 2);
+    QTRY_VERIFY(find("catalogueTab"));
+    shell->setProperty("currentIndex", 0);
+    QTRY_VERIFY(find("homeTab"));
+    QVERIFY(QMetaObject::invokeMethod(find("homeTab"), "seeAllClasses"));
+    QTRY_COMPARE(StudentApp::studentNavigatorKey().routes().constLast(), QStringLiteral("ClassesPage"));
+    StudentApp::studentNavigatorKey().pop();
+    QTRY_COMPARE(StudentApp::studentNavigatorKey().routes().size(), 1);
 }
 
 void QmlShellTest::courseDetailShowsProgressUntilItHasABody()

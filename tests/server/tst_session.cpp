@@ -3,6 +3,7 @@
 #include "app/Bootstrap.h"
 #include "base/AppConfig.h"
 #include "base/Failures.h"
+#include "base/Navigator.h"
 #include "base/SecureStore.h"
 #include "frame/ToastHost.h"
 #include "server/ApiClient.h"
@@ -471,11 +472,34 @@ void SessionTest::bootstrapShowsWhatIsKnownInItsFirstFrame()
     env.signIn();
     Session::readTokenAhead();
     QTest::qWait(20);
+    Navigator &navigator = StudentApp::studentNavigatorKey();
+    navigator.detach();
     {
-        // Answered while the window loaded: the shell is chosen before the page is first drawn.
+        // Answered while the window loaded: the shell is chosen the moment the navigator around the
+        // page is live, before the page is first drawn.
+        Bootstrap bootstrap;
+        bootstrap.begin();
+        QCOMPARE(bootstrap.state(), Bootstrap::State::Checking);
+        navigator.attach(QStringLiteral("Bootstrap"));
+        QCOMPARE(bootstrap.state(), Bootstrap::State::SignedIn);
+    }
+    {
+        // The navigator already live: at once.
+        Session::readTokenAhead();
+        QTest::qWait(20);
         Bootstrap bootstrap;
         bootstrap.begin();
         QCOMPARE(bootstrap.state(), Bootstrap::State::SignedIn);
+    }
+    navigator.detach();
+    {
+        // No navigator at all: on the next turn.
+        Session::readTokenAhead();
+        QTest::qWait(20);
+        Bootstrap bootstrap;
+        bootstrap.begin();
+        QCOMPARE(bootstrap.state(), Bootstrap::State::Checking);
+        QTRY_COMPARE(bootstrap.state(), Bootstrap::State::SignedIn);
     }
     // Not answered yet: the page waits, and the check settles it on a later turn.
     Session::readTokenAhead();
@@ -483,7 +507,7 @@ void SessionTest::bootstrapShowsWhatIsKnownInItsFirstFrame()
     waiting.begin();
     QCOMPARE(waiting.state(), Bootstrap::State::Checking);
     QTRY_COMPARE(waiting.state(), Bootstrap::State::SignedIn);
-    QCOMPARE(env.store.reads, 2);
+    QCOMPARE(env.store.reads, 4);
 }
 
 void SessionTest::chatBaseUrlDropsTrailingSlashes()
