@@ -141,20 +141,23 @@ Page {
                 Layout.fillHeight: true
                 currentIndex: logic.currentIndex
                 function buildCurrent() {
-                    const tab = [homeTab, myCoursesTab, catalogueTab, historyTab][currentIndex]
+                    const tab = [homeTab, myCoursesTab, catalogueTab, historyTab][pages.currentIndex]
                     if (tab)
                         tab.active = true
                 }
-                onCurrentIndexChanged: buildCurrent()
-                Component.onCompleted: buildCurrent()
+                onCurrentIndexChanged: pages.buildCurrent()
+                Component.onCompleted: pages.buildCurrent()
 
                 Loader {
                     id: homeTab
                     active: false
                     sourceComponent: HomePage {
                         objectName: "homeTab"
-                        onSeeAllClasses: shell.logic.openClasses()
-                        onSeeAllCourses: shell.logic.seeAllCourses()
+                    }
+                    Connections {
+                        target: homeTab.item
+                        function onSeeAllClasses() { logic.openClasses() }
+                        function onSeeAllCourses() { logic.seeAllCourses() }
                     }
                 }
                 Loader {
