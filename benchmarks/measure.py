@@ -249,10 +249,6 @@ class Bench:
         """The same start-up rows from the files the package installs (extracted into a clean root)."""
         print("installed package", flush=True)
         login, kept, rss = [], [], []
-        saved = {}
-        for name in ("config", "data"):
-            saved[name] = os.path.join(self.work, name + "-signed-in")
-            shutil.copytree(os.path.join(self.work, name), saved[name], dirs_exist_ok=True)
         for _ in range(self.opts.runs):
             program = self.client(installed=True)
             try:
@@ -263,8 +259,12 @@ class Bench:
             finally:
                 program.stop()
         # Signed out: without the session's preferences (and what was kept for it), moved aside.
+        aside = {}
         for name in ("config", "data"):
-            shutil.rmtree(os.path.join(self.work, name), ignore_errors=True)
+            path = os.path.join(self.work, name)
+            aside[path] = path + "-signed-in"
+            if os.path.exists(path):
+                os.rename(path, aside[path])
         try:
             for _ in range(self.opts.runs):
                 program = self.client(installed=True)
@@ -273,9 +273,10 @@ class Bench:
                 finally:
                     program.stop()
         finally:
-            for name in ("config", "data"):
-                shutil.rmtree(os.path.join(self.work, name), ignore_errors=True)
-                shutil.copytree(saved[name], os.path.join(self.work, name))
+            for path, moved in aside.items():
+                shutil.rmtree(path, ignore_errors=True)
+                if os.path.exists(moved):
+                    os.rename(moved, path)
         self.row("installed package: first frame, login screen", "s", self.baseline_frames, login,
                  goal="ratio", limit=1.1, note="≤ 1.1 × baseline")
         self.row("installed package: first frame, signed-in dashboard from what was kept", "s",
@@ -514,7 +515,8 @@ class Bench:
         goals = {"growth over the idle shell (MB; goal < 40)": ("MB", 40, "< 40 MB"),
                  "most bubbles alive at once while scrolling": ("", 100, "only the visible ones (< 100)")}
         for measure, value in values.items():
-            unit, limit, note = goals.get(measure, ("", None, ""))
+            named = re.search(r"\((MB|ms)[;)]", measure)
+            unit, limit, note = goals.get(measure, (named.group(1) if named else "", None, ""))
             met = "" if limit is None else ("yes" if value < limit else "NO")
             self.rows.append({"measure": "bench_conversation: " + measure, "unit": unit, "base": None,
                               "client": value, "ratio": None, "goal": note, "met": met, "runs": 1})
@@ -605,6 +607,8 @@ def main():
     opts = parser.parse_args()
     if opts.quick:
         opts.runs, opts.idle, opts.download_mb, opts.hour_rate = 1, 2, 20, 360
+    if opts.installed_bin:
+        opts.installed_bin = os.path.abspath(opts.installed_bin)
     for tool in ("Xvfb", "xdotool", "curl"):
         if not shutil.which(tool):
             print("missing tool: " + tool)
