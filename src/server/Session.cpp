@@ -168,6 +168,12 @@ bool signInFresh()
     return at && nowMicros() - *at < Session::validity.count();
 }
 
+// Whether the stored session names this portal as its issuer.
+bool issuedHere()
+{
+    return AppPreferences::store().value(Session::originKey).toString() == Session::origin();
+}
+
 bool storedForOtherOrigin()
 {
     const QVariant stored = AppPreferences::store().value(Session::originKey);
@@ -259,7 +265,7 @@ QCoro::Task<std::optional<QString>> Session::token()
     }
     // A token goes only to the portal that issued it: a session stored for another origin (or
     // stored before sessions named their origin) is not this portal's.
-    if (stored && AppPreferences::store().value(originKey).toString() != origin()) {
+    if (stored && !issuedHere()) {
         qCInfo(lcSession) << "the stored session belongs to another portal; it is not used here";
         co_return std::nullopt;
     }
@@ -274,7 +280,7 @@ std::optional<bool> Session::knownAtOnce()
     if (!g_early || !g_early->done || g_early->failure)
         return std::nullopt;
     const std::optional<QString> &stored = g_early->value;
-    if (!stored || stored->isEmpty() || AppPreferences::store().value(originKey).toString() != origin())
+    if (!stored || stored->isEmpty() || !issuedHere())
         return false;
     if (!signInFresh())
         return std::nullopt;
