@@ -49,7 +49,8 @@ Rectangle {
                 anchors.fill: parent
                 objectName: "appBarLogo"
                 source: bar.logoSource
-                sourceSize: Qt.size(60, 60)
+                // Decoded at the size it is drawn, in device pixels.
+                sourceSize: Qt.size(Math.ceil(30 * Screen.devicePixelRatio), Math.ceil(30 * Screen.devicePixelRatio))
                 fillMode: Image.PreserveAspectFit
                 smooth: true
             }
