@@ -18,17 +18,17 @@ Item {
         color: Theme.wideBackdrop
     }
 
-    // Soft shadow under the card (colour 0x155132B8, 8 down, blur about 32).
-    Repeater {
-        model: frame.wide ? 6 : 0
-        Rectangle {
-            x: card.x - index * 4
-            y: card.y + 8 - index * 3
-            width: card.width + index * 8
-            height: card.height + index * 6
-            radius: Theme.radiusXl + index * 4
-            color: Theme.tint(Theme.primaryDeep, 0.035 - index * 0.005)
-        }
+    // Soft shadow under the card (colour 0x155132B8, 8 down, blur about 32): one picture drawn as
+    // a nine-patch (tools/frame-pictures.py), where six layers the size of the window cost every
+    // frame on a computer that draws in software.
+    BorderImage {
+        visible: frame.wide
+        x: card.x - 20
+        y: card.y - 7
+        width: card.width + 40
+        height: card.height + 30
+        source: "qrc:/assets/images/frame_shadow.png"
+        border { left: 80; top: 80; right: 80; bottom: 80 }
     }
 
     // The white card under the application.
@@ -53,27 +53,24 @@ Item {
     }
 
     // Rounds the card's corners: each corner is covered outside its arc, in the backdrop colour, and
-    // nothing else, so the shadow around the card stays visible.
-    Repeater {
-        model: frame.wide ? 4 : 0
-        Canvas {
-            readonly property real cornerRadius: 18
-            width: cornerRadius
-            height: cornerRadius
-            // Top left, top right, bottom right, bottom left: the top-left shape turned.
-            rotation: index * 90
-            x: index === 0 || index === 3 ? card.x : card.x + card.width - width
-            y: index < 2 ? card.y : card.y + card.height - height
-            onPaint: {
-                const ctx = getContext("2d")
-                ctx.reset()
-                ctx.fillStyle = Theme.wideBackdrop
-                ctx.beginPath()
-                ctx.moveTo(0, 0)
-                ctx.lineTo(cornerRadius, 0)
-                ctx.arc(cornerRadius, cornerRadius, cornerRadius, -Math.PI / 2, Math.PI, true)
-                ctx.closePath()
-                ctx.fill()
+    // nothing else, so the shadow around the card stays visible. One small picture, mirrored.
+    Item {
+        x: card.x
+        y: card.y
+        width: card.width
+        height: card.height
+        Repeater {
+            model: frame.wide ? 4 : 0
+            Image {
+                // Top left, top right, bottom right, bottom left.
+                required property int index
+                width: 18
+                height: 18
+                source: "qrc:/assets/images/frame_corner.png"
+                mirror: index === 1 || index === 2
+                mirrorVertically: index >= 2
+                x: index === 0 || index === 3 ? 0 : parent.width - width
+                y: index < 2 ? 0 : parent.height - height
             }
         }
     }

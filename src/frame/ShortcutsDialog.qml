@@ -38,7 +38,8 @@ Dialog {
         activeFocusOnTab: true
         keyNavigationEnabled: true
         boundsBehavior: Flickable.StopAtBounds
-        model: Shortcuts.table
+        // Its rows are built when the list is shown, not with the window.
+        model: dialog.visible ? Shortcuts.table : null
         Accessible.role: Accessible.List
         Accessible.name: dialog.title
         ScrollBar.vertical: ScrollBar {}

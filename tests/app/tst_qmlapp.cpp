@@ -7,6 +7,7 @@
 #include "app/Startup.h"
 #include "base/Navigator.h"
 #include "base/Routes.h"
+#include "base/Shortcuts.h"
 #include "frame/ToastHost.h"
 #include "server/Session.h"
 
@@ -47,6 +48,7 @@ private slots:
     void signingInThroughTheWindow();
     void expiryLeavesOnlyALoginScreen();
     void everyRouteHasAPage();
+    void whatIsNotShownIsNotBuiltAtStart();
 
 private:
     std::unique_ptr<QQmlApplicationEngine> load();
@@ -211,6 +213,33 @@ int main(int argc, char **argv)
     QGuiApplication app(argc, argv);
     QmlAppTest test;
     return QTest::qExec(&test, argc, argv);
+}
+
+// The window at start builds what it shows: the list of keys has no rows and the update card does
+// not exist until they are shown.
+void QmlAppTest::whatIsNotShownIsNotBuiltAtStart()
+{
+    TestEnv env;
+    auto engine = load();
+    QTRY_VERIFY(find(*engine, "loginScreen"));
+    QQuickWindow *shownWindow = window(*engine);
+    QVERIFY(QTest::qWaitForWindowExposed(shownWindow));
+
+    auto *dialog = shownWindow->findChild<QObject *>(QStringLiteral("shortcutsDialog"));
+    QVERIFY(dialog);
+    auto *table = dialog->property("contentItem").value<QQuickItem *>();
+    QVERIFY(table);
+    QCOMPARE(table->property("count").toInt(), 0);
+    QVERIFY(!findQuickItem(shownWindow->contentItem(), QStringLiteral("updateCard")));
+    QVERIFY(!findQuickItem(shownWindow->contentItem(), QStringLiteral("updateDownload")));
+
+    // Shown, the list has every key; closed, it keeps nothing built.
+    QTest::keyClick(shownWindow, Qt::Key_F1);
+    QTRY_VERIFY(dialog->property("opened").toBool());
+    QCOMPARE(table->property("count").toInt(), int(Shortcuts::entries().size()));
+    QTest::keyClick(shownWindow, Qt::Key_Escape);
+    QTRY_VERIFY(!dialog->property("visible").toBool());
+    QCOMPARE(table->property("count").toInt(), 0);
 }
 
 #include "tst_qmlapp.moc"
