@@ -185,13 +185,29 @@ Page {
                 }
             }
 
-            ZefaTabBar {
+            // The bottom tabs of a narrow window, built while the window is narrow.
+            Loader {
                 id: tabBar
-                visible: !shell.wide
                 Layout.fillWidth: true
-                currentIndex: logic.currentIndex
-                tabs: logic.barTabs
-                onSelect: (index) => logic.select(index)
+                active: !shell.wide
+                visible: active
+                sourceComponent: ZefaTabBar {}
+            }
+            Binding {
+                target: tabBar.item
+                when: tabBar.item
+                property: "currentIndex"
+                value: logic.currentIndex
+            }
+            Binding {
+                target: tabBar.item
+                when: tabBar.item
+                property: "tabs"
+                value: logic.barTabs
+            }
+            Connections {
+                target: tabBar.item
+                function onSelect(index) { logic.select(index) }
             }
         }
     }
@@ -235,7 +251,8 @@ Page {
             LayoutMirroring.enabled: true
             LayoutMirroring.childrenInherit: true
             Repeater {
-                model: logic.menuRows
+                // The rows are built while the sheet is shown.
+                model: menu.visible ? logic.menuRows : null
                 ItemDelegate {
                     objectName: "menuRow" + index
                     width: menu.width

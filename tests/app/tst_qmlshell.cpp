@@ -119,9 +119,12 @@ void QmlShellTest::everyPageLoadsWithoutQmlProblems()
     StudentApp::studentNavigatorKey().pop();
     QTRY_VERIFY(!find("classesPage"));
 
-    // The menu sheet opens over the shell.
+    // The menu sheet opens over the shell; its rows are built only then.
     QQuickItem *bar = find("shellAppBar");
     QVERIFY(bar);
+    auto *sheet = window->findChild<QObject *>(QStringLiteral("menuSheet"));
+    QVERIFY(sheet);
+    QVERIFY(!findQuickItem(sheet->property("contentItem").value<QQuickItem *>(), QStringLiteral("menuRow0")));
     QMetaObject::invokeMethod(bar, "menu");
     QTRY_VERIFY(find("menuRow0"));
     // The notifications row opens its page; the sheet closes first.
@@ -153,7 +156,8 @@ void QmlShellTest::narrowingKeepsTheTab()
     window->resize(1000, 760);
     window->show();
     QTRY_VERIFY(find("sideRail"));
-    QVERIFY(!find("zefaTabBar"));
+    // A wide window has no tab bar, not even a hidden one.
+    QVERIFY(!findQuickItem(window->contentItem(), QStringLiteral("zefaTabBar")));
     logicOf("studentShell")->setProperty("currentIndex", 3);
     QTRY_VERIFY(find("historyTab"));
     window->resize(800, 760);
