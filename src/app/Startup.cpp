@@ -23,7 +23,7 @@ void setUpApplication(QGuiApplication &app)
     }
     const char *fonts[] = {":/assets/fonts/Vazirmatn-Regular.ttf", ":/assets/fonts/Vazirmatn-Medium.ttf",
                            ":/assets/fonts/Vazirmatn-SemiBold.ttf", ":/assets/fonts/Vazirmatn-Bold.ttf",
-                           ":/assets/fonts/material-icons.woff"};
+                           ":/assets/fonts/material-icons.ttf"};
     for (const char *font : fonts) {
         if (QFontDatabase::addApplicationFont(QString::fromLatin1(font)) < 0)
             qCWarning(lcApp) << "font could not be loaded:" << font;
