@@ -63,14 +63,14 @@ Page {
                     border.width: 1
                     border.color: Theme.logoBorder
                     // The picture's own corners are cut to the box's radius. It is decoded at the
-                    // size it is drawn, in device pixels: drawn one to one it needs no mipmaps,
-                    // which software rendering builds slowly, on the first frame.
+                    // size it is drawn, in device pixels at the chosen zoom: drawn one to one it
+                    // needs no mipmaps, which software rendering builds slowly, on the first frame.
                     Image {
                         anchors.fill: parent
                         anchors.margins: 1
                         source: "qrc:/assets/images/zefa_logo.png"
-                        sourceSize: Qt.size(Math.ceil(124 * Screen.devicePixelRatio),
-                                            Math.ceil(124 * Screen.devicePixelRatio))
+                        sourceSize: Qt.size(Math.ceil(124 * Screen.devicePixelRatio * Zoom.factor),
+                                            Math.ceil(124 * Screen.devicePixelRatio * Zoom.factor))
                         fillMode: Image.PreserveAspectFit
                         smooth: true
                         Accessible.role: Accessible.Graphic

@@ -49,8 +49,9 @@ Rectangle {
                 anchors.fill: parent
                 objectName: "appBarLogo"
                 source: bar.logoSource
-                // Decoded at the size it is drawn, in device pixels.
-                sourceSize: Qt.size(Math.ceil(30 * Screen.devicePixelRatio), Math.ceil(30 * Screen.devicePixelRatio))
+                // Decoded at the size it is drawn, in device pixels at the chosen zoom.
+                sourceSize: Qt.size(Math.ceil(30 * Screen.devicePixelRatio * Zoom.factor),
+                                    Math.ceil(30 * Screen.devicePixelRatio * Zoom.factor))
                 fillMode: Image.PreserveAspectFit
                 smooth: true
             }

@@ -724,8 +724,14 @@ void KeyboardTest::escapeAndAltLeftGoBack()
     open(QStringLiteral("attendance"));
     key(Qt::Key_Left, Qt::AltModifier);
     QTRY_VERIFY(!find("attendancePage"));
-    // Escape on the shell itself goes nowhere; with the menu open it closes the menu only.
+    // Escape on the shell itself goes nowhere; with the menu open it closes the menu only. The menu
+    // opens with its first row in focus, and Down goes to the next.
     open(QStringLiteral("menu"));
+    QTRY_VERIFY(window->activeFocusItem() &&
+                window->activeFocusItem()->objectName() == QLatin1String("menuRow0"));
+    key(Qt::Key_Down);
+    QTRY_VERIFY(window->activeFocusItem() &&
+                window->activeFocusItem()->objectName() == QLatin1String("menuRow1"));
     key(Qt::Key_Escape);
     QTRY_VERIFY(!find("menuRow0"));
     QCOMPARE(StudentApp::studentNavigatorKey().routes().size(), 1);

@@ -166,8 +166,11 @@ void QmlShellTest::narrowingKeepsTheTab()
     QCOMPARE(logicOf("studentShell")->property("currentIndex").toInt(), 3);
     QVERIFY(find("historyTab"));
     QVERIFY(!find("homeTab"));
-    // The tab bar's cell for tab 3 is the selected one.
+    // The tab bar's cell for tab 3 is the selected one, and a cell chosen there is the shell's tab.
     QVERIFY(find("tab3")->property("selected").toBool());
+    QVERIFY(QMetaObject::invokeMethod(find("zefaTabBar"), "select", Q_ARG(int, 1)));
+    QTRY_COMPARE(logicOf("studentShell")->property("currentIndex").toInt(), 1);
+    QTRY_VERIFY(find("tab1")->property("selected").toBool());
 }
 
 void QmlShellTest::tabsKeepTheirPages()

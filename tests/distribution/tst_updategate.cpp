@@ -470,6 +470,9 @@ private slots:
         QVERIFY(QTest::qWaitForWindowActive(window));
         QTRY_VERIFY(findQuickItem(window->contentItem(), QStringLiteral("updateRecheck"), true));
         QTRY_VERIFY(findQuickItem(window->contentItem(), QStringLiteral("loginScreen")));
+        // The card comes with its download button in focus.
+        QTRY_VERIFY(window->activeFocusItem() &&
+                    window->activeFocusItem()->objectName() == QLatin1String("updateDownload"));
 
         // A pointer press on the barrier reaches nothing below: not the user name field under it,
         // not the sign-in button (which would send a request), not the recovery link. Each is
