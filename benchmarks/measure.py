@@ -352,15 +352,24 @@ class Bench:
                 program.first_frame("dashboard")
                 self.idle()
                 shell.append(program.rss())
+                self.keep_smaps(program, "shell")
                 self.tour(self.walker(program))
                 self.idle()
                 toured.append(program.rss())
+                self.keep_smaps(program, "toured")
             finally:
                 program.stop()
         self.row("resident memory, signed-in shell, accessibility on", "MB", base, shell, goal="ratio", limit=1.15,
                  note="≤ 1.15 × baseline")
         self.row("resident memory after visiting every screen and coming back, accessibility on", "MB", base, toured,
                  goal="ratio", limit=1.25, note="≤ 1.25 × baseline")
+
+    def keep_smaps(self, program, name):
+        """With --smaps DIR, the process's memory map at this moment, for the breakdown."""
+        if not self.opts.smaps:
+            return
+        os.makedirs(self.opts.smaps, exist_ok=True)
+        shutil.copyfile("/proc/%d/smaps" % program.app.pid, os.path.join(self.opts.smaps, name + ".smaps"))
 
     def compressed_hour(self):
         """An hour in a class conversation (8 s refresh) inside the shell (25 s poll), the clock
@@ -599,6 +608,7 @@ def main():
                              "the hour at 360×")
     parser.add_argument("--only", choices=["start", "tour", "download", "hour", "google"], default="",
                         help="one group of rows only")
+    parser.add_argument("--smaps", default="", help="keep the client's /proc/PID/smaps before and after the tour here")
     parser.add_argument("--shots", default="", help="pictures of the screens where navigation failed")
     parser.add_argument("--command", default="", help="the command shown above the table")
     parser.add_argument("--installed-bin", default="",

@@ -1,4 +1,5 @@
 #include "app/Companion.h"
+#include "app/LeftPages.h"
 #include "app/QmlPlugins.h"
 #include "app/Startup.h"
 #include "app/Taskbar.h"
@@ -7,6 +8,7 @@
 #include "base/AppConfig.h"
 #include "base/Clock.h"
 #include "base/FrameMarks.h"
+#include "base/Navigator.h"
 #include "base/Presence.h"
 #include "base/PrivateFiles.h"
 #include "base/SingleInstance.h"
@@ -90,21 +92,24 @@ int main(int argc, char *argv[])
     QObject::connect(
         &engine, &QQmlApplicationEngine::objectCreationFailed, &app, [] { QCoreApplication::exit(1); },
         Qt::QueuedConnection);
-    QObject::connect(&engine, &QQmlApplicationEngine::objectCreated, &app, [&instance](QObject *object) {
-        auto *window = qobject_cast<QQuickWindow *>(object);
-        if (!window)
-            return;
-        // The size, place and state it was left in, on a screen that is still there.
-        (new zefamo::WindowMemory(window, zefamo::AppPreferences::store()))->restore();
-        // New messages and notifications are announced while this window is not in front.
-        zefamo::Companion::instance().setWindow(window);
-        zefamo::Companion::instance().setTray(new zefamo::Tray(window));
-        QObject::connect(&instance, &zefamo::SingleInstance::raiseRequested, window,
-                         [] { zefamo::Companion::instance().showWindow(); });
-        zefamo::FrameMarks::watch(qobject_cast<QQuickWindow *>(object));
-        // Minimised or hidden, the student is away: recordings stop, read marks wait.
-        zefamo::Presence::instance().watch(qobject_cast<QQuickWindow *>(object));
-    });
+    QObject::connect(&engine, &QQmlApplicationEngine::objectCreated, &app,
+                     [&instance, &engine](QObject *object) {
+                         auto *window = qobject_cast<QQuickWindow *>(object);
+                         if (!window)
+                             return;
+                         // The size, place and state it was left in, on a screen that is still there.
+                         (new zefamo::WindowMemory(window, zefamo::AppPreferences::store()))->restore();
+                         // New messages and notifications are announced while this window is not in front.
+                         zefamo::Companion::instance().setWindow(window);
+                         zefamo::Companion::instance().setTray(new zefamo::Tray(window));
+                         QObject::connect(&instance, &zefamo::SingleInstance::raiseRequested, window,
+                                          [] { zefamo::Companion::instance().showWindow(); });
+                         zefamo::FrameMarks::watch(qobject_cast<QQuickWindow *>(object));
+                         // Minimised or hidden, the student is away: recordings stop, read marks wait.
+                         zefamo::Presence::instance().watch(qobject_cast<QQuickWindow *>(object));
+                         // What closed pages held is given back once the student settles on a screen.
+                         new zefamo::LeftPages(window, &engine, &zefamo::StudentApp::studentNavigatorKey());
+                     });
     engine.load(zefamo::mainQmlUrl());
     const int status = app.exec();
     zefamo::Clock::setCurrent(nullptr);

@@ -1,0 +1,47 @@
+#pragma once
+
+#include "base/Clock.h"
+
+#include <QObject>
+#include <QPointer>
+#include <chrono>
+
+class QQmlEngine;
+class QQuickWindow;
+
+namespace zefamo {
+
+class Navigator;
+
+// What the pages a student has left still hold is given back once the student has stayed on a
+// screen for a while: the compiled pages no screen uses, the JavaScript objects no one reaches,
+// the window's drawing caches (pipelines and glyphs the pages that were left needed; the screen
+// shown builds its own again in its next frame) and the heap the allocator keeps free.
+class LeftPages : public QObject
+{
+    Q_OBJECT
+public:
+    static constexpr std::chrono::milliseconds settleTime{4000};
+
+    LeftPages(QQuickWindow *window, QQmlEngine *engine, Navigator *navigator);
+
+    // A page was closed: the release follows when no screen has changed for `settleTime`.
+    void pageLeft();
+    // Gives back now (what the timer does).
+    void release();
+
+    int releases() const { return m_releases; }
+    bool isPending() const { return m_timer; }
+
+Q_SIGNALS:
+    void released();
+
+private:
+    QPointer<QQuickWindow> m_window;
+    QPointer<QQmlEngine> m_engine;
+    QPointer<ClockTimer> m_timer;
+    qsizetype m_depth = 0;
+    int m_releases = 0;
+};
+
+} // namespace zefamo

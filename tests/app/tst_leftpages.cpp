@@ -1,0 +1,131 @@
+#include "FakeClock.h"
+#include "app/LeftPages.h"
+#include "base/Navigator.h"
+
+#include <QJSEngine>
+#include <QQmlComponent>
+#include <QQmlEngine>
+#include <QQuickItem>
+#include <QQuickWindow>
+#include <QtTest>
+
+using namespace zefamo;
+using namespace std::chrono_literals;
+
+// What closed pages held is given back once the student has stayed on a screen for a while.
+class LeftPagesTest : public QObject
+{
+    Q_OBJECT
+
+private:
+    struct Fixture
+    {
+        FakeClock clock;
+        Navigator navigator;
+        QQmlEngine engine;
+        QQuickWindow window;
+        std::unique_ptr<LeftPages> left;
+        Fixture()
+        {
+            Clock::setCurrent(&clock);
+            navigator.attach(QStringLiteral("home"));
+            left = std::make_unique<LeftPages>(&window, &engine, &navigator);
+            left->setParent(nullptr);
+        }
+        ~Fixture()
+        {
+            left.reset();
+            Clock::setCurrent(nullptr);
+        }
+        void wait(std::chrono::milliseconds by)
+        {
+            clock.advance(by);
+            clock.deliver();
+        }
+    };
+
+private slots:
+    // Steps: "push" opens a page, "pop" closes one, a number moves the clock that many ms on.
+    void releasesOnceSettledAfterAPageIsLeft_data()
+    {
+        QTest::addColumn<QStringList>("steps");
+        QTest::addColumn<int>("releases");
+        const QString settle = QString::number(LeftPages::settleTime.count());
+        const QString almost = QString::number(LeftPages::settleTime.count() - 1);
+        QTest::newRow("a page closed, not yet settled") << QStringList{"push", "pop", almost} << 0;
+        QTest::newRow("a page closed, then settled") << QStringList{"push", "pop", settle} << 1;
+        QTest::newRow("pages opened only") << QStringList{"push", "push", "60000"} << 0;
+        QTest::newRow("a new page while settling waits again")
+            << QStringList{"push", "pop", almost, "push", almost} << 0;
+        QTest::newRow("the new page, settled") << QStringList{"push", "pop", almost, "push", settle} << 1;
+        QTest::newRow("several pages closed: one release")
+            << QStringList{"push", "push", "pop", "100", "pop", settle, "60000"} << 1;
+        QTest::newRow("closed again later: released again")
+            << QStringList{"push", "pop", settle, "push", "pop", settle} << 2;
+    }
+    void releasesOnceSettledAfterAPageIsLeft()
+    {
+        QFETCH(QStringList, steps);
+        QFETCH(int, releases);
+        Fixture f;
+        for (const QString &step : steps) {
+            if (step == QLatin1String("push"))
+                f.navigator.push(QStringLiteral("page"));
+            else if (step == QLatin1String("pop"))
+                f.navigator.pop();
+            else
+                f.wait(std::chrono::milliseconds(step.toInt()));
+        }
+        QCOMPARE(f.left->releases(), releases);
+    }
+
+    // Objects of a closed page that only JavaScript held are gone after the release.
+    void unreachableScriptObjectsGo()
+    {
+        Fixture f;
+        QPointer<QObject> orphan;
+        {
+            auto *object = new QObject;
+            orphan = object;
+            QJSValue held = f.engine.newQObject(object);
+            QCOMPARE(QJSEngine::objectOwnership(object), QJSEngine::JavaScriptOwnership);
+        }
+        f.navigator.push(QStringLiteral("page"));
+        f.navigator.pop();
+        f.wait(LeftPages::settleTime);
+        QCOMPARE(f.left->releases(), 1);
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QVERIFY(orphan.isNull());
+    }
+
+    // The screen shown is drawn as before once the drawing caches are released.
+    void theScreenShownIsDrawnAfterwards()
+    {
+        Fixture f;
+        QQmlComponent component(&f.engine);
+        component.setData(
+            "import QtQuick\n"
+            "Rectangle { width: 120; height: 60; color: \"#ffffff\"\n"
+            "  Rectangle { x: 10; y: 10; width: 40; height: 40; radius: 8; color: \"#2a6fdb\" }\n"
+            "  Text { x: 60; y: 15; text: \"کلاس\"; font.pixelSize: 20 } }",
+            QUrl());
+        std::unique_ptr<QObject> root(component.create());
+        QVERIFY2(root, qPrintable(component.errorString()));
+        auto *item = qobject_cast<QQuickItem *>(root.get());
+        item->setParentItem(f.window.contentItem());
+        f.window.resize(120, 60);
+        f.window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&f.window));
+        const QImage before = f.window.grabWindow();
+        QVERIFY(!before.isNull());
+        f.left->release();
+        item->update();
+        const QImage after = f.window.grabWindow();
+        QCOMPARE(after, before);
+        // The blue square and the text are there, not a blank window.
+        QCOMPARE(QColor(after.pixel(30, 30)), QColor("#2a6fdb"));
+    }
+};
+
+QTEST_MAIN(LeftPagesTest)
+#include "tst_leftpages.moc"
