@@ -92,24 +92,28 @@ int main(int argc, char *argv[])
     QObject::connect(
         &engine, &QQmlApplicationEngine::objectCreationFailed, &app, [] { QCoreApplication::exit(1); },
         Qt::QueuedConnection);
-    QObject::connect(&engine, &QQmlApplicationEngine::objectCreated, &app,
-                     [&instance, &engine](QObject *object) {
-                         auto *window = qobject_cast<QQuickWindow *>(object);
-                         if (!window)
-                             return;
-                         // The size, place and state it was left in, on a screen that is still there.
-                         (new zefamo::WindowMemory(window, zefamo::AppPreferences::store()))->restore();
-                         // New messages and notifications are announced while this window is not in front.
-                         zefamo::Companion::instance().setWindow(window);
-                         zefamo::Companion::instance().setTray(new zefamo::Tray(window));
-                         QObject::connect(&instance, &zefamo::SingleInstance::raiseRequested, window,
-                                          [] { zefamo::Companion::instance().showWindow(); });
-                         zefamo::FrameMarks::watch(qobject_cast<QQuickWindow *>(object));
-                         // Minimised or hidden, the student is away: recordings stop, read marks wait.
-                         zefamo::Presence::instance().watch(qobject_cast<QQuickWindow *>(object));
-                         // What closed pages held is given back once the student settles on a screen.
-                         new zefamo::LeftPages(window, &engine, &zefamo::StudentApp::studentNavigatorKey());
-                     });
+    QObject::connect(
+        &engine, &QQmlApplicationEngine::objectCreated, &app, [&instance, &engine](QObject *object) {
+            auto *window = qobject_cast<QQuickWindow *>(object);
+            if (!window)
+                return;
+            // The size, place and state it was left in, on a screen that is still there.
+            (new zefamo::WindowMemory(window, zefamo::AppPreferences::store()))->restore();
+            // New messages and notifications are announced while this window is not in front.
+            zefamo::Companion::instance().setWindow(window);
+            zefamo::Companion::instance().setTray(new zefamo::Tray(window));
+            QObject::connect(&instance, &zefamo::SingleInstance::raiseRequested, window,
+                             [] { zefamo::Companion::instance().showWindow(); });
+            zefamo::FrameMarks::watch(qobject_cast<QQuickWindow *>(object));
+            // Minimised or hidden, the student is away: recordings stop, read marks wait.
+            zefamo::Presence::instance().watch(qobject_cast<QQuickWindow *>(object));
+            // What closed pages held is given back once the student settles on a screen.
+            auto *leftPages =
+                new zefamo::LeftPages(window, &engine, &zefamo::StudentApp::studentNavigatorKey());
+            // The start's own working memory (the pages it read, the answers it parsed) goes the same
+            // way once the first screen has settled.
+            leftPages->pageLeft();
+        });
     engine.load(zefamo::mainQmlUrl());
     const int status = app.exec();
     zefamo::Clock::setCurrent(nullptr);
