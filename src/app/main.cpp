@@ -1,6 +1,6 @@
 #include "app/Companion.h"
-#include "app/LeftPages.h"
 #include "app/QmlPlugins.h"
+#include "app/SettledRelease.h"
 #include "app/Startup.h"
 #include "app/Taskbar.h"
 #include "app/Tray.h"
@@ -107,12 +107,10 @@ int main(int argc, char *argv[])
             zefamo::FrameMarks::watch(qobject_cast<QQuickWindow *>(object));
             // Minimised or hidden, the student is away: recordings stop, read marks wait.
             zefamo::Presence::instance().watch(qobject_cast<QQuickWindow *>(object));
-            // What closed pages held is given back once the student settles on a screen.
-            auto *leftPages =
-                new zefamo::LeftPages(window, &engine, &zefamo::StudentApp::studentNavigatorKey());
-            // The start's own working memory (the pages it read, the answers it parsed) goes the same
-            // way once the first screen has settled.
-            leftPages->pageLeft();
+            // What closed or replaced screens held is given back once the student settles on one,
+            // and the start's own working memory once the first screen has settled.
+            (new zefamo::SettledRelease(window, &engine, &zefamo::StudentApp::studentNavigatorKey()))
+                ->screenChanged();
         });
     engine.load(zefamo::mainQmlUrl());
     const int status = app.exec();

@@ -21,8 +21,11 @@ class Dock : public QObject
 public:
     Dock() : m_bus(QDBusConnection::connectToBus(QDBusConnection::SessionBus, QStringLiteral("dock")))
     {
-        m_bus.connect(QString(), QString(), QStringLiteral("com.canonical.Unity.LauncherEntry"),
-                      QStringLiteral("Update"), this, SLOT(update(QDBusMessage)));
+        // Only what this process says: other clients on the same bus (tests running beside this
+        // one) announce their own totals.
+        m_bus.connect(QDBusConnection::sessionBus().baseService(), QString(),
+                      QStringLiteral("com.canonical.Unity.LauncherEntry"), QStringLiteral("Update"), this,
+                      SLOT(update(QDBusMessage)));
     }
     ~Dock() override { QDBusConnection::disconnectFromBus(QStringLiteral("dock")); }
     QList<QVariantList> heard;

@@ -1,10 +1,10 @@
-#include "LeftPages.h"
+#include "SettledRelease.h"
 
-#include "base/Clock.h"
 #include "base/Navigator.h"
 
 #include <QQmlEngine>
 #include <QQuickWindow>
+#include <cstdlib>
 
 #if defined(__GLIBC__)
 #include <malloc.h>
@@ -23,7 +23,7 @@ void giveBackFreeHeap()
 
 } // namespace
 
-LeftPages::LeftPages(QQuickWindow *window, QQmlEngine *engine, Navigator *navigator)
+SettledRelease::SettledRelease(QQuickWindow *window, QQmlEngine *engine, Navigator *navigator)
     : QObject(window), m_window(window), m_engine(engine)
 {
     if (!navigator)
@@ -31,21 +31,21 @@ LeftPages::LeftPages(QQuickWindow *window, QQmlEngine *engine, Navigator *naviga
     m_depth = navigator->routes().size();
     connect(navigator, &Navigator::routesChanged, this, [this, navigator] {
         const qsizetype depth = navigator->routes().size();
-        if (depth < m_depth)
-            pageLeft();
-        else if (m_timer)
-            pageLeft(); // a new screen: the screen is not settled yet
+        // A page closed, or every page replaced (signing in or out); a page opened while a release
+        // waits means the student has not settled yet. With no page at all the window is closing.
+        if (depth > 0 && (depth <= m_depth || m_timer))
+            screenChanged();
         m_depth = depth;
     });
 }
 
-void LeftPages::pageLeft()
+void SettledRelease::screenChanged()
 {
     delete m_timer;
     m_timer = Clock::current().start(settleTime, false, this, [this] { release(); });
 }
 
-void LeftPages::release()
+void SettledRelease::release()
 {
     // Called from the timer's own action too: the timer goes once it has returned.
     if (m_timer) {
@@ -59,7 +59,9 @@ void LeftPages::release()
         m_engine->collectGarbage();
         m_engine->trimComponentCache();
     }
-    if (m_window)
+    // Only a shown window is asked: a hidden one (in the tray, minimised) is not being drawn, and
+    // asking would only wait on its drawing thread.
+    if (m_window && m_window->isExposed())
         m_window->releaseResources();
     // Freed memory inside the allocator's arenas goes back to the system too.
     giveBackFreeHeap();

@@ -1,5 +1,5 @@
 #include "FakeClock.h"
-#include "app/LeftPages.h"
+#include "app/SettledRelease.h"
 #include "base/Navigator.h"
 
 #include <QJSEngine>
@@ -13,7 +13,7 @@ using namespace zefamo;
 using namespace std::chrono_literals;
 
 // What closed pages held is given back once the student has stayed on a screen for a while.
-class LeftPagesTest : public QObject
+class SettledReleaseTest : public QObject
 {
     Q_OBJECT
 
@@ -24,12 +24,12 @@ private:
         Navigator navigator;
         QQmlEngine engine;
         QQuickWindow window;
-        std::unique_ptr<LeftPages> left;
+        std::unique_ptr<SettledRelease> left;
         Fixture()
         {
             Clock::setCurrent(&clock);
             navigator.attach(QStringLiteral("home"));
-            left = std::make_unique<LeftPages>(&window, &engine, &navigator);
+            left = std::make_unique<SettledRelease>(&window, &engine, &navigator);
             left->setParent(nullptr);
         }
         ~Fixture()
@@ -45,21 +45,27 @@ private:
     };
 
 private slots:
-    // Steps: "push" opens a page, "pop" closes one, a number moves the clock that many ms on.
+    // Steps: "push" opens a page, "pop" closes one, "replace" puts one page in place of all (signing
+    // in or out), "detach" is the window closing; a number moves the clock that many ms on.
     void releasesOnceSettledAfterAPageIsLeft_data()
     {
         QTest::addColumn<QStringList>("steps");
         QTest::addColumn<int>("releases");
-        const QString settle = QString::number(LeftPages::settleTime.count());
-        const QString almost = QString::number(LeftPages::settleTime.count() - 1);
+        const QString settle = QString::number(SettledRelease::settleTime.count());
+        const QString almost = QString::number(SettledRelease::settleTime.count() - 1);
         QTest::newRow("a page closed, not yet settled") << QStringList{"push", "pop", almost} << 0;
         QTest::newRow("a page closed, then settled") << QStringList{"push", "pop", settle} << 1;
         QTest::newRow("pages opened only") << QStringList{"push", "push", "60000"} << 0;
         QTest::newRow("a new page while settling waits again")
             << QStringList{"push", "pop", almost, "push", almost} << 0;
         QTest::newRow("the new page, settled") << QStringList{"push", "pop", almost, "push", settle} << 1;
+        QTest::newRow("a second page closed while waiting waits again")
+            << QStringList{"push", "push", "pop", almost, "pop", almost} << 0;
         QTest::newRow("several pages closed: one release")
             << QStringList{"push", "push", "pop", "100", "pop", settle, "60000"} << 1;
+        QTest::newRow("every page replaced") << QStringList{"replace", almost} << 0;
+        QTest::newRow("every page replaced, then settled") << QStringList{"replace", settle} << 1;
+        QTest::newRow("the window closing") << QStringList{"detach", "60000"} << 0;
         QTest::newRow("closed again later: released again")
             << QStringList{"push", "pop", settle, "push", "pop", settle} << 2;
     }
@@ -73,6 +79,10 @@ private slots:
                 f.navigator.push(QStringLiteral("page"));
             else if (step == QLatin1String("pop"))
                 f.navigator.pop();
+            else if (step == QLatin1String("replace"))
+                f.navigator.pushAndRemoveAll(QStringLiteral("shell"));
+            else if (step == QLatin1String("detach"))
+                f.navigator.detach();
             else
                 f.wait(std::chrono::milliseconds(step.toInt()));
         }
@@ -92,7 +102,7 @@ private slots:
         }
         f.navigator.push(QStringLiteral("page"));
         f.navigator.pop();
-        f.wait(LeftPages::settleTime);
+        f.wait(SettledRelease::settleTime);
         QCOMPARE(f.left->releases(), 1);
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         QVERIFY(orphan.isNull());
@@ -119,7 +129,6 @@ private slots:
         const QImage before = f.window.grabWindow();
         QVERIFY(!before.isNull());
         f.left->release();
-        item->update();
         const QImage after = f.window.grabWindow();
         QCOMPARE(after, before);
         // The blue square and the text are there, not a blank window.
@@ -127,5 +136,5 @@ private slots:
     }
 };
 
-QTEST_MAIN(LeftPagesTest)
-#include "tst_leftpages.moc"
+QTEST_MAIN(SettledReleaseTest)
+#include "tst_settledrelease.moc"
