@@ -164,9 +164,10 @@ void PortalPagesTest::reloadStartsBothLoads()
     page.reload();
     // What is shown stays until the new dashboard answer replaces it in place.
     QCOMPARE(page.state(), Load::Ready);
+    // Both requests are sent; the server records each when it arrives, in either order.
     QTRY_COMPARE(countRequests(env.server, "GET /api/portal/dashboard"), 2);
-    QTRY_COMPARE(page.state(), Load::Ready);
-    QCOMPARE(countRequests(env.server, "GET /api/portal/courses"), 2);
+    QTRY_COMPARE(countRequests(env.server, "GET /api/portal/courses"), 2);
+    QTRY_VERIFY(page.state() == Load::Ready && !page.coursesLoading());
 }
 
 void PortalPagesTest::switchingViewsShowsOnlyTheLastChoice_data()
