@@ -66,7 +66,6 @@ void SettledRelease::release()
     // Freed memory inside the allocator's arenas goes back to the system too.
     giveBackFreeHeap();
     ++m_releases;
-    Q_EMIT released();
 }
 
 } // namespace zefamo

@@ -32,10 +32,6 @@ public:
     void release();
 
     int releases() const { return m_releases; }
-    bool isPending() const { return m_timer; }
-
-Q_SIGNALS:
-    void released();
 
 private:
     QPointer<QQuickWindow> m_window;

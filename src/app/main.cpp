@@ -92,26 +92,25 @@ int main(int argc, char *argv[])
     QObject::connect(
         &engine, &QQmlApplicationEngine::objectCreationFailed, &app, [] { QCoreApplication::exit(1); },
         Qt::QueuedConnection);
-    QObject::connect(
-        &engine, &QQmlApplicationEngine::objectCreated, &app, [&instance, &engine](QObject *object) {
-            auto *window = qobject_cast<QQuickWindow *>(object);
-            if (!window)
-                return;
-            // The size, place and state it was left in, on a screen that is still there.
-            (new zefamo::WindowMemory(window, zefamo::AppPreferences::store()))->restore();
-            // New messages and notifications are announced while this window is not in front.
-            zefamo::Companion::instance().setWindow(window);
-            zefamo::Companion::instance().setTray(new zefamo::Tray(window));
-            QObject::connect(&instance, &zefamo::SingleInstance::raiseRequested, window,
-                             [] { zefamo::Companion::instance().showWindow(); });
-            zefamo::FrameMarks::watch(qobject_cast<QQuickWindow *>(object));
-            // Minimised or hidden, the student is away: recordings stop, read marks wait.
-            zefamo::Presence::instance().watch(qobject_cast<QQuickWindow *>(object));
-            // What closed or replaced screens held is given back once the student settles on one,
-            // and the start's own working memory once the first screen has settled.
-            (new zefamo::SettledRelease(window, &engine, &zefamo::StudentApp::studentNavigatorKey()))
-                ->screenChanged();
-        });
+    QObject::connect(&engine, &QQmlApplicationEngine::objectCreated, &app, [&instance](QObject *object) {
+        auto *window = qobject_cast<QQuickWindow *>(object);
+        if (!window)
+            return;
+        // The size, place and state it was left in, on a screen that is still there.
+        (new zefamo::WindowMemory(window, zefamo::AppPreferences::store()))->restore();
+        // New messages and notifications are announced while this window is not in front.
+        zefamo::Companion::instance().setWindow(window);
+        zefamo::Companion::instance().setTray(new zefamo::Tray(window));
+        QObject::connect(&instance, &zefamo::SingleInstance::raiseRequested, window,
+                         [] { zefamo::Companion::instance().showWindow(); });
+        zefamo::FrameMarks::watch(qobject_cast<QQuickWindow *>(object));
+        // Minimised or hidden, the student is away: recordings stop, read marks wait.
+        zefamo::Presence::instance().watch(qobject_cast<QQuickWindow *>(object));
+        // What closed or replaced screens held is given back once the student settles on one,
+        // and the start's own working memory once the first screen has settled.
+        (new zefamo::SettledRelease(window, qmlEngine(window), &zefamo::StudentApp::studentNavigatorKey()))
+            ->screenChanged();
+    });
     engine.load(zefamo::mainQmlUrl());
     const int status = app.exec();
     zefamo::Clock::setCurrent(nullptr);
