@@ -2,11 +2,12 @@
 #include "app/SettledRelease.h"
 #include "base/Navigator.h"
 
+#include <QFile>
 #include <QJSEngine>
 #include <QQmlComponent>
 #include <QQmlEngine>
-#include <QQuickItem>
 #include <QQuickWindow>
+#include <QTemporaryDir>
 #include <QtTest>
 
 using namespace zefamo;
@@ -24,17 +25,17 @@ private:
         Navigator navigator;
         QQmlEngine engine;
         QQuickWindow window;
-        std::unique_ptr<SettledRelease> left;
+        std::unique_ptr<SettledRelease> release;
         Fixture()
         {
             Clock::setCurrent(&clock);
             navigator.attach(QStringLiteral("home"));
-            left = std::make_unique<SettledRelease>(&window, &engine, &navigator);
-            left->setParent(nullptr);
+            release = std::make_unique<SettledRelease>(&window, &engine, &navigator);
+            release->setParent(nullptr);
         }
         ~Fixture()
         {
-            left.reset();
+            release.reset();
             Clock::setCurrent(nullptr);
         }
         void wait(std::chrono::milliseconds by)
@@ -86,7 +87,7 @@ private slots:
             else
                 f.wait(std::chrono::milliseconds(step.toInt()));
         }
-        QCOMPARE(f.left->releases(), releases);
+        QCOMPARE(f.release->releases(), releases);
     }
 
     // Objects of a closed page that only JavaScript held are gone after the release.
@@ -103,36 +104,39 @@ private slots:
         f.navigator.push(QStringLiteral("page"));
         f.navigator.pop();
         f.wait(SettledRelease::settleTime);
-        QCOMPARE(f.left->releases(), 1);
+        QCOMPARE(f.release->releases(), 1);
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         QVERIFY(orphan.isNull());
     }
 
-    // The screen shown is drawn as before once the drawing caches are released.
-    void theScreenShownIsDrawnAfterwards()
+    // A page no screen uses any more is not kept compiled: opened again after the release, it is
+    // read afresh (here, from a file changed in the meantime).
+    void aClosedPageIsNotKeptCompiled()
     {
+        QTemporaryDir folder;
+        const QString path = folder.filePath(QStringLiteral("Page.qml"));
+        auto write = [&path](int version) {
+            QFile file(path);
+            QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+            file.write(QByteArray("import QtQml\nQtObject { property int version: ") +
+                       QByteArray::number(version) + "}\n");
+        };
+        auto versionOpened = [&path](QQmlEngine &engine) {
+            QQmlComponent component(&engine, QUrl::fromLocalFile(path));
+            std::unique_ptr<QObject> page(component.create());
+            return page ? page->property("version").toInt() : -1;
+        };
         Fixture f;
-        QQmlComponent component(&f.engine);
-        component.setData(
-            "import QtQuick\n"
-            "Rectangle { width: 120; height: 60; color: \"#ffffff\"\n"
-            "  Rectangle { x: 10; y: 10; width: 40; height: 40; radius: 8; color: \"#2a6fdb\" }\n"
-            "  Text { x: 60; y: 15; text: \"کلاس\"; font.pixelSize: 20 } }",
-            QUrl());
-        std::unique_ptr<QObject> root(component.create());
-        QVERIFY2(root, qPrintable(component.errorString()));
-        auto *item = qobject_cast<QQuickItem *>(root.get());
-        item->setParentItem(f.window.contentItem());
-        f.window.resize(120, 60);
-        f.window.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&f.window));
-        const QImage before = f.window.grabWindow();
-        QVERIFY(!before.isNull());
-        f.left->release();
-        const QImage after = f.window.grabWindow();
-        QCOMPARE(after, before);
-        // The blue square and the text are there, not a blank window.
-        QCOMPARE(QColor(after.pixel(30, 30)), QColor("#2a6fdb"));
+        write(1);
+        QCOMPARE(versionOpened(f.engine), 1);
+        write(2);
+        // Still compiled while nothing has been released.
+        QCOMPARE(versionOpened(f.engine), 1);
+        f.navigator.push(QStringLiteral("page"));
+        f.navigator.pop();
+        f.wait(SettledRelease::settleTime);
+        QCOMPARE(f.release->releases(), 1);
+        QCOMPARE(versionOpened(f.engine), 2);
     }
 };
 
