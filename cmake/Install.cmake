@@ -20,12 +20,13 @@ if(WIN32)
     # The icon the system's toasts show beside the client's name.
     install(FILES ${PROJECT_SOURCE_DIR}/packaging/windows/zefamo.ico
             DESTINATION ${CMAKE_INSTALL_BINDIR} COMPONENT client)
-    # The Qt libraries, plugins and QML modules the executable needs, next to it.
+    # The Qt libraries, plugins and QML modules the executable and its audio module need, next to them.
     find_program(ZEFAMO_WINDEPLOYQT windeployqt HINTS "${QT6_INSTALL_PREFIX}/${QT6_INSTALL_BINS}")
     install(CODE "
         execute_process(COMMAND \"${ZEFAMO_WINDEPLOYQT}\" --release --no-translations
                                 --qmldir \"${PROJECT_SOURCE_DIR}/src\"
                                 \"\${CMAKE_INSTALL_PREFIX}/${CMAKE_INSTALL_BINDIR}/zefamo.exe\"
+                                \"\${CMAKE_INSTALL_PREFIX}/${CMAKE_INSTALL_BINDIR}/zefamo-audio.dll\"
                         RESULT_VARIABLE deployed)
         if(NOT deployed EQUAL 0)
             message(FATAL_ERROR \"windeployqt failed\")

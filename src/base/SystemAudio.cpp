@@ -1,18 +1,13 @@
 #include "AudioDevices.h"
 
+#include "AudioBackend.h"
+
 #include "base/Failures.h"
 #include "base/Logging.h"
 
-#include <QAudioDevice>
-#include <QAudioFormat>
-#include <QAudioOutput>
-#include <QAudioSource>
 #include <QCoroTimer>
 #include <QFile>
-#include <QMediaDevices>
-#include <QMediaPlayer>
 #include <QPointer>
-#include <QUrl>
 #include <QtEndian>
 
 namespace zefamo {
@@ -47,6 +42,17 @@ void put32(QByteArray &out, quint32 v)
     out.append(bytes, 4);
 }
 
+// The module's microphone or speaker; a failure to load the module is the device's failure.
+template <typename Device>
+std::unique_ptr<Device> systemDevice(std::unique_ptr<Device> (*audio::Backend::*make)())
+{
+    QString reason;
+    const audio::Backend *backend = audio::systemBackend(reason);
+    if (!backend)
+        return nullptr;
+    return (backend->*make)();
+}
+
 // The system's default microphone, written to a WAV file as the samples arrive.
 class MicrophoneRecorder : public AudioRecorder
 {
@@ -63,36 +69,34 @@ public:
     QCoro::Task<> start(QString path) override
     {
         release();
-        const QAudioDevice device = QMediaDevices::defaultAudioInput();
-        if (device.isNull())
-            throw PlainFailure(QStringLiteral("no microphone"));
-        QAudioFormat format;
-        format.setSampleRate(kSampleRate);
-        format.setChannelCount(1);
-        format.setSampleFormat(QAudioFormat::Int16);
-        if (!device.isFormatSupported(format))
-            throw PlainFailure(QStringLiteral("the microphone does not record 16 kHz mono"));
+        if (!m_microphone)
+            m_microphone = systemDevice(&audio::Backend::microphone);
+        if (!m_microphone)
+            throw PlainFailure(QStringLiteral("no microphone: the audio module is missing"));
         m_file = std::make_unique<QFile>(path);
         // Only the student may read what the microphone heard.
         if (!m_file->open(QIODevice::WriteOnly | QIODevice::NewOnly,
                           QFileDevice::ReadOwner | QFileDevice::WriteOwner))
             throw PlainFailure(QStringLiteral("the recording file cannot be made: ") + m_file->errorString());
         m_file->write(wavHeader(0));
-        m_source = std::make_unique<QAudioSource>(device, format);
+        QString reason;
+        m_input = m_microphone->open(reason);
+        if (!m_input) {
+            release();
+            QFile::remove(path);
+            throw PlainFailure(reason);
+        }
         QPointer<MicrophoneRecorder> self(this);
-        QPointer<QAudioSource> source(m_source.get());
         // The samples are taken as they arrive and appended to the file.
-        m_input = source->start();
-        if (m_input)
-            connect(m_input, &QIODevice::readyRead, this, [this] { take(); });
+        connect(m_input, &QIODevice::readyRead, this, [this] { take(); });
         // The stream opens on a later turn; a recorder released meanwhile is not touched again.
-        for (int i = 0;
-             i < 4 && source && source->error() == QAudio::NoError && source->state() != QAudio::ActiveState;
-             ++i)
+        for (int i = 0; i < 4 && m_microphone->state() == audio::Microphone::State::Starting; ++i) {
             co_await QCoro::sleepFor(std::chrono::milliseconds(50));
-        if (!self)
-            co_return;
-        if (!source || source->error() != QAudio::NoError || source->state() == QAudio::StoppedState) {
+            if (!self)
+                co_return;
+        }
+        const auto state = m_microphone->state();
+        if (state == audio::Microphone::State::Stopped || state == audio::Microphone::State::Failed) {
             release();
             QFile::remove(path);
             throw PlainFailure(QStringLiteral("the microphone did not start"));
@@ -102,11 +106,11 @@ public:
 
     QCoro::Task<std::optional<QString>> stop() override
     {
-        if (!m_source)
+        if (!m_microphone || !m_file)
             co_return std::nullopt;
         take();
-        m_source->stop();
-        m_source.reset();
+        m_input = nullptr;
+        m_microphone->stop();
         const QString path = m_path;
         // The header's sizes are known now.
         const qint64 size = m_file->size();
@@ -135,7 +139,10 @@ public:
         co_return;
     }
 
-    bool isRecording() const override { return m_source && m_source->state() != QAudio::StoppedState; }
+    bool isRecording() const override
+    {
+        return m_microphone && m_file && m_microphone->state() != audio::Microphone::State::Stopped;
+    }
 
 private:
     void take()
@@ -147,63 +154,82 @@ private:
     void release()
     {
         m_input = nullptr;
-        if (m_source)
-            m_source->stop();
-        m_source.reset();
+        if (m_microphone)
+            m_microphone->stop();
         m_file.reset();
         m_path.clear();
     }
 
+    std::unique_ptr<audio::Microphone> m_microphone;
     std::unique_ptr<QFile> m_file;
-    std::unique_ptr<QAudioSource> m_source;
     QPointer<QIODevice> m_input;
     QString m_path;
 };
 
-// Qt Multimedia's player on the default speakers.
+// The default speakers.
 class SpeakerPlayer : public AudioPlayer
 {
 public:
-    explicit SpeakerPlayer(QObject *parent) : AudioPlayer(parent)
+    explicit SpeakerPlayer(QObject *parent) : AudioPlayer(parent) {}
+    ~SpeakerPlayer() override
     {
-        m_player.setAudioOutput(&m_output);
-        connect(&m_player, &QMediaPlayer::playbackStateChanged, this,
-                [this](QMediaPlayer::PlaybackState state) {
-                    Q_EMIT playingChanged(state == QMediaPlayer::PlayingState);
-                });
-        connect(&m_player, &QMediaPlayer::positionChanged, this, &AudioPlayer::positionChanged);
-        connect(&m_player, &QMediaPlayer::durationChanged, this, &AudioPlayer::durationChanged);
+        if (m_speaker) {
+            // Nothing is told of a player that is going away.
+            m_speaker->playingChanged = {};
+            m_speaker->positionChanged = {};
+            m_speaker->durationChanged = {};
+        }
     }
-    ~SpeakerPlayer() override { m_player.stop(); }
 
     QCoro::Task<> playFile(QString path, QString contentType) override
     {
         Q_UNUSED(contentType); // the player finds the type from the file itself
+        if (!m_speaker && !(m_speaker = speaker()))
+            throw PlainFailure(QStringLiteral("پخش این فایل ممکن نشد."));
         QPointer<SpeakerPlayer> self(this);
-        m_player.setSource(QUrl::fromLocalFile(path));
+        m_speaker->load(path);
         // The player accepts the file on a later turn; one released meanwhile is not touched again.
-        for (int i = 0; i < 200 && self && m_player.mediaStatus() == QMediaPlayer::LoadingMedia &&
-                        m_player.error() == QMediaPlayer::NoError;
-             ++i)
+        for (int i = 0; i < 200 && m_speaker->status() == audio::Speaker::Status::Loading; ++i) {
             co_await QCoro::sleepFor(std::chrono::milliseconds(25));
-        if (!self)
-            co_return;
-        if (m_player.error() != QMediaPlayer::NoError ||
-            m_player.mediaStatus() == QMediaPlayer::InvalidMedia ||
-            m_player.mediaStatus() == QMediaPlayer::NoMedia) {
-            qCWarning(lcChat).noquote() << "the player refused a file:" << m_player.errorString();
+            if (!self)
+                co_return;
+        }
+        if (m_speaker->status() == audio::Speaker::Status::Failed) {
+            qCWarning(lcChat).noquote() << "the player refused a file:" << m_speaker->errorText();
             throw PlainFailure(QStringLiteral("پخش این فایل ممکن نشد."));
         }
-        m_player.play();
+        m_speaker->play();
     }
-    void pause() override { m_player.pause(); }
-    void resume() override { m_player.play(); }
-    void seek(qint64 positionMs) override { m_player.setPosition(positionMs); }
-    bool atEnd() const override { return m_player.mediaStatus() == QMediaPlayer::EndOfMedia; }
+    void pause() override
+    {
+        if (m_speaker)
+            m_speaker->pause();
+    }
+    void resume() override
+    {
+        if (m_speaker)
+            m_speaker->play();
+    }
+    void seek(qint64 positionMs) override
+    {
+        if (m_speaker)
+            m_speaker->seek(positionMs);
+    }
+    bool atEnd() const override { return m_speaker && m_speaker->status() == audio::Speaker::Status::Ended; }
 
 private:
-    QMediaPlayer m_player;
-    QAudioOutput m_output;
+    std::unique_ptr<audio::Speaker> speaker()
+    {
+        auto made = systemDevice(&audio::Backend::speaker);
+        if (made) {
+            made->playingChanged = [this](bool playing) { Q_EMIT playingChanged(playing); };
+            made->positionChanged = [this](qint64 position) { Q_EMIT positionChanged(position); };
+            made->durationChanged = [this](qint64 duration) { Q_EMIT durationChanged(duration); };
+        }
+        return made;
+    }
+
+    std::unique_ptr<audio::Speaker> m_speaker;
 };
 } // namespace
 

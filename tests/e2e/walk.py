@@ -280,6 +280,11 @@ class Client:
     QML_PROBLEM = re.compile(r"(qrc:|file:)\S*\.qml|QML |ReferenceError|TypeError|Binding loop|"
                              r"AddressSanitizer|runtime error:")
 
+    def mapped(self, name):
+        """Whether the client has a file whose name holds `name` mapped into its memory."""
+        with open("/proc/%d/maps" % self.app.pid) as maps:
+            return any(name in os.path.basename(line.split(None, 5)[-1]) for line in maps if len(line.split()) > 5)
+
     def check_alive(self):
         code = self.app.poll()
         if code is not None:
@@ -1181,9 +1186,14 @@ def walk(walker, client):
     w.wait_gone("پیام‌های قدیمی‌تر")
     w.shot("class conversation, older page")
     # The teacher's voice message plays inside its row: its button turns into "stop" while it plays.
+    # Audio (its module and Qt Multimedia) is loaded only now, the first time it is used.
+    if client.mapped("zefamo-audio") or client.mapped("libQt6Multimedia"):
+        raise WalkFailure("the audio libraries were loaded before anything was played or recorded")
     w.key("ctrl+End")
     w.click_named("پخش ویس، پیام صوتی", exact=False)
     w.wait_for("توقف", exact=False, what="the voice message playing")
+    if not client.mapped("zefamo-audio"):
+        raise WalkFailure("the voice message plays, but the client has not loaded its audio module")
     w.shot("class conversation, voice playing")
     w.click_named("متن پیام")
     w.type_text("Hello from the walk")

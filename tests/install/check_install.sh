@@ -20,6 +20,8 @@ for f in bin/zefamo bin/zefamo-devportal share/applications/ir.zefa.student.desk
          share/doc/Zefamo/licenses/Vazirmatn-OFL.txt share/doc/Zefamo/licenses/MaterialIcons-LICENSE.txt; do
     [[ -e "$PREFIX/$f" ]] || { echo "not installed: $f"; exit 1; }
 done
+# The audio module, which the client loads from beside itself the first time audio is used.
+[[ -n "$(find "$PREFIX" -name 'zefamo-audio.so' -path '*/zefamo/*')" ]] || { echo "not installed: the audio module"; exit 1; }
 echo "installed into $PREFIX:"
 (cd "$PREFIX" && find . -type f | sort)
 

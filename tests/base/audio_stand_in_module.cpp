@@ -1,0 +1,17 @@
+// A module in the audio module's place that the client must refuse: of another version, or with no
+// entry point at all.
+
+#include "base/AudioBackend.h"
+
+#ifdef ZEFAMO_STAND_IN_HAS_ENTRY
+extern "C" Q_DECL_EXPORT const zefamo::audio::Backend *zefamo_audio_backend()
+{
+    static const zefamo::audio::Backend backend{zefamo::audio::kBackendVersion + 1, nullptr, nullptr};
+    return &backend;
+}
+#else
+extern "C" Q_DECL_EXPORT int zefamo_audio_something_else()
+{
+    return 1;
+}
+#endif
