@@ -16,12 +16,17 @@ Page {
         Component.onCompleted: begin()
     }
 
-    BusyIndicator {
-        objectName: "bootstrapProgress"
+    // Only while the session is checked: an indicator merely stopped would fade out unseen for a
+    // quarter of a second, and the window would draw every frame of it.
+    Loader {
         anchors.centerIn: parent
-        visible: logic.state === BootstrapLogic.Checking
-        running: visible
-        Accessible.name: logic.checkingName
+        active: logic.state === BootstrapLogic.Checking
+        sourceComponent: BusyIndicator {
+            objectName: "bootstrapProgress"
+            running: true
+        }
+        // Named from here: the indicator is built in a scope of its own.
+        onLoaded: item.Accessible.name = logic.checkingName
     }
 
     Loader {

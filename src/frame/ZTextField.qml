@@ -22,6 +22,24 @@ FocusScope {
     // Numbers, codes and addresses read left to right, at the field's left edge.
     property bool leftToRight: false
     readonly property bool floated: input.activeFocus || input.text.length > 0
+    // The label moves smoothly when the student moves the focus or types, not into the place it
+    // starts in: a field focused as its screen opens, or as the window comes to the front, shows
+    // its label in place in the first frame rather than drawing a move.
+    property bool labelMoves: false
+    Component.onCompleted: settleLabel.start()
+    Connections {
+        target: field.Window.window
+        function onActiveChanged() {
+            field.labelMoves = false
+            settleLabel.restart()
+        }
+    }
+    // On the next turn, once the focus the screen or the window starts with has been given.
+    Timer {
+        id: settleLabel
+        interval: 0
+        onTriggered: field.labelMoves = field.Window.active
+    }
     signal accepted()
 
     implicitWidth: 280
@@ -67,6 +85,7 @@ FocusScope {
 
     PlainText {
         id: floatingLabel
+        objectName: field.objectName.length > 0 ? field.objectName + "Label" : ""
         text: field.label
         font.family: Theme.fontFamily
         font.pixelSize: field.floated ? 12 : 15
@@ -80,8 +99,8 @@ FocusScope {
         y: field.floated ? 7 : (field.height - height) / 2
         elide: Text.ElideRight
         Accessible.ignored: true
-        Behavior on y { NumberAnimation { duration: 120 } }
-        Behavior on font.pixelSize { NumberAnimation { duration: 120 } }
+        Behavior on y { enabled: field.labelMoves; NumberAnimation { duration: 120 } }
+        Behavior on font.pixelSize { enabled: field.labelMoves; NumberAnimation { duration: 120 } }
     }
 
     TextInput {

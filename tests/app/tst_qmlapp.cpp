@@ -1,6 +1,7 @@
 #include "TestEnv.h"
 
 #include "QmlWatch.h"
+#include "app/Bootstrap.h"
 #include "app/QmlPlugins.h"
 #include "app/QuickItems.h"
 #include "app/SessionExpiry.h"
@@ -13,6 +14,8 @@
 
 #include <QGuiApplication>
 #include <QQmlApplicationEngine>
+#include <QQmlContext>
+#include <QQmlProperty>
 #include <QQuickItem>
 #include <QQuickWindow>
 #include <QtTest>
@@ -125,7 +128,8 @@ void QmlAppTest::sessionKnownBeforeTheWindowIsBuiltInto()
     auto engine = load();
     QQuickItem *shell = find(*engine, "studentShell");
     QVERIFY(shell);
-    QVERIFY(!find(*engine, "bootstrapProgress") || !find(*engine, "bootstrapProgress")->isVisible());
+    // Nothing of the check is left behind, not even a stopped indicator fading out unseen.
+    QVERIFY(!find(*engine, "bootstrapProgress"));
     // Every row of the menu can be chosen.
     QQuickWindow *w = window(*engine);
     w->show();
@@ -145,10 +149,16 @@ void QmlAppTest::staleSessionLeavesOnlyTheLoginRoute()
     env.signIn(QStringLiteral("old"), std::chrono::hours(72));
     SessionExpiry::install();
     auto engine = load();
+    // The secure store answers on a later turn: until then the start screen shows its progress.
+    QQuickItem *progress = find(*engine, "bootstrapProgress");
+    QVERIFY(progress && progress->isVisible());
+    QCOMPARE(
+        QQmlProperty(progress, QStringLiteral("Accessible.name"), qmlContext(progress)).read().toString(),
+        Bootstrap().checkingName());
     QTRY_VERIFY(find(*engine, "loginScreen"));
     QCOMPARE(StudentApp::studentNavigatorKey().routes(), QStringList{QStringLiteral("LoginScreen")});
     QCOMPARE(find(*engine, "navigator")->property("depth").toInt(), 1);
-    QVERIFY(!find(*engine, "bootstrapProgress") || !find(*engine, "bootstrapProgress")->isVisible());
+    QVERIFY(!find(*engine, "bootstrapProgress"));
     QVERIFY(!env.store.values.contains(Session::tokenKey));
 }
 

@@ -39,6 +39,7 @@ private slots:
     void frameOnWideWindows_data();
     void frameOnWideWindows();
     void wideFrameDrawsWhiteCardWithShadowAndRoundCorners();
+    void fieldLabelStartsInPlaceAndMovesLater();
 
 private:
     QQuickItem *show(const QByteArray &qml, int width = 420, int height = 600)
@@ -198,6 +199,35 @@ void QmlComponentsTest::wideFrameDrawsWhiteCardWithShadowAndRoundCorners()
     const QColor shadow = picture.pixelColor(middle, bottom + 4);
     QVERIFY2(shadow.lightness() < backdrop.lightness() && shadow != backdrop, qPrintable(shadow.name()));
     QCOMPARE(picture.pixelColor(5, 5), backdrop);
+}
+
+// A field focused as the window comes to the front shows its label floated at once (nothing moves
+// in the first frames); when the student moves the focus later, the label moves smoothly.
+void QmlComponentsTest::fieldLabelStartsInPlaceAndMovesLater()
+{
+    show(R"(Column {
+        ZTextField { objectName: "user"; width: 300; label: "نام کاربری"; focus: true }
+        ZTextField { objectName: "password"; width: 300; label: "رمز عبور" }
+    })");
+    window->requestActivate();
+    QVERIFY(QTest::qWaitForWindowActive(window.get()));
+    QQuickItem *userInput = find("userInput");
+    QQuickItem *userLabel = find("userLabel");
+    QQuickItem *passwordLabel = find("passwordLabel");
+    QVERIFY(userInput && userLabel && passwordLabel);
+    QVERIFY(userInput->hasActiveFocus());
+    // Floated, with no move in flight: the top of the field, at the small size.
+    QCOMPARE(userLabel->y(), 7.0);
+    QCOMPARE(userLabel->property("font").value<QFont>().pixelSize(), 12);
+    const double resting = passwordLabel->y();
+    QVERIFY(resting > 7.0);
+
+    QTest::qWait(50);
+    find("passwordInput")->forceActiveFocus();
+    // The move has begun but not ended; it ends at the top.
+    QVERIFY2(passwordLabel->y() > 7.0, qPrintable(QString::number(passwordLabel->y())));
+    QTRY_COMPARE(passwordLabel->y(), 7.0);
+    QTRY_COMPARE(userLabel->y(), resting);
 }
 
 int main(int argc, char **argv)
