@@ -1,6 +1,7 @@
 import QtQuick
 import QtQuick.Controls
 import Zefamo.Base
+import Zefamo.Frame
 import Zefamo.Account
 import Zefamo.Portal
 import Zefamo.App
@@ -21,7 +22,7 @@ Page {
     Loader {
         anchors.centerIn: parent
         active: logic.state === BootstrapLogic.Checking
-        sourceComponent: BusyIndicator {
+        sourceComponent: ZBusyIndicator {
             objectName: "bootstrapProgress"
             running: true
         }

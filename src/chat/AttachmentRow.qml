@@ -55,7 +55,7 @@ ColumnLayout {
     Item {
         Layout.preferredWidth: 40
         Layout.preferredHeight: 40
-        BusyIndicator {
+        ZBusyIndicator {
             anchors.centerIn: parent
             width: 20
             height: 20

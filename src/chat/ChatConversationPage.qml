@@ -179,7 +179,7 @@ Page {
             Layout.fillWidth: true
             Layout.fillHeight: true
 
-            BusyIndicator {
+            ZBusyIndicator {
                 objectName: "messagesLoading"
                 anchors.centerIn: parent
                 visible: page.timeline.initialLoading
@@ -348,7 +348,7 @@ Page {
                                 list.contentY = list.originY - list.topMargin
                             }
                         }
-                        BusyIndicator {
+                        ZBusyIndicator {
                             anchors.centerIn: parent
                             width: 22
                             height: 22
@@ -516,7 +516,7 @@ Page {
                     Layout.alignment: Qt.AlignBottom
                     Layout.preferredWidth: 40
                     Layout.preferredHeight: 48
-                    BusyIndicator {
+                    ZBusyIndicator {
                         anchors.centerIn: parent
                         width: 24
                         height: 24
@@ -659,7 +659,7 @@ Page {
                         color: !sendButton.enabled ? Theme.primaryDeepDisabled : sendButton.down ? Theme.primaryDeepPressed : (sendButton.hovered ? Theme.primaryDeepHovered : Theme.primaryDeep)
                     }
                     contentItem: Item {
-                        BusyIndicator {
+                        ZBusyIndicator {
                             anchors.centerIn: parent
                             width: 24
                             height: 24

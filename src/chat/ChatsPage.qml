@@ -47,7 +47,7 @@ Page {
             Layout.fillWidth: true
             Layout.fillHeight: true
 
-            BusyIndicator {
+            ZBusyIndicator {
                 anchors.centerIn: parent
                 visible: logic.state === Load.Loading
                 running: visible

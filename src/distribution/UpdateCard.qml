@@ -122,7 +122,7 @@ Flickable {
                                 size: Theme.iconBar
                                 color: Theme.textOnPrimary
                             }
-                            BusyIndicator {
+                            ZBusyIndicator {
                                 anchors.verticalCenter: parent.verticalCenter
                                 visible: cardScroller.logic.opening
                                 running: visible
@@ -159,7 +159,7 @@ Flickable {
                             size: Theme.iconM
                             color: Theme.primary
                         }
-                        BusyIndicator {
+                        ZBusyIndicator {
                             anchors.verticalCenter: parent.verticalCenter
                             visible: cardScroller.logic.required && cardScroller.logic.checking
                             running: visible

@@ -30,7 +30,7 @@ Button {
             font.weight: Font.DemiBold
             Accessible.ignored: true
         }
-        BusyIndicator {
+        ZBusyIndicator {
             objectName: control.objectName.length > 0 ? control.objectName + "Progress" : ""
             anchors.centerIn: parent
             visible: control.busy

@@ -96,7 +96,7 @@ Page {
                 width: parent.width
                 height: 120
                 visible: logic.state === Load.Loading
-                BusyIndicator {
+                ZBusyIndicator {
                     anchors.centerIn: parent
                     running: parent.visible
                     Accessible.name: StudentWidgets.loadingName

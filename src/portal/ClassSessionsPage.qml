@@ -57,7 +57,7 @@ Page {
         text: logic.offlineText
     }
 
-    BusyIndicator {
+    ZBusyIndicator {
         anchors.centerIn: parent
         visible: page.schedule.loading
         running: visible
@@ -249,7 +249,7 @@ Page {
             Layout.fillWidth: true
             Layout.fillHeight: true
 
-            BusyIndicator {
+            ZBusyIndicator {
                 anchors.centerIn: parent
                 visible: page.session.loading
                 running: visible

@@ -95,7 +95,7 @@ Page {
         anchors.right: parent.right
         anchors.bottom: parent.bottom
 
-        BusyIndicator {
+        ZBusyIndicator {
             anchors.centerIn: parent
             visible: logic.state === Load.Loading
             running: visible

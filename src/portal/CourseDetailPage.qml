@@ -30,7 +30,7 @@ Page {
         text: logic.offlineText
     }
 
-    BusyIndicator {
+    ZBusyIndicator {
         objectName: "courseDetailProgress"
         anchors.centerIn: parent
         visible: logic.state === Load.Loading

@@ -16,7 +16,7 @@ Item {
         Component.onCompleted: start()
     }
 
-    BusyIndicator {
+    ZBusyIndicator {
         anchors.centerIn: parent
         visible: logic.state === Load.Loading
         running: visible
@@ -101,7 +101,7 @@ Item {
                 width: parent.width
                 height: 160
                 visible: logic.coursesLoading
-                BusyIndicator {
+                ZBusyIndicator {
                     anchors.centerIn: parent
                     running: parent.visible
                     Accessible.name: StudentWidgets.loadingName

@@ -30,7 +30,7 @@ Page {
         text: logic.offlineText
     }
 
-    BusyIndicator {
+    ZBusyIndicator {
         anchors.centerIn: parent
         visible: logic.state === Load.Loading
         running: visible

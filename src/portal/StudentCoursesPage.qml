@@ -19,7 +19,7 @@ Item {
         onRemovalQuestion: removal.open()
     }
 
-    BusyIndicator {
+    ZBusyIndicator {
         anchors.centerIn: parent
         visible: logic.state === Load.Loading
         running: visible

@@ -14,7 +14,7 @@ Item {
         Component.onCompleted: start()
     }
 
-    BusyIndicator {
+    ZBusyIndicator {
         anchors.centerIn: parent
         visible: logic.state === Load.Loading
         running: visible

@@ -27,7 +27,7 @@ Page {
         text: logic.offlineText
     }
 
-    BusyIndicator {
+    ZBusyIndicator {
         anchors.centerIn: parent
         visible: logic.state === Load.Loading
         running: visible

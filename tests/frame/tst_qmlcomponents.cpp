@@ -40,6 +40,7 @@ private slots:
     void frameOnWideWindows();
     void wideFrameDrawsWhiteCardWithShadowAndRoundCorners();
     void fieldLabelStartsInPlaceAndMovesLater();
+    void progressGoesAtOnceWhenItStops();
 
 private:
     QQuickItem *show(const QByteArray &qml, int width = 420, int height = 600)
@@ -228,6 +229,24 @@ void QmlComponentsTest::fieldLabelStartsInPlaceAndMovesLater()
     QVERIFY2(passwordLabel->y() > 7.0, qPrintable(QString::number(passwordLabel->y())));
     QTRY_COMPARE(passwordLabel->y(), 7.0);
     QTRY_COMPARE(userLabel->y(), resting);
+}
+
+// A progress indicator that stops is gone at once: nothing fades (and draws) after it.
+void QmlComponentsTest::progressGoesAtOnceWhenItStops()
+{
+    QQuickItem *root = show(R"(Item {
+        property bool loading: true
+        ZBusyIndicator { objectName: "progress"; visible: parent.loading; running: visible }
+    })");
+    auto *progress = find("progress");
+    QVERIFY(progress);
+    auto *spinner = progress->property("contentItem").value<QQuickItem *>();
+    QVERIFY(spinner);
+    QTRY_COMPARE(spinner->opacity(), 1.0);
+    QVERIFY(spinner->property("running").toBool());
+    root->setProperty("loading", false);
+    QCOMPARE(spinner->opacity(), 0.0);
+    QVERIFY(!spinner->property("running").toBool());
 }
 
 int main(int argc, char **argv)
