@@ -26,7 +26,7 @@ Page {
             objectName: "bootstrapProgress"
             running: true
         }
-        // Named from here: the indicator is built in a scope of its own.
+        // Named here, in the page's own scope, where the linter sees the page's logic too.
         onLoaded: item.Accessible.name = logic.checkingName
     }
 

@@ -21,9 +21,11 @@ const Backend *loadBackend(const QStringList &folders, QString &reason)
         const QString path = QDir(folder).absoluteFilePath(moduleFileName());
         if (!QFileInfo(path).isFile())
             continue;
-        // Only this file, by its full path: never a search of the system's library folders. The
-        // library stays loaded once the QLibrary object is gone, as the objects it makes need.
+        // Only this file, by its full path: never a search of the system's library folders. It is
+        // never unloaded, not even as the process ends: the objects it makes (and the audio
+        // system's threads behind them) may outlive any owner.
         QLibrary library(path);
+        library.setLoadHints(QLibrary::PreventUnloadHint);
         if (!library.load()) {
             reason = QStringLiteral("the audio module cannot be loaded: ") + library.errorString();
             return nullptr;

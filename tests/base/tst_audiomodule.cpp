@@ -27,12 +27,13 @@ bool mapped(const QString &name)
     return false;
 }
 
-// One second of a 440 Hz sine as a WAV file of the recorder's format.
+// Three seconds of a 440 Hz sine as a WAV file of the recorder's format: long enough to be paused
+// and resumed before it ends, even in a slow build.
 void writeSine(const QString &path)
 {
     constexpr int rate = 16'000;
     QByteArray samples;
-    for (int i = 0; i < rate; ++i) {
+    for (int i = 0; i < 3 * rate; ++i) {
         char bytes[2];
         qToLittleEndian(qint16(8000 * std::sin(2 * M_PI * 440 * i / rate)), bytes);
         samples.append(bytes, 2);
@@ -118,7 +119,7 @@ private slots:
         runTask(player->playFile(path, QStringLiteral("audio/wav")));
         QTRY_COMPARE(playing.value(0), true);
         QTRY_VERIFY(position > 0);
-        QTRY_VERIFY(duration > 900 && duration < 1100);
+        QTRY_VERIFY(duration > 2900 && duration < 3100);
         player->pause();
         QTRY_COMPARE(playing.constLast(), false);
         player->resume();

@@ -20,8 +20,11 @@ for f in bin/zefamo bin/zefamo-devportal share/applications/ir.zefa.student.desk
          share/doc/Zefamo/licenses/Vazirmatn-OFL.txt share/doc/Zefamo/licenses/MaterialIcons-LICENSE.txt; do
     [[ -e "$PREFIX/$f" ]] || { echo "not installed: $f"; exit 1; }
 done
-# The audio module, which the client loads from beside itself the first time audio is used.
-[[ -n "$(find "$PREFIX" -name 'zefamo-audio.so' -path '*/zefamo/*')" ]] || { echo "not installed: the audio module"; exit 1; }
+# The audio module, which the client loads the first time audio is used, from the folder (relative
+# to its own) that the build gave it.
+AUDIO_DIR=$(sed -nE 's/^#define ZEFAMO_AUDIO_MODULE_DIR "(.*)"$/\1/p' "$BUILD/src/base/generated/BuildConfig.h")
+[[ -n "$AUDIO_DIR" && -f "$PREFIX/bin/$AUDIO_DIR/zefamo-audio.so" ]] ||
+    { echo "not installed where the client looks for it: the audio module (bin/$AUDIO_DIR)"; exit 1; }
 echo "installed into $PREFIX:"
 (cd "$PREFIX" && find . -type f | sort)
 
