@@ -7,6 +7,7 @@
 
 #include <QNetworkAccessManager>
 #include <QPointer>
+#include <memory>
 
 namespace zefamo {
 
@@ -35,17 +36,20 @@ QCoro::Task<Json> LearningApi::request(QObject *screenObject, QString path)
         throw LearningFailure(sessionEndedMessage);
     }
 
-    // A client of its own for this request, closed when it ends.
-    QNetworkAccessManager client;
-    keepNoCookies(client);
+    // A client of its own for this request, closed on a later turn once the request has ended: it
+    // may end inside one of its reply's own signals (an answer over its limit is aborted as it
+    // arrives), and closing the client deletes its reply, which Qt still uses on the way out.
+    std::unique_ptr<QNetworkAccessManager, void (*)(QNetworkAccessManager *)> client(
+        new QNetworkAccessManager, [](QNetworkAccessManager *m) { m->deleteLater(); });
+    keepNoCookies(*client);
     QNetworkRequest request(QUrl(ChatSession::chatBaseUrl() + path));
     request.setRawHeader("Authorization", "Bearer " + token->toUtf8());
     request.setTransferTimeout(int(g_limits.receive.count()));
     HttpResponse response;
     try {
-        response =
-            co_await httpExchange(request, "GET", std::nullopt,
-                                  HttpLimits{.connect = g_limits.connect, .whole = g_limits.total}, &client);
+        response = co_await httpExchange(request, "GET", std::nullopt,
+                                         HttpLimits{.connect = g_limits.connect, .whole = g_limits.total},
+                                         client.get());
     } catch (const TransportFailure &failure) {
         LearningFailure raised(connectionMessage);
         if (failure.missedPortal()) {
