@@ -1,10 +1,12 @@
 #include "TestEnv.h"
 
 #include "base/AppConfig.h"
+#include "server/HttpExchange.h"
 #include "server/LearningApi.h"
 #include "server/Session.h"
 
 #include <QtTest>
+#include <malloc.h>
 
 using namespace zefamo;
 using Reply = RecordingServer::Reply;
@@ -34,6 +36,7 @@ private slots:
     void lateRefusalOfAnOldSessionEndsNothing();
     void noTokenSendsNothing();
     void transportFailures();
+    void answerOverItsLimitAfterAPause();
 };
 
 void LearningApiTest::answersAndFailures_data()
@@ -170,6 +173,30 @@ void LearningApiTest::transportFailures()
     AppConfig::setApiBaseUrl(origin);
     QCOMPARE(learningFailure(LearningApi::schedule(&screen, 5)),
              QStringLiteral("ارتباط با سرور کامل نشد؛ دوباره تلاش کنید."));
+}
+
+// An answer that crosses its limit after a pause: the request is aborted inside its reply's own
+// signal, and Qt still reports the progress on the way out (it does once 100 ms have passed). The
+// request's network client, and with it the reply, must outlive that. Freed memory is filled, so
+// that a reply deleted too early is read as garbage rather than as what it held.
+void LearningApiTest::answerOverItsLimitAfterAPause()
+{
+    mallopt(M_PERTURB, 0xa5);
+    TestEnv env;
+    env.signIn();
+    QObject screen;
+    Reply reply;
+    reply.raw = "HTTP/1.1 200 OK\r\nContent-Type: application/json\r\nConnection: close\r\n\r\n[" +
+                QByteArray(HttpLimits::kJsonBodyLimit - 100, ' ');
+    reply.keepOpen = true;
+    reply.rest = QByteArray(4096, ' ') + "]";
+    reply.restDelayMs = 300;
+    env.server.route("GET", "/api/learning/classes/5/sessions", reply);
+    for (int i = 0; i < 3; ++i)
+        QCOMPARE(learningFailure(LearningApi::schedule(&screen, 5)),
+                 QStringLiteral("ارتباط با سرور کامل نشد؛ دوباره تلاش کنید."));
+    QTest::qWait(50);
+    mallopt(M_PERTURB, 0);
 }
 
 QTEST_GUILESS_MAIN(LearningApiTest)
