@@ -2,6 +2,7 @@ import QtQuick
 import QtQuick.Window
 import QtQuick.Controls
 import QtQuick.Controls.Material
+import QtQuick.Templates as T
 import Zefamo.Base
 import Zefamo.Frame
 import Zefamo.App
@@ -72,17 +73,26 @@ ApplicationWindow {
         context: Qt.ApplicationShortcut
         onActivated: Qt.quit()
     }
-    // The list of keys: F1, Ctrl+/ and the profile's row.
+    // The list of keys: F1, Ctrl+/ and the profile's row. It is built the first time it is asked
+    // for, not with the window (by address, so that not even its type is read at start).
     Shortcut {
         sequences: Shortcuts.keys("help")
-        onActivated: shortcutsDialog.open()
+        onActivated: window.openShortcuts()
     }
     Connections {
         target: Shortcuts
-        function onListRequested() { shortcutsDialog.open() }
+        function onListRequested() { window.openShortcuts() }
     }
-    ShortcutsDialog {
-        id: shortcutsDialog
+    function openShortcuts() {
+        shortcutsLoader.active = true
+        const dialog = shortcutsLoader.item as T.Popup
+        if (dialog)
+            dialog.open()
+    }
+    Loader {
+        id: shortcutsLoader
+        active: false
+        source: "qrc:/Zefamo/Frame/ShortcutsDialog.qml"
     }
 
     // Above the pages, the sheets and the dialogs.

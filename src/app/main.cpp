@@ -7,6 +7,7 @@
 #include "app/WindowMemory.h"
 #include "base/AppConfig.h"
 #include "base/Clock.h"
+#include "base/FirstFrame.h"
 #include "base/FrameMarks.h"
 #include "base/Navigator.h"
 #include "base/Presence.h"
@@ -104,6 +105,8 @@ int main(int argc, char *argv[])
         QObject::connect(&instance, &zefamo::SingleInstance::raiseRequested, window,
                          [] { zefamo::Companion::instance().showWindow(); });
         zefamo::FrameMarks::watch(qobject_cast<QQuickWindow *>(object));
+        // Requests wait for its first frame, which they would otherwise delay.
+        zefamo::FirstFrame::instance().watch(window);
         // Minimised or hidden, the student is away: recordings stop, read marks wait.
         zefamo::Presence::instance().watch(qobject_cast<QQuickWindow *>(object));
         // What closed or replaced screens held is given back once the student settles on one,

@@ -1,5 +1,7 @@
 #include "HttpExchange.h"
 
+#include "base/FirstFrame.h"
+
 #include <QCoroNetworkReply>
 #include <QMetaEnum>
 #include <QNetworkAccessManager>
@@ -61,6 +63,9 @@ QCoro::Task<HttpResponse> httpExchange(QNetworkRequest request, QByteArray verb,
                                        std::optional<QByteArray> body, HttpLimits limits,
                                        QNetworkAccessManager *manager, UploadProgress uploadProgress)
 {
+    // Nothing is sent before the window has shown its first frame: the first request loads the
+    // TLS library and starts the network's threads, which would hold that frame back.
+    co_await FirstFrame::wait();
     QNetworkAccessManager &nam = manager ? *manager : networkManager();
     request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::ManualRedirectPolicy);
     std::unique_ptr<QNetworkReply, void (*)(QNetworkReply *)> reply(

@@ -225,8 +225,8 @@ int main(int argc, char **argv)
     return QTest::qExec(&test, argc, argv);
 }
 
-// The window at start builds what it shows: the list of keys has no rows and the update card does
-// not exist until they are shown.
+// The window at start builds what it shows: the list of keys, the toast's content and the update
+// card do not exist until they are shown.
 void QmlAppTest::whatIsNotShownIsNotBuiltAtStart()
 {
     TestEnv env;
@@ -235,21 +235,49 @@ void QmlAppTest::whatIsNotShownIsNotBuiltAtStart()
     QQuickWindow *shownWindow = window(*engine);
     QVERIFY(QTest::qWaitForWindowExposed(shownWindow));
 
-    auto *dialog = shownWindow->findChild<QObject *>(QStringLiteral("shortcutsDialog"));
-    QVERIFY(dialog);
-    auto *table = dialog->property("contentItem").value<QQuickItem *>();
-    QVERIFY(table);
-    QCOMPARE(table->property("count").toInt(), 0);
+    QVERIFY(!shownWindow->findChild<QObject *>(QStringLiteral("shortcutsDialog")));
+    QVERIFY(!findQuickItem(shownWindow->contentItem(), QStringLiteral("toastText"), true));
+    QVERIFY(!findQuickItem(shownWindow->contentItem(), QStringLiteral("toastClose"), true));
     QVERIFY(!findQuickItem(shownWindow->contentItem(), QStringLiteral("updateCard")));
     QVERIFY(!findQuickItem(shownWindow->contentItem(), QStringLiteral("updateDownload")));
 
-    // Shown, the list has every key; closed, it keeps nothing built.
+    // Shown, the list has every key; closed, it keeps no rows; shown again, the same list.
     QTest::keyClick(shownWindow, Qt::Key_F1);
+    auto *dialog = shownWindow->findChild<QObject *>(QStringLiteral("shortcutsDialog"));
+    QVERIFY(dialog);
     QTRY_VERIFY(dialog->property("opened").toBool());
+    auto *table = dialog->property("contentItem").value<QQuickItem *>();
+    QVERIFY(table);
     QCOMPARE(table->property("count").toInt(), int(Shortcuts::entries().size()));
     QTest::keyClick(shownWindow, Qt::Key_Escape);
     QTRY_VERIFY(!dialog->property("visible").toBool());
     QCOMPARE(table->property("count").toInt(), 0);
+    QTest::keyClick(shownWindow, Qt::Key_F1);
+    QTRY_VERIFY(dialog->property("opened").toBool());
+    QCOMPARE(shownWindow->findChildren<QObject *>(QStringLiteral("shortcutsDialog")).size(), 1);
+    QTest::keyClick(shownWindow, Qt::Key_Escape);
+    QTRY_VERIFY(!dialog->property("visible").toBool());
+
+    // The first toast builds its content and shows its text at once; its bar runs down from full.
+    ToastHost::instance().show(QStringLiteral("پیام نخست"), ToastHost::Kind::Failure);
+    QQuickItem *text = findQuickItem(shownWindow->contentItem(), QStringLiteral("toastText"), true);
+    QVERIFY(text);
+    QCOMPARE(text->property("text").toString(), QStringLiteral("پیام نخست"));
+    // The toast holds its whole content: its text, laid out across it, and the bar under it.
+    QQuickItem *toast = findQuickItem(shownWindow->contentItem(), QStringLiteral("toast"), true);
+    QVERIFY(toast);
+    QTRY_VERIFY(text->width() > toast->width() / 2);
+    QVERIFY(toast->height() >= text->height() + 20 + 3);
+    QQuickItem *bar = findQuickItem(shownWindow->contentItem(), QStringLiteral("toastBar"), true);
+    QVERIFY(bar);
+    QTRY_VERIFY(bar->parentItem()->width() > 0);
+    const qreal full = bar->parentItem()->width();
+    QTRY_VERIFY(bar->width() < full && bar->width() > 0);
+    // A second toast starts its bar from full again.
+    QTRY_VERIFY(bar->width() < full * 0.9);
+    ToastHost::instance().show(QStringLiteral("پیام دوم"), ToastHost::Kind::Success);
+    QTRY_COMPARE(text->property("text").toString(), QStringLiteral("پیام دوم"));
+    QVERIFY(bar->width() > full * 0.9);
 }
 
 #include "tst_qmlapp.moc"

@@ -495,10 +495,11 @@ void QmlChatTest::shortcutsListIsTheTable()
             QVERIFY2(live.contains(QKeySequence(key).toString(QKeySequence::PortableText)), qPrintable(key));
     }
 
-    QObject *dialog = window->findChild<QObject *>(QStringLiteral("shortcutsDialog"));
-    QVERIFY(dialog);
     for (const QKeySequence &opener : {QKeySequence(Qt::Key_F1), QKeySequence(Qt::CTRL | Qt::Key_Slash)}) {
         QTest::keySequence(window, opener);
+        // Built the first time it is asked for.
+        QObject *dialog = window->findChild<QObject *>(QStringLiteral("shortcutsDialog"));
+        QVERIFY(dialog);
         QTRY_VERIFY(dialog->property("opened").toBool());
         auto *table = dialog->property("contentItem").value<QQuickItem *>();
         QVERIFY(table);

@@ -5,6 +5,7 @@
 #include "app/Startup.h"
 #include "base/AppConfig.h"
 #include "base/AppMetadata.h"
+#include "base/FirstFrame.h"
 #include "base/MediaPlatformNative.h"
 #include "base/Navigator.h"
 #include "base/Presence.h"
@@ -194,6 +195,49 @@ private slots:
         QVERIFY(request.body.isEmpty());
         QCOMPARE(gate->buildNumber(), 42);
         QCOMPARE(gate->cacheKey(), cacheKey());
+    }
+
+    // The start-up check waits for the window's first frame (its first request would delay it):
+    // the check is sent once a shown window has put a frame on the display, and, for a window
+    // that draws nothing (started hidden), once the wait's limit has passed.
+    void theStartUpCheckWaitsForTheFirstFrame()
+    {
+        TestEnv env;
+        env.server.route("GET", kCheckPath, Reply::json(200, answer()));
+        Metadata metadata;
+        metadata.info = installed(40);
+        AppMetadata::setCurrent(&metadata);
+
+        // Hidden: nothing is drawn, so the limit lets it go.
+        {
+            QQuickWindow hidden;
+            FirstFrame::instance().watch(&hidden, 600ms);
+            QVERIFY(!FirstFrame::instance().passed());
+            AppUpdateGate gate;
+            gate.initialize();
+            QTest::qWait(300);
+            QCOMPARE(env.server.requestCount(), 0);
+            QVERIFY(gate.initializing());
+            QTRY_COMPARE(env.server.requestCount(), 1);
+            QTRY_VERIFY(!gate.initializing());
+            QVERIFY(FirstFrame::instance().passed());
+        }
+
+        // Shown: sent after its first frame, long before the limit.
+        QQuickWindow window;
+        window.resize(200, 200);
+        QSignalSpy frames(&window, &QQuickWindow::frameSwapped);
+        FirstFrame::instance().watch(&window, 60s);
+        AppUpdateGate gate;
+        gate.initialize();
+        QTest::qWait(100);
+        QCOMPARE(env.server.requestCount(), 1);
+        window.show();
+        QTRY_COMPARE(env.server.requestCount(), 2);
+        QVERIFY(frames.count() >= 1);
+        QVERIFY(FirstFrame::instance().passed());
+        QTRY_VERIFY(!gate.initializing());
+        QVERIFY(gate.required());
     }
 
     void answers_data()
