@@ -6,6 +6,7 @@
 #include <QFontDatabase>
 #include <QGuiApplication>
 #include <QLocale>
+#include <QQmlComponent>
 #include <QQmlEngine>
 #include <QQuickStyle>
 
@@ -44,6 +45,24 @@ void setUpEngine(QQmlEngine &engine)
 QUrl mainQmlUrl()
 {
     return QUrl(QStringLiteral("qrc:/Zefamo/App/Main.qml"));
+}
+
+QList<QUrl> firstScreenUrls()
+{
+    return {QUrl(QStringLiteral("qrc:/Zefamo/Account/LoginScreen.qml")),
+            QUrl(QStringLiteral("qrc:/Zefamo/Portal/StudentShell.qml"))};
+}
+
+QList<QQmlComponent *> readAhead(QQmlEngine &engine, QObject *holder)
+{
+    // The window's own types are read now, at once; the engine keeps them for the window itself.
+    const QQmlComponent window(&engine, mainQmlUrl(), QQmlComponent::PreferSynchronous);
+    if (window.isError())
+        return {};
+    QList<QQmlComponent *> screens;
+    for (const QUrl &url : firstScreenUrls())
+        screens.append(new QQmlComponent(&engine, url, QQmlComponent::Asynchronous, holder));
+    return screens;
 }
 
 } // namespace zefamo

@@ -3,6 +3,8 @@
 #include <QUrl>
 
 class QGuiApplication;
+class QObject;
+class QQmlComponent;
 class QQmlEngine;
 
 namespace zefamo {
@@ -13,5 +15,12 @@ void setUpApplication(QGuiApplication &app);
 void setUpEngine(QQmlEngine &engine);
 // The window of the client, the root every executable loads.
 QUrl mainQmlUrl();
+// The two screens a start can open on: the login screen and the signed-in shell.
+QList<QUrl> firstScreenUrls();
+// Reads the window's QML (waiting for it), then starts reading the first screens' on the engine's
+// loading thread, which works while this one builds the window: the screen the stored session
+// calls for is then read, or nearly, when the window builds it. What is read ahead is held by
+// the components returned (children of `holder`) and may be let go once the first screen shows.
+QList<QQmlComponent *> readAhead(QQmlEngine &engine, QObject *holder);
 
 } // namespace zefamo

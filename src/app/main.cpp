@@ -114,6 +114,12 @@ int main(int argc, char *argv[])
         (new zefamo::SettledRelease(window, qmlEngine(window), &zefamo::StudentApp::studentNavigatorKey()))
             ->screenChanged();
     });
+    // The first screens are read on the engine's loading thread while the window is built, and let
+    // go once it has shown its first frame.
+    auto *readAhead = new QObject(&app);
+    zefamo::readAhead(engine, readAhead);
+    QObject::connect(&zefamo::FirstFrame::instance(), &zefamo::FirstFrame::reached, readAhead,
+                     &QObject::deleteLater);
     engine.load(zefamo::mainQmlUrl());
     const int status = app.exec();
     zefamo::Clock::setCurrent(nullptr);

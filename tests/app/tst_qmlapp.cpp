@@ -14,6 +14,7 @@
 
 #include <QGuiApplication>
 #include <QQmlApplicationEngine>
+#include <QQmlComponent>
 #include <QQmlContext>
 #include <QQmlProperty>
 #include <QQuickItem>
@@ -52,6 +53,8 @@ private slots:
     void expiryLeavesOnlyALoginScreen();
     void everyRouteHasAPage();
     void whatIsNotShownIsNotBuiltAtStart();
+    void theFirstScreensAreReadAhead_data();
+    void theFirstScreensAreReadAhead();
 
 private:
     std::unique_ptr<QQmlApplicationEngine> load();
@@ -278,6 +281,42 @@ void QmlAppTest::whatIsNotShownIsNotBuiltAtStart()
     ToastHost::instance().show(QStringLiteral("پیام دوم"), ToastHost::Kind::Success);
     QTRY_COMPARE(text->property("text").toString(), QStringLiteral("پیام دوم"));
     QVERIFY(bar->width() > full * 0.9);
+}
+
+void QmlAppTest::theFirstScreensAreReadAhead_data()
+{
+    QTest::addColumn<bool>("signedIn");
+    QTest::addColumn<QByteArray>("screen");
+    QTest::addColumn<int>("which");
+    QTest::newRow("signed out: the login screen") << false << QByteArray("loginScreen") << 0;
+    QTest::newRow("signed in: the shell") << true << QByteArray("studentShell") << 1;
+}
+
+// What is read ahead at start is what the start shows: the screens are read on the loading
+// thread (still loading as the call returns, then ready, with no error), and the one the session
+// calls for is the file the start screen then builds.
+void QmlAppTest::theFirstScreensAreReadAhead()
+{
+    QFETCH(bool, signedIn);
+    QFETCH(QByteArray, screen);
+    QFETCH(int, which);
+    TestEnv env;
+    if (signedIn)
+        env.signIn();
+    auto engine = std::make_unique<QQmlApplicationEngine>();
+    setUpEngine(*engine);
+    QObject holder;
+    const QList<QQmlComponent *> screens = readAhead(*engine, &holder);
+    QCOMPARE(screens.size(), firstScreenUrls().size());
+    for (QQmlComponent *component : screens)
+        QVERIFY(component->isLoading());
+    for (QQmlComponent *component : screens)
+        QTRY_VERIFY2(component->isReady(), qPrintable(component->errorString()));
+    engine->load(mainQmlUrl());
+    QTRY_VERIFY(find(*engine, screen.constData()));
+    QQmlContext *context = qmlContext(find(*engine, screen.constData()));
+    QVERIFY(context);
+    QCOMPARE(context->baseUrl(), firstScreenUrls().at(which));
 }
 
 #include "tst_qmlapp.moc"
