@@ -105,7 +105,6 @@ int main(int argc, char *argv[])
         QObject::connect(&instance, &zefamo::SingleInstance::raiseRequested, window,
                          [] { zefamo::Companion::instance().showWindow(); });
         zefamo::FrameMarks::watch(qobject_cast<QQuickWindow *>(object));
-        // Requests wait for its first frame, which they would otherwise delay.
         zefamo::FirstFrame::instance().watch(window);
         // Minimised or hidden, the student is away: recordings stop, read marks wait.
         zefamo::Presence::instance().watch(qobject_cast<QQuickWindow *>(object));
@@ -114,12 +113,15 @@ int main(int argc, char *argv[])
         (new zefamo::SettledRelease(window, qmlEngine(window), &zefamo::StudentApp::studentNavigatorKey()))
             ->screenChanged();
     });
+    // Requests wait for the window's first frame, which they would otherwise delay, from before
+    // the window is built.
+    zefamo::FirstFrame::instance().expect();
     // The first screens are read on the engine's loading thread while the window is built, and let
-    // go once it has shown its first frame.
-    auto *readAhead = new QObject(&app);
-    zefamo::readAhead(engine, readAhead);
-    QObject::connect(&zefamo::FirstFrame::instance(), &zefamo::FirstFrame::reached, readAhead,
-                     &QObject::deleteLater);
+    // go once it has shown its first frame (before the engine goes in any case).
+    auto readAhead = std::make_unique<QObject>();
+    zefamo::readAhead(engine, readAhead.get());
+    QObject::connect(&zefamo::FirstFrame::instance(), &zefamo::FirstFrame::reached, readAhead.get(),
+                     [&readAhead] { readAhead.reset(); });
     engine.load(zefamo::mainQmlUrl());
     const int status = app.exec();
     zefamo::Clock::setCurrent(nullptr);

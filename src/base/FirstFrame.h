@@ -19,8 +19,13 @@ class FirstFrame : public QObject
 public:
     static FirstFrame &instance();
 
-    // From now on work waits until `window` has put its first frame on the display, or `limit`
-    // has passed (a window started hidden in the tray draws nothing).
+    // From now on work waits until the window to come has put its first frame on the display, or
+    // `limit` has passed (a window started hidden in the tray draws nothing; a window that could
+    // not be made never comes). Called before the window is built, so that nothing it starts
+    // as it is built goes first.
+    void expect(std::chrono::milliseconds limit = std::chrono::seconds(3));
+    // The window expected (expecting it now if nothing was): its first frame, or its end, lets
+    // the work go.
     void watch(QQuickWindow *window, std::chrono::milliseconds limit = std::chrono::seconds(3));
     // No window is watched, or it has shown its first frame or run out of time.
     bool passed() const { return !m_watching; }
@@ -34,6 +39,7 @@ private:
     void reach();
 
     bool m_watching = false;
+    bool m_windowKnown = false;
     QPointer<QTimer> m_limit;
     QMetaObject::Connection m_swapped;
     QMetaObject::Connection m_gone;

@@ -1,5 +1,6 @@
 #include "ChatApi.h"
 
+#include "base/FirstFrame.h"
 #include "base/Logging.h"
 #include "server/OfflineStore.h"
 #include "server/PortalReach.h"
@@ -112,6 +113,9 @@ QCoro::Task<ChatApi::Answer> ChatApi::call(QByteArray method, QString path, std:
     request.setTransferTimeout(int(std::max(g_limits.send, g_limits.receive).count()));
     HttpResponse response;
     try {
+        // A request waits for the window's first frame here, where a screen closed meanwhile is
+        // still seen below (the exchange itself would wait too, past that check).
+        co_await FirstFrame::wait();
         if (client->disposed)
             throw TransportFailure(QStringLiteral("client closed"), QStringLiteral("OperationCanceledError"));
         // An upload or an attachment takes as long as its size needs (the silence limits stand);

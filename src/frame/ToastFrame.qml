@@ -47,6 +47,7 @@ Item {
         // first toast shows, not with the window.
         property bool everShown: false
         onVisibleChanged: if (visible) everShown = true
+        Component.onCompleted: if (visible) everShown = true
         Loader {
             id: body
             anchors.left: parent.left

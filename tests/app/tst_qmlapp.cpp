@@ -239,8 +239,9 @@ void QmlAppTest::whatIsNotShownIsNotBuiltAtStart()
     QVERIFY(QTest::qWaitForWindowExposed(shownWindow));
 
     QVERIFY(!shownWindow->findChild<QObject *>(QStringLiteral("shortcutsDialog")));
-    QVERIFY(!findQuickItem(shownWindow->contentItem(), QStringLiteral("toastText"), true));
-    QVERIFY(!findQuickItem(shownWindow->contentItem(), QStringLiteral("toastClose"), true));
+    QVERIFY(findQuickItem(shownWindow->contentItem(), QStringLiteral("toast")));
+    QVERIFY(!findQuickItem(shownWindow->contentItem(), QStringLiteral("toastText")));
+    QVERIFY(!findQuickItem(shownWindow->contentItem(), QStringLiteral("toastClose")));
     QVERIFY(!findQuickItem(shownWindow->contentItem(), QStringLiteral("updateCard")));
     QVERIFY(!findQuickItem(shownWindow->contentItem(), QStringLiteral("updateDownload")));
 
@@ -271,6 +272,9 @@ void QmlAppTest::whatIsNotShownIsNotBuiltAtStart()
     QVERIFY(toast);
     QTRY_VERIFY(text->width() > toast->width() / 2);
     QVERIFY(toast->height() >= text->height() + 20 + 3);
+    // In the failure's colour; the success below turns it to the success's.
+    const QColor failure = toast->property("accent").value<QColor>();
+    QCOMPARE(text->property("color").value<QColor>(), failure);
     QQuickItem *bar = findQuickItem(shownWindow->contentItem(), QStringLiteral("toastBar"), true);
     QVERIFY(bar);
     QTRY_VERIFY(bar->parentItem()->width() > 0);
@@ -281,6 +285,10 @@ void QmlAppTest::whatIsNotShownIsNotBuiltAtStart()
     ToastHost::instance().show(QStringLiteral("پیام دوم"), ToastHost::Kind::Success);
     QTRY_COMPARE(text->property("text").toString(), QStringLiteral("پیام دوم"));
     QVERIFY(bar->width() > full * 0.9);
+    const QColor success = toast->property("accent").value<QColor>();
+    QVERIFY(success != failure);
+    QCOMPARE(text->property("color").value<QColor>(), success);
+    QCOMPARE(bar->property("color").value<QColor>(), success);
 }
 
 void QmlAppTest::theFirstScreensAreReadAhead_data()

@@ -1,11 +1,13 @@
 #include "TestEnv.h"
 
+#include "base/FirstFrame.h"
 #include "chat/ChatApi.h"
 #include "server/Session.h"
 
 #include <QtTest>
 
 using namespace zefamo;
+using namespace std::chrono_literals;
 using Reply = RecordingServer::Reply;
 
 namespace {
@@ -50,6 +52,7 @@ private slots:
     void uploadForm();
     void transportFailures();
     void disposeAbortsOnALaterTurn();
+    void disposedWhileWaitingForTheFirstFrameSendsNothing();
     void overTls();
 };
 
@@ -357,6 +360,40 @@ void ChatApiTest::disposeAbortsOnALaterTurn()
     QCOMPARE(outcomeOf(closed.messages(QStringLiteral("/api/chat/classes/5/messages"))),
              ChatApi::networkMessage);
     QCOMPARE(env.server.requestCount(), 1);
+}
+
+// At start a request waits for the window's first frame; a screen that closes its client
+// meanwhile gets its usual failure, and nothing reaches the portal once the frame has come.
+void ChatApiTest::disposedWhileWaitingForTheFirstFrameSendsNothing()
+{
+    TestEnv env;
+    env.signIn();
+    env.server.route("POST", "/api/chat/classes/5/read", Reply::json(200, "{}"));
+    // No window here: the wait's limit stands for the frame.
+    FirstFrame::instance().expect(400ms);
+    auto api = std::make_unique<ChatApi>();
+    bool ended = false;
+    QString failure;
+    auto run = [&]() -> QCoro::Task<> {
+        try {
+            co_await api->markRead(5);
+            failure = QStringLiteral("sent");
+        } catch (const ChatFailure &f) {
+            failure = f.message;
+        }
+        ended = true;
+    };
+    auto task = run();
+    QTest::qWait(100);
+    QVERIFY(!ended);
+    QCOMPARE(env.server.requestCount(), 0);
+    api->dispose();
+    api.reset();
+    QTRY_VERIFY(FirstFrame::instance().passed());
+    QTRY_VERIFY(ended);
+    QCOMPARE(failure, ChatApi::networkMessage);
+    QTest::qWait(200);
+    QCOMPARE(env.server.requestCount(), 0);
 }
 
 void ChatApiTest::overTls()

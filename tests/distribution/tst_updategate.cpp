@@ -210,8 +210,10 @@ private slots:
 
         // Hidden: nothing is drawn, so the limit lets it go.
         {
+            // Expected before the window is made, as at start.
+            FirstFrame::instance().expect(600ms);
             QQuickWindow hidden;
-            FirstFrame::instance().watch(&hidden, 600ms);
+            FirstFrame::instance().watch(&hidden);
             QVERIFY(!FirstFrame::instance().passed());
             AppUpdateGate gate;
             gate.initialize();
@@ -238,6 +240,16 @@ private slots:
         QVERIFY(FirstFrame::instance().passed());
         QTRY_VERIFY(!gate.initializing());
         QVERIFY(gate.required());
+
+        // Gone before it drew anything: the check goes at once.
+        auto doomed = std::make_unique<QQuickWindow>();
+        FirstFrame::instance().watch(doomed.get(), 60s);
+        AppUpdateGate third;
+        third.initialize();
+        QTest::qWait(100);
+        QCOMPARE(env.server.requestCount(), 2);
+        doomed.reset();
+        QTRY_COMPARE(env.server.requestCount(), 3);
     }
 
     void answers_data()
