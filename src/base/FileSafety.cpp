@@ -135,9 +135,12 @@ QString FileSafety::cleanName(const QString &name)
         base = clean;
         suffix.clear();
     }
-    const qsizetype firstDot = base.indexOf(u'.');
-    if (isDeviceName(firstDot > 0 ? base.left(firstDot) : base))
-        base.prepend(u'_');
+    const auto guardDevice = [](QString &b) {
+        const qsizetype firstDot = b.indexOf(u'.');
+        if (isDeviceName(firstDot > 0 ? b.left(firstDot) : b))
+            b.prepend(u'_');
+    };
+    guardDevice(base);
     // Characters for the screen, bytes for the file system (255 a name on most; the copy's name
     // adds its time before it): Persian letters take two bytes each.
     const auto fits = [&suffix](const QString &b) {
@@ -152,6 +155,9 @@ QString FileSafety::cleanName(const QString &name)
             base.chop(1);
         if (base.isEmpty())
             base = QStringLiteral("file");
+        // Shortening can leave a device's name ("nul" and then spaces): its prefix is one
+        // character on a name of at most seven, so it still fits.
+        guardDevice(base);
     }
     return base + suffix;
 }

@@ -85,6 +85,10 @@ private slots:
         QTest::newRow("line and paragraph separators") << QStringLiteral("a\u2028b\u2029c.txt") << "abc.txt";
         QTest::newRow("long last piece is no extension")
             << QStringLiteral("a.") + QString(200, u'x') << QStringLiteral("a.") + QString(118, u'x');
+        QTest::newRow("shortening leaves a device name")
+            << QStringLiteral("nul") + QString(200, u' ') + QStringLiteral("x.pdf") << "_nul.pdf";
+        QTest::newRow("shortening leaves a device name, no extension")
+            << QStringLiteral("COM1") + QString(200, u' ') + QStringLiteral("x") << "_COM1";
         // The whole road of a received name: folders dropped, characters Windows refuses replaced,
         // then cleaned.
         QTest::newRow("all together")
@@ -97,6 +101,8 @@ private slots:
         QCOMPARE(MediaPlatformNative::name(input), name);
         QVERIFY(MediaPlatformNative::name(input).size() <= FileSafety::kMaxNameLength);
         QVERIFY(MediaPlatformNative::name(input).toUtf8().size() <= FileSafety::kMaxNameBytes);
+        // Cleaned once is cleaned: a copy's name and the name it is later saved under agree.
+        QCOMPARE(MediaPlatformNative::name(name), name);
     }
 
     void typesThatRunCode_data()
