@@ -177,7 +177,8 @@ def main():
     seed("paths", "/api/chat/%2e%2e/portal/dashboard".encode())
     seed("paths", "/api/portal/classes/1/files/2/download\n".encode())
     for name in ("report.pdf", "نامه.docx", "C:\\x\\y.txt", "a<b>.txt", "photo\u202egpj.exe", "CON.txt",
-                 "run.bat. . ", "x" * 300 + ".pdf", "\u2066a\u2069\x01\n.sh"):
+                 "run.bat. . ", "x" * 300 + ".pdf", "\u2066a\u2069\x01\n.sh",
+                 "nul" + " " * 200 + "x.pdf"):
         seed("paths", name.encode())
     nested_seeds()
     for text in ("1402/05/07", "۱۴۰۲/۰۵/۰۷", "2024-01-05T20:30:00Z", "20240105T203000+0330", "ساعت 14:20"):
