@@ -9,8 +9,22 @@
 #include <QQmlComponent>
 #include <QQmlEngine>
 #include <QQuickStyle>
+#include <QResource>
 
 namespace zefamo {
+
+int addFont(const QString &resourcePath)
+{
+    // A font stored as it is in the program is read where it lies. Registered by its path, Qt would
+    // copy the whole file into memory, and once more for every face it opens (3 MB for the five).
+    const QResource resource(resourcePath);
+    if (resource.isValid() && resource.compressionAlgorithm() == QResource::NoCompression &&
+        resource.size() > 0) {
+        return QFontDatabase::addApplicationFontFromData(QByteArray::fromRawData(
+            reinterpret_cast<const char *>(resource.data()), qsizetype(resource.size())));
+    }
+    return QFontDatabase::addApplicationFont(resourcePath);
+}
 
 void setUpApplication(QGuiApplication &app)
 {
@@ -26,7 +40,7 @@ void setUpApplication(QGuiApplication &app)
                            ":/assets/fonts/Vazirmatn-SemiBold.ttf", ":/assets/fonts/Vazirmatn-Bold.ttf",
                            ":/assets/fonts/material-icons.ttf"};
     for (const char *font : fonts) {
-        if (QFontDatabase::addApplicationFont(QString::fromLatin1(font)) < 0)
+        if (addFont(QString::fromLatin1(font)) < 0)
             qCWarning(lcApp) << "font could not be loaded:" << font;
     }
     QFont base(QStringLiteral("Vazirmatn"));

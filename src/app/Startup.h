@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QString>
 #include <QUrl>
 
 class QGuiApplication;
@@ -9,6 +10,9 @@ class QQmlEngine;
 
 namespace zefamo {
 
+// Registers a font from the program's resources (read in place when stored uncompressed), or from
+// a file; the font's id, or -1.
+int addFont(const QString &resourcePath);
 // Fonts, style, direction and locale of the client; called once before any QML is loaded.
 void setUpApplication(QGuiApplication &app);
 // Import path of the client's QML modules.
