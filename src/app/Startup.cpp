@@ -18,8 +18,8 @@ int addFont(const QString &resourcePath)
     // A font stored as it is in the program is read where it lies. Registered by its path, Qt would
     // copy the whole file into memory, and once more for every face it opens (3 MB for the five).
     const QResource resource(resourcePath);
-    if (resource.isValid() && resource.compressionAlgorithm() == QResource::NoCompression &&
-        resource.size() > 0) {
+    if (resourcePath.startsWith(u':') && resource.isValid() &&
+        resource.compressionAlgorithm() == QResource::NoCompression && resource.size() > 0) {
         return QFontDatabase::addApplicationFontFromData(QByteArray::fromRawData(
             reinterpret_cast<const char *>(resource.data()), qsizetype(resource.size())));
     }

@@ -10,8 +10,9 @@ class QQmlEngine;
 
 namespace zefamo {
 
-// Registers a font from the program's resources (read in place when stored uncompressed), or from
-// a file; the font's id, or -1.
+// Registers a font from the program's resources (":/…", read in place when stored uncompressed:
+// resources compiled into the program, never a resource file that could be unregistered), or
+// from a file; the font's id, or -1.
 int addFont(const QString &resourcePath);
 // Fonts, style, direction and locale of the client; called once before any QML is loaded.
 void setUpApplication(QGuiApplication &app);

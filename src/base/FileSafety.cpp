@@ -198,7 +198,12 @@ QString MediaPlatformNative::name(const QString &fileName)
 {
     static const QRegularExpression separators(QStringLiteral("[/\\\\]"));
     static const QRegularExpression unsafe(QStringLiteral("[<>:\"|?*]"));
-    QString last = fileName.split(separators).constLast();
+    // Half of a surrogate pair makes the text invalid, and a regular expression then matches
+    // nothing in it: separators would stay. It becomes the replacement character first.
+    const QList<uint> points = fileName.toUcs4();
+    const QString whole =
+        QString::fromUcs4(reinterpret_cast<const char32_t *>(points.constData()), points.size());
+    QString last = whole.split(separators).constLast();
     return FileSafety::cleanName(last.replace(unsafe, QStringLiteral("_")));
 }
 

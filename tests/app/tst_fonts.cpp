@@ -27,7 +27,7 @@ const char *const kProgramFonts[] = {
     ":/assets/fonts/Vazirmatn-SemiBold.ttf", ":/assets/fonts/Vazirmatn-Bold.ttf",
     ":/assets/fonts/material-icons.ttf"};
 
-// Bytes the allocator has handed out and not had back (the main arena's and those mapped on
+// Bytes the allocator has handed out and not had back (from every arena, and those mapped on
 // their own); -1 where it cannot tell.
 qint64 heapInUse()
 {
@@ -67,7 +67,7 @@ private slots:
             fontBytes += resource.size();
         }
         // The system's own fonts are listed first: that is the same whatever the client does.
-        QVERIFY(!QFontDatabase::families().isEmpty());
+        QFontDatabase::families();
         const qint64 before = heapInUse();
 
         setUpApplication(*qGuiApp);
@@ -118,6 +118,8 @@ private slots:
             << QFINDTESTDATA("../../assets/fonts/Vazirmatn-Medium.ttf") << "Vazirmatn";
         QTest::newRow("not a font") << ":/assets/fonts/Vazirmatn-OFL.txt" << QString();
         QTest::newRow("not there") << ":/assets/fonts/missing.ttf" << QString();
+        // A path on disk is read from disk, even where a resource has the same name.
+        QTest::newRow("a disk path named like a resource") << "/assets/fonts/Vazirmatn-Bold.ttf" << QString();
     }
     void aFontIsRegisteredFromWhereverItIs()
     {

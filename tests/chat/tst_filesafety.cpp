@@ -89,6 +89,9 @@ private slots:
             << QStringLiteral("nul") + QString(200, u' ') + QStringLiteral("x.pdf") << "_nul.pdf";
         QTest::newRow("shortening leaves a device name, no extension")
             << QStringLiteral("COM1") + QString(200, u' ') + QStringLiteral("x") << "_COM1";
+        QTest::newRow("half of a surrogate pair")
+            << QStringLiteral("a/b?c") + QChar(0xD800) + QStringLiteral("d.txt")
+            << QStringLiteral("b_c\uFFFDd.txt");
         // The whole road of a received name: folders dropped, characters Windows refuses replaced,
         // then cleaned.
         QTest::newRow("all together")
