@@ -12,6 +12,9 @@
 #include <QCryptographicHash>
 #include <QGuiApplication>
 #include <QNetworkRequest>
+#include <QQuickItem>
+#include <QQuickItemGrabResult>
+#include <QQuickWindow>
 #include <QSettings>
 #include <QTimer>
 #include <QUrlQuery>
@@ -55,6 +58,35 @@ void AppUpdateGate::closePopupsIn(QObject *content) const
         else if (object->inherits("QQuickAbstractDialog"))
             QMetaObject::invokeMethod(object, "reject");
     }
+}
+
+void AppUpdateGate::takeStill(QQuickItem *content)
+{
+    dropStill();
+    if (!content || !content->window() || !content->window()->isVisible() || content->width() <= 0 ||
+        content->height() <= 0)
+        return;
+    // Held here rather than by the toolkit, which keeps a grab the window never draws for as long
+    // as the program runs.
+    m_grab = content->grabToImage();
+    if (!m_grab)
+        return;
+    QQuickItemGrabResult *grab = m_grab.data();
+    connect(grab, &QQuickItemGrabResult::ready, this, [this, grab] {
+        if (m_grab.data() != grab || !blocking())
+            return;
+        m_still = grab->url();
+        Q_EMIT stillChanged();
+    });
+}
+
+void AppUpdateGate::dropStill()
+{
+    m_grab.reset();
+    if (m_still.isEmpty())
+        return;
+    m_still.clear();
+    Q_EMIT stillChanged();
 }
 
 void AppUpdateGate::setLimits(std::chrono::milliseconds metadata, std::chrono::milliseconds check)

@@ -7,12 +7,15 @@
 #include <QCoroTask>
 #include <QObject>
 #include <QPointer>
+#include <QQuickItem>
+#include <QSharedPointer>
 #include <QUrl>
 #include <QVariantMap>
 #include <QtQml/qqmlregistration.h>
 #include <chrono>
 #include <optional>
 
+class QQuickItemGrabResult;
 class QTimer;
 
 namespace zefamo {
@@ -40,6 +43,8 @@ class AppUpdateGate : public QObject
     Q_PROPERTY(QString message READ message NOTIFY changed)
     Q_PROPERTY(QString downloadText READ downloadText NOTIFY changed)
     Q_PROPERTY(QVariantMap texts READ texts CONSTANT)
+    // A still picture of the application as the gate began to block (empty until it is drawn).
+    Q_PROPERTY(QUrl still READ still NOTIFY stillChanged)
 public:
     static inline const QString app = QStringLiteral("student");
     static inline const QString checkFailedMessage =
@@ -102,6 +107,11 @@ public:
     Q_INVOKABLE void initialize();
     // Closes every popup (menu, sheet, dialog, file picker) open inside `content`.
     Q_INVOKABLE void closePopupsIn(QObject *content) const;
+    // Takes the still picture of `content` with the window's next frame; it is let go when the
+    // gate stops blocking, or with the gate (a picture the window never drew goes too).
+    Q_INVOKABLE void takeStill(QQuickItem *content);
+    Q_INVOKABLE void dropStill();
+    QUrl still() const { return m_still; }
     Q_INVOKABLE void check(bool manual = false);
     Q_INVOKABLE void later();
     Q_INVOKABLE void download();
@@ -110,6 +120,7 @@ public:
 
 Q_SIGNALS:
     void changed();
+    void stillChanged();
 
 private:
     void appInfo(std::optional<QVariantMap> info);
@@ -129,6 +140,8 @@ private:
     std::optional<Json> m_info;
     std::optional<Clock::TimePoint> m_lastCheck;
     QPointer<QTimer> m_infoTimer;
+    QSharedPointer<QQuickItemGrabResult> m_grab;
+    QUrl m_still;
 };
 
 } // namespace zefamo

@@ -35,10 +35,9 @@ Item {
         showCard()
         if (blocking) {
             logic.closePopupsIn(holder)
-            if (holder.width > 0 && holder.height > 0)
-                holder.grabToImage((result) => { if (gate.blocking) still.source = result.url })
+            logic.takeStill(holder)
         } else {
-            still.source = ""
+            logic.dropStill()
             holder.forceActiveFocus()
         }
     }
@@ -53,7 +52,9 @@ Item {
     }
     Image {
         id: still
+        objectName: "updateStill"
         anchors.fill: parent
+        source: logic.still
         visible: gate.contentHidden && source != ""
         Accessible.ignored: true
     }

@@ -593,6 +593,67 @@ private slots:
         QCOMPARE(visited, (QSet<QString>{QStringLiteral("updateDownload"), QStringLiteral("updateRecheck")}));
     }
 
+    // Under the barrier the application stays as it was, as a still picture taken with the next
+    // frame; the picture goes once the gate stops blocking.
+    void aStillPictureStaysUnderTheBarrier()
+    {
+        TestEnv env;
+        env.server.route("GET", kCheckPath, Reply::json(200, answer("40", "30", "false")));
+        Metadata metadata;
+        metadata.info = installed(40);
+        AppMetadata::setCurrent(&metadata);
+        QQmlApplicationEngine engine;
+        QQuickWindow *window = shown(engine);
+        QVERIFY(window);
+        QVERIFY(QTest::qWaitForWindowExposed(window));
+        QTRY_VERIFY(findQuickItem(window->contentItem(), QStringLiteral("loginScreen"), true));
+        QObject *gate = window->findChild<QObject *>(QStringLiteral("updateGateLogic"));
+        QQuickItem *still = findQuickItem(window->contentItem(), QStringLiteral("updateStill"));
+        QVERIFY(gate && still);
+        QVERIFY(!still->isVisible());
+
+        env.server.route("GET", kCheckPath, Reply::json(200, answer()));
+        QMetaObject::invokeMethod(gate, "check", Q_ARG(bool, true));
+        QTRY_VERIFY(gate->property("blocking").toBool());
+        QTRY_VERIFY(still->isVisible());
+        QCOMPARE(still->property("source").toUrl(), gate->property("still").toUrl());
+        QTRY_COMPARE(still->property("status").toInt(), 1); // Image.Ready
+        QCOMPARE(still->property("sourceSize").toSize(), window->contentItem()->size().toSize());
+
+        env.server.route("GET", kCheckPath, Reply::json(200, answer("40", "30", "false")));
+        QMetaObject::invokeMethod(gate, "check", Q_ARG(bool, true));
+        QTRY_VERIFY(!gate->property("blocking").toBool());
+        QVERIFY(gate->property("still").toUrl().isEmpty());
+        QVERIFY(!still->isVisible());
+    }
+
+    // A window hidden as the gate begins to block (closed into the tray), before the picture under
+    // the barrier is drawn, and then gone, leaves nothing waiting for a frame that never comes (what
+    // would be left is seen by the sanitizer run's leak check).
+    void aWindowGoneBeforeItsStillLeavesNothing()
+    {
+        TestEnv env;
+        env.server.route("GET", kCheckPath, Reply::json(200, answer("40", "30", "false")));
+        Metadata metadata;
+        metadata.info = installed(40);
+        AppMetadata::setCurrent(&metadata);
+        QQmlApplicationEngine engine;
+        QQuickWindow *window = shown(engine);
+        QVERIFY(window);
+        QVERIFY(QTest::qWaitForWindowExposed(window));
+        QTRY_VERIFY(findQuickItem(window->contentItem(), QStringLiteral("loginScreen"), true));
+        QObject *gate = window->findChild<QObject *>(QStringLiteral("updateGateLogic"));
+        QVERIFY(gate);
+        // Hidden right after the gate has asked for its picture, in the same turn.
+        connect(gate, SIGNAL(changed()), window, SLOT(hide()));
+        env.server.route("GET", kCheckPath, Reply::json(200, answer()));
+        QMetaObject::invokeMethod(gate, "check", Q_ARG(bool, true));
+        QTRY_VERIFY(gate->property("blocking").toBool());
+        QVERIFY(!window->isVisible());
+        QTest::qWait(100);
+        QVERIFY(gate->property("still").toUrl().isEmpty());
+    }
+
     // A dialog and a menu open when the gate starts to block close with it: nothing stays usable
     // above the barrier, and while it blocks nothing counts as seen.
     void blockingClosesEveryPopup()
