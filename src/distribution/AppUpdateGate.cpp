@@ -60,9 +60,10 @@ void AppUpdateGate::closePopupsIn(QObject *content) const
     }
 }
 
-void AppUpdateGate::takeStill(QQuickItem *content)
+void AppUpdateGate::takeStill(QObject *object)
 {
     dropStill();
+    auto *content = qobject_cast<QQuickItem *>(object);
     if (!content || !content->window() || !content->window()->isVisible() || content->width() <= 0 ||
         content->height() <= 0)
         return;

@@ -7,7 +7,6 @@
 #include <QCoroTask>
 #include <QObject>
 #include <QPointer>
-#include <QQuickItem>
 #include <QSharedPointer>
 #include <QUrl>
 #include <QVariantMap>
@@ -109,7 +108,7 @@ public:
     Q_INVOKABLE void closePopupsIn(QObject *content) const;
     // Takes the still picture of `content` with the window's next frame; it is let go when the
     // gate stops blocking, or with the gate (a picture the window never drew goes too).
-    Q_INVOKABLE void takeStill(QQuickItem *content);
+    Q_INVOKABLE void takeStill(QObject *content);
     Q_INVOKABLE void dropStill();
     QUrl still() const { return m_still; }
     Q_INVOKABLE void check(bool manual = false);
