@@ -67,22 +67,38 @@ void AppUpdateGate::takeStill(QObject *object)
     if (!content || !content->window() || !content->window()->isVisible() || content->width() <= 0 ||
         content->height() <= 0)
         return;
-    // Held here rather than by the toolkit, which keeps a grab the window never draws for as long
-    // as the program runs.
+    // Held here: a grab asked for from script, with a function to call back, is kept by the toolkit
+    // until the window draws it, for the program's life if the window never does.
     m_grab = content->grabToImage();
+    m_grabDrawn = false;
+    m_grabWindow = content->window();
     if (!m_grab)
         return;
     QQuickItemGrabResult *grab = m_grab.data();
     connect(grab, &QQuickItemGrabResult::ready, this, [this, grab] {
-        if (m_grab.data() != grab || !blocking())
+        if (m_grab.data() != grab)
             return;
-        m_still = grab->url();
+        m_grabDrawn = true;
+        const QUrl url = grab->url();
+        if (!blocking() || url.isEmpty())
+            return;
+        m_still = url;
         Q_EMIT stillChanged();
     });
 }
 
 void AppUpdateGate::dropStill()
 {
+    if (m_grab && !m_grabDrawn && m_grabWindow && m_grabWindow->isVisible()) {
+        // A picture being drawn for a shown window may be in its drawing thread's hands: it goes
+        // once drawn. (A hidden window's drawing has stopped, and the gate goes after its window's.)
+        QQuickItemGrabResult *grab = m_grab.data();
+        m_drawing.append(m_grab);
+        connect(
+            grab, &QQuickItemGrabResult::ready, this,
+            [this, grab] { m_drawing.removeIf([grab](const auto &held) { return held.data() == grab; }); },
+            Qt::QueuedConnection);
+    }
     m_grab.reset();
     if (m_still.isEmpty())
         return;

@@ -15,6 +15,7 @@
 #include <optional>
 
 class QQuickItemGrabResult;
+class QWindow;
 class QTimer;
 
 namespace zefamo {
@@ -106,8 +107,8 @@ public:
     Q_INVOKABLE void initialize();
     // Closes every popup (menu, sheet, dialog, file picker) open inside `content`.
     Q_INVOKABLE void closePopupsIn(QObject *content) const;
-    // Takes the still picture of `content` with the window's next frame; it is let go when the
-    // gate stops blocking, or with the gate (a picture the window never drew goes too).
+    // Takes the still picture of `content` (an item) with its window's next frame; it is let go
+    // when the gate stops blocking, or with the gate (a picture the window never drew goes too).
     Q_INVOKABLE void takeStill(QObject *content);
     Q_INVOKABLE void dropStill();
     QUrl still() const { return m_still; }
@@ -140,6 +141,9 @@ private:
     std::optional<Clock::TimePoint> m_lastCheck;
     QPointer<QTimer> m_infoTimer;
     QSharedPointer<QQuickItemGrabResult> m_grab;
+    bool m_grabDrawn = false;
+    QPointer<QWindow> m_grabWindow;
+    QList<QSharedPointer<QQuickItemGrabResult>> m_drawing;
     QUrl m_still;
 };
 

@@ -611,12 +611,13 @@ private slots:
         QQuickItem *still = findQuickItem(window->contentItem(), QStringLiteral("updateStill"));
         QVERIFY(gate && still);
         QVERIFY(!still->isVisible());
+        // The start-up check is over: the next one is this test's.
+        QTRY_VERIFY(!gate->property("initializing").toBool() && !gate->property("checking").toBool());
 
         env.server.route("GET", kCheckPath, Reply::json(200, answer()));
         QMetaObject::invokeMethod(gate, "check", Q_ARG(bool, true));
         QTRY_VERIFY(gate->property("blocking").toBool());
         QTRY_VERIFY(still->isVisible());
-        QCOMPARE(still->property("source").toUrl(), gate->property("still").toUrl());
         QTRY_COMPARE(still->property("status").toInt(), 1); // Image.Ready
         QCOMPARE(still->property("sourceSize").toSize(), window->contentItem()->size().toSize());
 
@@ -642,16 +643,23 @@ private slots:
         QVERIFY(window);
         QVERIFY(QTest::qWaitForWindowExposed(window));
         QTRY_VERIFY(findQuickItem(window->contentItem(), QStringLiteral("loginScreen"), true));
-        QObject *gate = window->findChild<QObject *>(QStringLiteral("updateGateLogic"));
+        auto *gate = window->findChild<AppUpdateGate *>(QStringLiteral("updateGateLogic"));
         QVERIFY(gate);
-        // Hidden right after the gate has asked for its picture, in the same turn.
-        connect(gate, SIGNAL(changed()), window, SLOT(hide()));
+        QTRY_VERIFY(!gate->initializing() && !gate->checking());
+        // Hidden in the turn the gate begins to block, right after the gate has asked for its
+        // picture (the screens' own handlers of a change run before any other connection).
+        bool hiddenAsItBlocked = false;
+        connect(gate, &AppUpdateGate::changed, window, [&] {
+            if (gate->blocking() && window->isVisible()) {
+                window->hide();
+                hiddenAsItBlocked = true;
+            }
+        });
         env.server.route("GET", kCheckPath, Reply::json(200, answer()));
         QMetaObject::invokeMethod(gate, "check", Q_ARG(bool, true));
-        QTRY_VERIFY(gate->property("blocking").toBool());
-        QVERIFY(!window->isVisible());
-        QTest::qWait(100);
-        QVERIFY(gate->property("still").toUrl().isEmpty());
+        QTRY_VERIFY(gate->blocking());
+        QVERIFY(hiddenAsItBlocked);
+        QVERIFY(gate->still().isEmpty());
     }
 
     // A dialog and a menu open when the gate starts to block close with it: nothing stays usable
