@@ -4,8 +4,9 @@
 
 #include <QFileInfo>
 #include <QMimeDatabase>
-#include <QRegularExpression>
 #include <QSet>
+#include <algorithm>
+#include <string_view>
 
 namespace zefamo {
 
@@ -196,15 +197,13 @@ QString FileSafety::isolated(const QString &text)
 
 QString MediaPlatformNative::name(const QString &fileName)
 {
-    static const QRegularExpression separators(QStringLiteral("[/\\\\]"));
-    static const QRegularExpression unsafe(QStringLiteral("[<>:\"|?*]"));
-    // Half of a surrogate pair makes the text invalid, and a regular expression then matches
-    // nothing in it: separators would stay. It becomes the replacement character first.
-    const QList<uint> points = fileName.toUcs4();
-    const QString whole =
-        QString::fromUcs4(reinterpret_cast<const char32_t *>(points.constData()), points.size());
-    QString last = whole.split(separators).constLast();
-    return FileSafety::cleanName(last.replace(unsafe, QStringLiteral("_")));
+    // Character by character rather than by regular expression, which finds nothing at all in a
+    // text holding half of a surrogate pair (the separators would stay).
+    const qsizetype lastSeparator = std::max(fileName.lastIndexOf(u'/'), fileName.lastIndexOf(u'\\'));
+    QString last = fileName.mid(lastSeparator + 1);
+    for (const char16_t refused : std::u16string_view(u"<>:\"|?*"))
+        last.replace(QChar(refused), u'_');
+    return FileSafety::cleanName(last);
 }
 
 } // namespace zefamo

@@ -71,7 +71,6 @@ void AppUpdateGate::takeStill(QObject *object)
     // until the window draws it, for the program's life if the window never does.
     m_grab = content->grabToImage();
     m_grabDrawn = false;
-    m_grabWindow = content->window();
     if (!m_grab)
         return;
     QQuickItemGrabResult *grab = m_grab.data();
@@ -89,9 +88,9 @@ void AppUpdateGate::takeStill(QObject *object)
 
 void AppUpdateGate::dropStill()
 {
-    if (m_grab && !m_grabDrawn && m_grabWindow && m_grabWindow->isVisible()) {
-        // A picture being drawn for a shown window may be in its drawing thread's hands: it goes
-        // once drawn. (A hidden window's drawing has stopped, and the gate goes after its window's.)
+    if (m_grab && !m_grabDrawn) {
+        // A picture not yet drawn may be in the window's drawing thread's hands: it goes once
+        // drawn, or with the gate (which goes after its window has stopped drawing).
         QQuickItemGrabResult *grab = m_grab.data();
         m_drawing.append(m_grab);
         connect(

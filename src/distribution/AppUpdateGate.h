@@ -15,7 +15,6 @@
 #include <optional>
 
 class QQuickItemGrabResult;
-class QWindow;
 class QTimer;
 
 namespace zefamo {
@@ -142,7 +141,6 @@ private:
     QPointer<QTimer> m_infoTimer;
     QSharedPointer<QQuickItemGrabResult> m_grab;
     bool m_grabDrawn = false;
-    QPointer<QWindow> m_grabWindow;
     QList<QSharedPointer<QQuickItemGrabResult>> m_drawing;
     QUrl m_still;
 };

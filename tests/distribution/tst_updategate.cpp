@@ -100,6 +100,23 @@ class UpdateGateTest : public QObject
         return window;
     }
 
+    // The gate of a shown window once the window is drawn and the start-up check is over (the
+    // next check is the test's own); null where it is not.
+    static AppUpdateGate *settledGate(QQuickWindow *window)
+    {
+        if (!window || !QTest::qWaitForWindowExposed(window))
+            return nullptr;
+        const auto loginShown = [window] {
+            return findQuickItem(window->contentItem(), QStringLiteral("loginScreen"), true) != nullptr;
+        };
+        if (!QTest::qWaitFor(loginShown))
+            return nullptr;
+        auto *gate = window->findChild<AppUpdateGate *>(QStringLiteral("updateGateLogic"));
+        if (!gate || !QTest::qWaitFor([gate] { return !gate->initializing() && !gate->checking(); }))
+            return nullptr;
+        return gate;
+    }
+
 private slots:
     void cleanup()
     {
@@ -604,27 +621,23 @@ private slots:
         AppMetadata::setCurrent(&metadata);
         QQmlApplicationEngine engine;
         QQuickWindow *window = shown(engine);
-        QVERIFY(window);
-        QVERIFY(QTest::qWaitForWindowExposed(window));
-        QTRY_VERIFY(findQuickItem(window->contentItem(), QStringLiteral("loginScreen"), true));
-        QObject *gate = window->findChild<QObject *>(QStringLiteral("updateGateLogic"));
+        AppUpdateGate *gate = settledGate(window);
+        QVERIFY(gate);
         QQuickItem *still = findQuickItem(window->contentItem(), QStringLiteral("updateStill"));
-        QVERIFY(gate && still);
+        QVERIFY(still);
         QVERIFY(!still->isVisible());
-        // The start-up check is over: the next one is this test's.
-        QTRY_VERIFY(!gate->property("initializing").toBool() && !gate->property("checking").toBool());
 
         env.server.route("GET", kCheckPath, Reply::json(200, answer()));
         QMetaObject::invokeMethod(gate, "check", Q_ARG(bool, true));
-        QTRY_VERIFY(gate->property("blocking").toBool());
+        QTRY_VERIFY(gate->blocking());
         QTRY_VERIFY(still->isVisible());
         QTRY_COMPARE(still->property("status").toInt(), 1); // Image.Ready
         QCOMPARE(still->property("sourceSize").toSize(), window->contentItem()->size().toSize());
 
         env.server.route("GET", kCheckPath, Reply::json(200, answer("40", "30", "false")));
         QMetaObject::invokeMethod(gate, "check", Q_ARG(bool, true));
-        QTRY_VERIFY(!gate->property("blocking").toBool());
-        QVERIFY(gate->property("still").toUrl().isEmpty());
+        QTRY_VERIFY(!gate->blocking());
+        QVERIFY(gate->still().isEmpty());
         QVERIFY(!still->isVisible());
     }
 
@@ -640,12 +653,8 @@ private slots:
         AppMetadata::setCurrent(&metadata);
         QQmlApplicationEngine engine;
         QQuickWindow *window = shown(engine);
-        QVERIFY(window);
-        QVERIFY(QTest::qWaitForWindowExposed(window));
-        QTRY_VERIFY(findQuickItem(window->contentItem(), QStringLiteral("loginScreen"), true));
-        auto *gate = window->findChild<AppUpdateGate *>(QStringLiteral("updateGateLogic"));
+        AppUpdateGate *gate = settledGate(window);
         QVERIFY(gate);
-        QTRY_VERIFY(!gate->initializing() && !gate->checking());
         // Hidden in the turn the gate begins to block, right after the gate has asked for its
         // picture (the screens' own handlers of a change run before any other connection).
         bool hiddenAsItBlocked = false;
