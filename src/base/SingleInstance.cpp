@@ -28,19 +28,28 @@ QString hostPart()
 
 QString socketName(const QString &folder)
 {
-#if !defined(Q_OS_WIN)
-    // Beside the lock, where every start of this user finds it whatever its temporary folder; a
-    // socket's path has a short limit, so a long folder falls back to a name in the temporary folder.
-    const QString beside =
-        QDir(folder).absoluteFilePath(QStringLiteral("instance-") + hostPart() + QStringLiteral(".socket"));
-    if (beside.toUtf8().size() < 100)
-        return beside;
-#endif
     const QByteArray hash =
         QCryptographicHash::hash((QDir(folder).absolutePath() + u'\n' + hostPart()).toUtf8(),
                                  QCryptographicHash::Sha256)
             .toHex();
-    return QStringLiteral("zefamo-") + QString::fromLatin1(hash.left(24));
+    const QString hashed = QStringLiteral("zefamo-") + QString::fromLatin1(hash.left(24));
+#if !defined(Q_OS_WIN)
+    // A socket's path has a short limit (108 bytes with its end). Beside the lock, where every
+    // start of this user finds it whatever its temporary folder; a long folder falls back to the
+    // temporary folder, then to the session's runtime folder and the system's temporary folder
+    // (every start goes down the same list, so they meet).
+    const auto fits = [](const QString &path) { return path.toUtf8().size() < 100; };
+    const QString beside =
+        QDir(folder).absoluteFilePath(QStringLiteral("instance-") + hostPart() + QStringLiteral(".socket"));
+    if (fits(beside))
+        return beside;
+    for (const QString &place :
+         {QDir::tempPath(), qEnvironmentVariable("XDG_RUNTIME_DIR"), QStringLiteral("/tmp")}) {
+        if (!place.isEmpty() && fits(QDir(place).absoluteFilePath(hashed)))
+            return QDir(place).absoluteFilePath(hashed);
+    }
+#endif
+    return hashed;
 }
 } // namespace
 

@@ -3,6 +3,7 @@
 #include <QFile>
 #include <QLocalSocket>
 #include <QProcess>
+#include <QScopeGuard>
 #include <QSignalSpy>
 #include <QSysInfo>
 #include <QTemporaryDir>
@@ -91,6 +92,27 @@ private slots:
     }
 
     // Only the one word raises the window; anything else on the socket is dropped.
+    // A data folder and a temporary folder whose paths are too long for a socket: the second start
+    // still reaches the first.
+    void longFoldersStillReachTheFirst()
+    {
+        QTemporaryDir base;
+        const QString deep = base.path() + u'/' + QString(120, u'd');
+        QVERIFY(QDir().mkpath(deep + QStringLiteral("/tmp")));
+        const QByteArray temporary = qgetenv("TMPDIR");
+        qputenv("TMPDIR", (deep + QStringLiteral("/tmp")).toUtf8());
+        const auto restore = qScopeGuard([&temporary] { qputenv("TMPDIR", temporary); });
+        QCOMPARE(QDir::tempPath(), deep + QStringLiteral("/tmp"));
+
+        SingleInstance first(deep + QStringLiteral("/data"));
+        QVERIFY(first.claim());
+        QVERIFY2(first.serverName().toUtf8().size() < 108, qPrintable(first.serverName()));
+        QSignalSpy raised(&first, &SingleInstance::raiseRequested);
+        SingleInstance second(deep + QStringLiteral("/data"));
+        QVERIFY(!second.claim());
+        QTRY_COMPARE(raised.count(), 1);
+    }
+
     void otherWordsAreIgnored_data()
     {
         QTest::addColumn<QByteArray>("sent");
