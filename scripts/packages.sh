@@ -67,3 +67,19 @@ zefamo_with_keyring() {
   rm -rf "$data" "$runtime"
   return $status
 }
+
+# Runs ctest (with the given arguments) inside zefamo_with_keyring, its output kept in $1. When a
+# test fails, the lines that say where and why are repeated at the end, where a log cut short in the
+# middle still shows them.
+zefamo_ctest() {
+  local log="$1"; shift
+  local status=0
+  zefamo_with_keyring ctest "$@" 2>&1 | tee "$log" || status=$?
+  if [ "$status" -ne 0 ]; then
+    echo "---- what failed, in short (the whole output: $log) ----"
+    grep -E -A 6 "FAIL!|QFATAL|Sanitizer|Assertion|Traceback|\*\*\*Timeout|Segmentation|Subprocess aborted" "$log" \
+      | grep -v -E "^(PASS|SKIP|QDEBUG|QINFO) " | head -n 120 || true
+    echo "---- end ----"
+  fi
+  return "$status"
+}

@@ -23,6 +23,7 @@
 #include "server/Session.h"
 
 #include <QAccessible>
+#include <QElapsedTimer>
 #include <QGlyphRun>
 #include <QGuiApplication>
 #include <QQmlApplicationEngine>
@@ -290,6 +291,36 @@ QStringList layoutProblems(QQuickWindow *window)
                 problems.append(QStringLiteral("overlap: ") + where(a) + QStringLiteral(" and ") + where(b));
         }
     }
+    return problems;
+}
+// What is still wrong with the layout once it has settled: it is looked at after each drawn frame
+// until nothing is wrong, for up to five seconds. A screen still moving (a page sliding in, rows laid
+// out again for a new size, a slow machine) gets its frames; what stays wrong is reported, as last
+// seen.
+QStringList settledLayoutProblems(QQuickWindow *window)
+{
+    QElapsedTimer waited;
+    waited.start();
+    QStringList problems;
+    int frames = 0;
+    const auto connection = QObject::connect(window, &QQuickWindow::frameSwapped, window, [&] { ++frames; });
+    for (;;) {
+        // At least two new frames before each look: the first may still be the old layout's.
+        const int seen = frames;
+        const auto drawn = [&] {
+            window->update();
+            return frames >= seen + 2;
+        };
+        if (!QTest::qWaitFor(drawn, 5000)) {
+            problems = QStringList{QStringLiteral("no frame drawn")};
+            break;
+        }
+        QTest::qWait(100);
+        problems = layoutProblems(window);
+        if (problems.isEmpty() || waited.elapsed() > 5000)
+            break;
+    }
+    QObject::disconnect(connection);
     return problems;
 }
 } // namespace
@@ -934,15 +965,8 @@ void KeyboardTest::layoutHoldsAtEveryZoom()
         QVERIFY(overlay);
         QCOMPARE(overlay->scale(), factor);
         QCOMPARE(overlay->size(), content->size());
-        // Lists lay out again and sheets follow their new size before the next frames are drawn.
-        QSignalSpy frames(window, &QQuickWindow::frameSwapped);
-        const auto drawn = [&] {
-            window->update();
-            return frames.size() >= 2;
-        };
-        QTRY_VERIFY(drawn());
-        QTest::qWait(100);
-        const QStringList problems = layoutProblems(window);
+        // Lists lay out again and sheets follow their new size within the next frames.
+        const QStringList problems = settledLayoutProblems(window);
         QVERIFY2(problems.isEmpty(),
                  qPrintable(QStringLiteral("at %1 %:\n").arg(percent) + problems.join(u'\n')));
         if (screen == u"sessions") {
@@ -1037,8 +1061,7 @@ void KeyboardTest::zoomKeysStepAndAreKeptForTheComputer()
     QObject *dialog = window->findChild<QObject *>(QStringLiteral("shortcutsDialog"));
     QVERIFY(dialog);
     QTRY_VERIFY(dialog->property("opened").toBool());
-    QTest::qWait(300);
-    const QStringList problems = layoutProblems(window);
+    const QStringList problems = settledLayoutProblems(window);
     QVERIFY2(problems.isEmpty(), qPrintable(problems.join(u'\n')));
 }
 
