@@ -23,6 +23,7 @@
 #include <QCommandLineParser>
 #include <QQmlApplicationEngine>
 #include <QQuickWindow>
+#include <QSettings>
 #include <QStandardPaths>
 #include <QUrl>
 #include <memory>
@@ -125,5 +126,9 @@ int main(int argc, char *argv[])
     engine.load(zefamo::mainQmlUrl());
     const int status = app.exec();
     zefamo::Clock::setCurrent(nullptr);
+    // What the last moments changed (the window's place, a size) is on disk before the process
+    // ends, however it ends: once the audio system has been used, the process skips the teardown
+    // of what is left (see the audio module).
+    zefamo::AppPreferences::store().sync();
     return status;
 }

@@ -5,6 +5,7 @@
 #include "TestEnv.h"
 
 #include <QFile>
+#include <QProcess>
 #include <QTemporaryDir>
 #include <QtEndian>
 #include <QtTest>
@@ -42,11 +43,49 @@ void writeSine(const QString &path)
     QVERIFY(file.open(QIODevice::WriteOnly));
     file.write(wavHeader(quint32(samples.size())) + samples);
 }
+
+QObject *volatile g_lost = nullptr;
+
+// The child process of `aProcessThatPlayedEndsWithItsStatus`: something to tear down at exit from
+// before the audio system came up, a sound played, its output left in the buffer, then the end with
+// status 7. With ZEFAMO_AUDIO_CHILD=leak it also loses an object after playing.
+[[noreturn]] void playThenExit()
+{
+    std::atexit([] { std::fputs("torn down\n", stdout); });
+    {
+        int argc = 1;
+        char name[] = "tst_audiomodule";
+        char *argv[] = {name, nullptr};
+        QCoreApplication app(argc, argv);
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("sine.wav"));
+        writeSine(path);
+        auto player = AudioPlayer::create();
+        bool playing = false;
+        QObject::connect(player.get(), &AudioPlayer::playingChanged, &app, [&](bool p) { playing = p; });
+        runTask(player->playFile(path, QStringLiteral("audio/wav")));
+        if (QTest::qWaitFor([&] { return playing; }, 10'000))
+            std::fputs("played\n", stdout);
+        if (qgetenv("ZEFAMO_AUDIO_CHILD") == "leak") {
+            g_lost = new QObject;
+            g_lost->setObjectName(QStringLiteral("lost after playing"));
+            g_lost = nullptr;
+        }
+    }
+    std::exit(7);
+}
 } // namespace
 
 class AudioModuleTest : public QObject
 {
     Q_OBJECT
+public:
+    static void initMain()
+    {
+        if (qEnvironmentVariableIsSet("ZEFAMO_AUDIO_CHILD"))
+            playThenExit();
+    }
+
 private slots:
     // First: nothing of audio is in the process until a player or recorder is first used.
     void loadedOnlyWhenFirstUsed()
@@ -128,6 +167,41 @@ private slots:
         player.reset();
         QTest::qWait(100);
         QCOMPARE(playing.size(), told);
+    }
+
+    // Once the audio system is up, a process ends before the audio system's own teardown (which can
+    // abort it as it exits): with its exit status and its buffered output, skipping what was left
+    // to tear down, and (in a sanitizer build) with its leaks still reported.
+    void aProcessThatPlayedEndsWithItsStatus_data()
+    {
+        QTest::addColumn<QByteArray>("child");
+        QTest::newRow("played") << QByteArray("play");
+#if defined(__SANITIZE_ADDRESS__)
+        QTest::newRow("played, then lost an object") << QByteArray("leak");
+#endif
+    }
+    void aProcessThatPlayedEndsWithItsStatus()
+    {
+        QFETCH(QByteArray, child);
+        QProcess process;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("ZEFAMO_AUDIO_CHILD"), QString::fromLatin1(child));
+        process.setProcessEnvironment(env);
+        process.start(QCoreApplication::applicationFilePath(), {});
+        QVERIFY(process.waitForFinished(60'000));
+        const QByteArray out = process.readAllStandardOutput();
+        const QByteArray err = process.readAllStandardError();
+        QVERIFY2(out.contains("played\n"), (out + err).constData());
+        QVERIFY2(!out.contains("torn down"), out.constData());
+        if (child == "leak") {
+            // Reported, and the process fails (the sanitizer aborts it).
+            QVERIFY2(err.contains("LeakSanitizer: detected memory leaks"), err.constData());
+            QVERIFY2(err.contains("playThenExit"), err.constData());
+            QVERIFY(process.exitStatus() != QProcess::NormalExit || process.exitCode() != 7);
+        } else {
+            QCOMPARE(process.exitStatus(), QProcess::NormalExit);
+            QCOMPARE(process.exitCode(), 7);
+        }
     }
 
     void refusedFileIsAFailure()

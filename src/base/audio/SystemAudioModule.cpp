@@ -11,10 +11,47 @@
 #include <QMediaPlayer>
 #include <QUrl>
 
+#if defined(__GLIBC__)
+#include <cstdio>
+#include <mutex>
+#include <stdlib.h>
+#include <unistd.h>
+#endif
+#if defined(__SANITIZE_ADDRESS__)
+#include <sanitizer/lsan_interface.h>
+#endif
+
 namespace zefamo::audio {
 
 namespace {
 constexpr int kSampleRate = 16'000;
+
+#if defined(__GLIBC__)
+// Qt Multimedia takes its PulseAudio connection down as the process exits, from the exiting thread
+// and while the connection's own thread still runs, and now and then PulseAudio's bookkeeping of
+// that thread trips over it and aborts the process. Once the audio system is in use, the process
+// therefore ends before that teardown: with its exit status, the standard streams flushed and (in a
+// sanitizer build) its leak check done. Nothing of the program's own is lost: the application
+// object, the engine and the pages are gone by then, and the program saves its preferences before
+// it returns. Handlers run last registered first, so this one, registered once the audio system is
+// up (its device list asked for), runs before the audio system's own.
+void endBeforeTheAudioSystem(int status, void *)
+{
+    std::fflush(nullptr);
+#if defined(__SANITIZE_ADDRESS__)
+    __lsan_do_leak_check();
+#endif
+    _exit(status);
+}
+
+void endsBeforeTheAudioSystem()
+{
+    static std::once_flag registered;
+    std::call_once(registered, [] { on_exit(&endBeforeTheAudioSystem, nullptr); });
+}
+#else
+void endsBeforeTheAudioSystem() {}
+#endif
 
 class SystemMicrophone final : public Microphone
 {
@@ -25,6 +62,7 @@ public:
     {
         stop();
         const QAudioDevice device = QMediaDevices::defaultAudioInput();
+        endsBeforeTheAudioSystem();
         if (device.isNull()) {
             reason = QStringLiteral("no microphone");
             return nullptr;
@@ -72,6 +110,7 @@ public:
     SystemSpeaker()
     {
         m_player.setAudioOutput(&m_output);
+        endsBeforeTheAudioSystem();
         QObject::connect(&m_player, &QMediaPlayer::playbackStateChanged, &m_player,
                          [this](QMediaPlayer::PlaybackState state) {
                              if (playingChanged)
