@@ -73,8 +73,10 @@ zefamo_with_keyring() {
 # middle still shows them.
 zefamo_ctest() {
   local log="$1"; shift
-  local status=0
-  zefamo_with_keyring ctest "$@" 2>&1 | tee "$log" || status=$?
+  # ctest's own status, whether or not the caller has set pipefail.
+  ( status=0; zefamo_with_keyring ctest "$@" 2>&1 || status=$?; echo "$status" > "$log.status" ) | tee "$log" || true
+  local status
+  status=$(cat "$log.status" 2>/dev/null || echo 1)
   if [ "$status" -ne 0 ]; then
     echo "---- what failed, in short (the whole output: $log) ----"
     grep -E -A 6 "FAIL!|QFATAL|Sanitizer|Assertion|Traceback|\*\*\*Timeout|Segmentation|Subprocess aborted" "$log" \

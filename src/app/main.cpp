@@ -28,8 +28,25 @@
 #include <QUrl>
 #include <memory>
 
+namespace {
+// Writes the preferences to disk as main ends, after the application object and all it held, which
+// may still change them as they go (a draft committed as its field is destroyed, the window's
+// place): once the audio system has been used, the process ends without the teardown that would
+// otherwise write them (see the audio module).
+struct PreferencesWrittenAtTheEnd
+{
+    QSettings *store = nullptr;
+    ~PreferencesWrittenAtTheEnd()
+    {
+        if (store)
+            store->sync();
+    }
+};
+} // namespace
+
 int main(int argc, char *argv[])
 {
+    PreferencesWrittenAtTheEnd preferences;
     // The widgets' application object, for the tray icon and its menu.
     QApplication app(argc, argv);
     QGuiApplication::setOrganizationName(QStringLiteral("Zefa"));
@@ -69,6 +86,7 @@ int main(int argc, char *argv[])
         qInfo().noquote() << "Zefamo is already running; its window was asked to come forward.";
         return 0;
     }
+    preferences.store = &zefamo::AppPreferences::store();
 
     // For measuring hours of use in minutes: every time rule runs this many times faster.
     std::unique_ptr<zefamo::ScaledClock> fastClock;
@@ -126,9 +144,5 @@ int main(int argc, char *argv[])
     engine.load(zefamo::mainQmlUrl());
     const int status = app.exec();
     zefamo::Clock::setCurrent(nullptr);
-    // What the last moments changed (the window's place, a size) is on disk before the process
-    // ends, however it ends: once the audio system has been used, the process skips the teardown
-    // of what is left (see the audio module).
-    zefamo::AppPreferences::store().sync();
     return status;
 }

@@ -294,15 +294,16 @@ QStringList layoutProblems(QQuickWindow *window)
     return problems;
 }
 // What is still wrong with the layout once it has settled: it is looked at after each drawn frame
-// until nothing is wrong, for up to five seconds. A screen still moving (a page sliding in, rows laid
-// out again for a new size, a slow machine) gets its frames; what stays wrong is reported, as last
-// seen.
+// until nothing is wrong twice in a row, for up to five seconds. A screen still moving (a page sliding
+// in, rows laid out again for a new size, a slow machine) gets its frames, and a layout right for one
+// frame on its way to a wrong one does not pass; what stays wrong is reported, as last seen.
 QStringList settledLayoutProblems(QQuickWindow *window)
 {
     QElapsedTimer waited;
     waited.start();
     QStringList problems;
     int frames = 0;
+    int clean = 0;
     const auto connection = QObject::connect(window, &QQuickWindow::frameSwapped, window, [&] { ++frames; });
     for (;;) {
         // At least two new frames before each look: the first may still be the old layout's.
@@ -317,7 +318,8 @@ QStringList settledLayoutProblems(QQuickWindow *window)
         }
         QTest::qWait(100);
         problems = layoutProblems(window);
-        if (problems.isEmpty() || waited.elapsed() > 5000)
+        clean = problems.isEmpty() ? clean + 1 : 0;
+        if (clean == 2 || waited.elapsed() > 5000)
             break;
     }
     QObject::disconnect(connection);

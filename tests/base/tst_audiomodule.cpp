@@ -46,6 +46,15 @@ void writeSine(const QString &path)
 
 QObject *volatile g_lost = nullptr;
 
+// Named for a moment and then forgotten, in a frame of its own: no copy of the pointer is left in
+// the caller's registers or stack for the leak check to find.
+[[gnu::noinline]] void loseAnObject()
+{
+    g_lost = new QObject;
+    g_lost->setObjectName(QStringLiteral("lost after playing"));
+    g_lost = nullptr;
+}
+
 // The child process of `aProcessThatPlayedEndsWithItsStatus`: something to tear down at exit from
 // before the audio system came up, a sound played, its output left in the buffer, then the end with
 // status 7. With ZEFAMO_AUDIO_CHILD=leak it also loses an object after playing.
@@ -66,11 +75,8 @@ QObject *volatile g_lost = nullptr;
         runTask(player->playFile(path, QStringLiteral("audio/wav")));
         if (QTest::qWaitFor([&] { return playing; }, 10'000))
             std::fputs("played\n", stdout);
-        if (qgetenv("ZEFAMO_AUDIO_CHILD") == "leak") {
-            g_lost = new QObject;
-            g_lost->setObjectName(QStringLiteral("lost after playing"));
-            g_lost = nullptr;
-        }
+        if (qgetenv("ZEFAMO_AUDIO_CHILD") == "leak")
+            loseAnObject();
     }
     std::exit(7);
 }
@@ -170,8 +176,10 @@ private slots:
     }
 
     // Once the audio system is up, a process ends before the audio system's own teardown (which can
-    // abort it as it exits): with its exit status and its buffered output, skipping what was left
-    // to tear down, and (in a sanitizer build) with its leaks still reported.
+    // abort it as it exits): with its exit status and its buffered output, and (in a sanitizer
+    // build) with its leaks still reported. What this shows is the way it ends: what was registered
+    // to run at exit before the audio system came up (as the audio system's teardown is) no longer
+    // runs. The abort itself comes too seldom to be waited for here.
     void aProcessThatPlayedEndsWithItsStatus_data()
     {
         QTest::addColumn<QByteArray>("child");
@@ -196,7 +204,7 @@ private slots:
         if (child == "leak") {
             // Reported, and the process fails (the sanitizer aborts it).
             QVERIFY2(err.contains("LeakSanitizer: detected memory leaks"), err.constData());
-            QVERIFY2(err.contains("playThenExit"), err.constData());
+            QVERIFY2(err.contains("loseAnObject"), err.constData());
             QVERIFY(process.exitStatus() != QProcess::NormalExit || process.exitCode() != 7);
         } else {
             QCOMPARE(process.exitStatus(), QProcess::NormalExit);
