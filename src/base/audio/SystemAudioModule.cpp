@@ -32,9 +32,10 @@ constexpr int kSampleRate = 16'000;
 // that thread trips over it and aborts the process. Once the audio system is in use, the process
 // therefore ends before that teardown: with its exit status, the standard streams flushed and (in a
 // sanitizer build) its leak check done. Nothing of the program's own is lost: the application
-// object, the engine and the pages are gone by then, and the program saves its preferences before
-// it returns. Handlers run last registered first, so this one, registered once the audio system is
-// up (its device list asked for), runs before the audio system's own.
+// object, the engine and the pages are gone by then, and the program writes its preferences as its
+// main function ends. Exit handlers run last registered first, and libraries' finalizers after
+// them, so this one, registered once the audio system is up (its device list asked for), runs
+// before the audio system's teardown.
 void endBeforeTheAudioSystem(int status, void *)
 {
     std::fflush(nullptr);
