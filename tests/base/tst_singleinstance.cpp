@@ -91,7 +91,6 @@ private slots:
                                   int(SingleInstance::kSilentPeerTimeout.count()) + 2000);
     }
 
-    // Only the one word raises the window; anything else on the socket is dropped.
     // A data folder and a temporary folder whose paths are too long for a socket: the second start
     // still reaches the first.
     void longFoldersStillReachTheFirst()
@@ -113,6 +112,7 @@ private slots:
         QTRY_COMPARE(raised.count(), 1);
     }
 
+    // Only the one word raises the window; anything else on the socket is dropped.
     void otherWordsAreIgnored_data()
     {
         QTest::addColumn<QByteArray>("sent");
