@@ -61,10 +61,27 @@ void SettledRelease::release()
     }
     // Only a shown window is asked: a hidden one (in the tray, minimised) is not being drawn, and
     // asking would only wait on its drawing thread.
-    if (m_window && m_window->isExposed())
+    if (m_window && m_window->isExposed()) {
         m_window->releaseResources();
+        // The drawing thread deletes what it let go (the driver's programs, buffers and textures)
+        // at the start of its next frame, and a screen at rest draws none: one is asked for, and
+        // what it freed goes back to the system once it is shown.
+        if (!m_afterFrame) {
+            m_afterFrame = connect(
+                m_window, &QQuickWindow::frameSwapped, this,
+                [this] {
+                    disconnect(m_afterFrame);
+                    m_afterFrame = {};
+                    giveBackFreeHeap();
+                    ++m_heapReturns;
+                },
+                Qt::QueuedConnection);
+        }
+        m_window->update();
+    }
     // Freed memory inside the allocator's arenas goes back to the system too.
     giveBackFreeHeap();
+    ++m_heapReturns;
     ++m_releases;
 }
 

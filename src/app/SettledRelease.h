@@ -32,13 +32,18 @@ public:
     void release();
 
     int releases() const { return m_releases; }
+    // How often free heap has been given back to the system: at each release, and again once the
+    // frame that follows the release of a shown window has been shown.
+    int heapReturns() const { return m_heapReturns; }
 
 private:
     QPointer<QQuickWindow> m_window;
     QPointer<QQmlEngine> m_engine;
     QPointer<ClockTimer> m_timer;
     qsizetype m_depth = 0;
+    QMetaObject::Connection m_afterFrame;
     int m_releases = 0;
+    int m_heapReturns = 0;
 };
 
 } // namespace zefamo

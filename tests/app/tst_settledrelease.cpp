@@ -7,6 +7,7 @@
 #include <QQmlComponent>
 #include <QQmlEngine>
 #include <QQuickWindow>
+#include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -88,6 +89,53 @@ private slots:
                 f.wait(std::chrono::milliseconds(step.toInt()));
         }
         QCOMPARE(f.release->releases(), releases);
+    }
+
+    // The drawing thread deletes what the release let go only at the start of a frame, and a
+    // window at rest draws none: a shown window is asked for one, and the free heap is given back
+    // again once that frame has been shown. A hidden window is neither asked nor drawn.
+    void aShownWindowDrawsOnceAfterTheRelease_data()
+    {
+        QTest::addColumn<bool>("shown");
+        QTest::newRow("shown") << true;
+        QTest::newRow("hidden") << false;
+    }
+    void aShownWindowDrawsOnceAfterTheRelease()
+    {
+        QFETCH(bool, shown);
+        Fixture f;
+        QSignalSpy frames(&f.window, &QQuickWindow::frameSwapped);
+        if (shown) {
+            f.window.resize(240, 160);
+            f.window.show();
+            QVERIFY(QTest::qWaitForWindowExposed(&f.window));
+            QTRY_VERIFY(frames.count() > 0);
+            // At rest: no frame comes on its own any more.
+            qsizetype drawn = -1;
+            while (drawn != frames.count()) {
+                drawn = frames.count();
+                QTest::qWait(200);
+            }
+        }
+        frames.clear();
+        f.navigator.push(QStringLiteral("page"));
+        f.navigator.pop();
+        f.wait(SettledRelease::settleTime);
+        QCOMPARE(f.release->releases(), 1);
+        QCOMPARE(f.release->heapReturns(), 1);
+        if (shown) {
+            QTRY_COMPARE(f.release->heapReturns(), 2);
+            QVERIFY(frames.count() >= 1);
+            // Once: later frames give nothing back of their own accord.
+            f.window.update();
+            QTRY_VERIFY(frames.count() >= 2);
+            QCoreApplication::processEvents();
+            QCOMPARE(f.release->heapReturns(), 2);
+        } else {
+            QTest::qWait(300);
+            QCOMPARE(frames.count(), 0);
+            QCOMPARE(f.release->heapReturns(), 1);
+        }
     }
 
     // Objects of a closed page that only JavaScript held are gone after the release.
