@@ -1,7 +1,6 @@
 import QtQuick
 import QtQuick.Controls
 import QtQuick.Controls.Material
-import QtQuick.Dialogs
 import QtQuick.Layouts
 import Zefamo.Base
 import Zefamo.Frame
@@ -683,22 +682,17 @@ Page {
         }
     }
 
-    FileDialog {
-        id: fileDialog
-        objectName: "fileDialog"
-        title: logic.texts.pickTitle
-        fileMode: FileDialog.OpenFile
-        nameFilters: page.composer.fileFilters
-        onAccepted: page.composer.filePicked(selectedFile.toString())
-        onRejected: page.composer.filePicked("")
-    }
+    // The file picker, read when first asked for (AttachmentPicker.qml), made afresh each time.
+    Loader { id: filePicker }
     Connections {
         target: page.composer
-        function onFilePickerRequested() { fileDialog.open() }
-        // A file taken some other way (dropped, or by a test) closes a dialog left open.
-        function onPreparingFileChanged() {
-            if (!page.composer.preparingFile && fileDialog.visible)
-                fileDialog.close()
+        function onFilePickerRequested() {
+            filePicker.source = ""
+            filePicker.setSource(Qt.resolvedUrl("AttachmentPicker.qml"), {
+                "title": logic.texts.pickTitle,
+                "nameFilters": page.composer.fileFilters,
+                "composer": page.composer
+            })
         }
     }
 

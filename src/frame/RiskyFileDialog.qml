@@ -1,7 +1,6 @@
 import QtQuick
 import QtQuick.Controls
 import QtQuick.Controls.Material
-import QtQuick.Dialogs
 import Zefamo.Base
 import Zefamo.Frame
 
@@ -105,27 +104,28 @@ Item {
                         Keys.onEnterPressed: clicked()
                         onClicked: {
                             dialog.picking = true
-                            folders.open()
+                            folders.source = ""
+                            folders.setSource(Qt.resolvedUrl("SaveFolderDialog.qml"), {
+                                "title": root.held ? root.held.saveName : "",
+                                "owner": dialog
+                            })
                         }
                     }
                 }
 
-                FolderDialog {
-                    id: folders
-                    objectName: "riskyFileFolder"
-                    title: root.held ? root.held.saveName : ""
-                    onAccepted: {
-                        dialog.picking = false
-                        // A folder that could not take it leaves the dialog up, for another one.
-                        if (root.held && root.held.save(selectedFolder))
-                            dialog.close()
-                        else
-                            save.forceActiveFocus(Qt.TabFocusReason)
-                    }
-                    onRejected: {
-                        dialog.picking = false
+                // The folder picker, read when first asked for (SaveFolderDialog.qml).
+                Loader { id: folders }
+                function folderChosen(folder) {
+                    dialog.picking = false
+                    // A folder that could not take it leaves the dialog up, for another one.
+                    if (root.held && root.held.save(folder))
+                        dialog.close()
+                    else
                         save.forceActiveFocus(Qt.TabFocusReason)
-                    }
+                }
+                function folderDismissed() {
+                    dialog.picking = false
+                    save.forceActiveFocus(Qt.TabFocusReason)
                 }
             }
         }

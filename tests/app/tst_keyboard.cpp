@@ -744,6 +744,33 @@ void KeyboardTest::fileThatCouldRunCodeAsksByKeyboard()
         QVERIFY(find("classDetailPage"));
     }
     QVERIFY(launcher.opened.isEmpty());
+
+    // Saved instead: the folder picker (read only now) takes the file into the folder chosen.
+    QTemporaryDir folder;
+    row->forceActiveFocus(Qt::TabFocusReason);
+    key(Qt::Key_Return);
+    QTRY_VERIFY(find("saveRiskyFile"));
+    QTRY_VERIFY(find("keepRiskyFile") && find("keepRiskyFile")->hasActiveFocus());
+    key(Qt::Key_Tab);
+    QTRY_VERIFY(find("saveRiskyFile")->hasActiveFocus());
+    key(Qt::Key_Return);
+    // The file's dialog, above its buttons.
+    QObject *dialog = find("saveRiskyFile");
+    while (dialog && dialog->objectName() != u"riskyFileDialog")
+        dialog = dialog->parent();
+    QVERIFY(dialog);
+    QObject *picker = nullptr;
+    QTRY_VERIFY((picker = dialog->findChild<QObject *>(QStringLiteral("riskyFileFolder"))) &&
+                picker->property("visible").toBool());
+    QCOMPARE(picker->property("title").toString(), held->property("saveName").toString());
+    // The file's dialog waits behind the picker, still holding the file.
+    QVERIFY(held->property("active").toBool());
+    picker->setProperty("selectedFolder", QUrl::fromLocalFile(folder.path()));
+    QVERIFY(QMetaObject::invokeMethod(picker, "accept"));
+    QTRY_VERIFY(!find("keepRiskyFile"));
+    QVERIFY(QFileInfo::exists(folder.filePath(QStringLiteral("تمرین.bat"))));
+    QVERIFY(!held->property("active").toBool());
+    QVERIFY(launcher.opened.isEmpty());
 }
 
 void KeyboardTest::escapeAndAltLeftGoBack()

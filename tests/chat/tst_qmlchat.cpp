@@ -101,6 +101,8 @@ private slots:
     void ctrlVPastesTextOrAPicture();
     void picturesShowTheirPreview();
     void voiceSliderMovesByKeys();
+    // Kept last: it is the one that loads the picker's libraries into this process.
+    void theFilePickerIsReadWhenAskedFor();
 
 private:
     void openClassConversation(int width = 420)
@@ -627,6 +629,53 @@ void QmlChatTest::voiceSliderMovesByKeys()
     }
     // The slider shows where the message is.
     QTRY_COMPARE(qRound64(slider->property("value").toReal()), qRound64(slider->property("to").toReal()));
+}
+
+namespace {
+// Whether the system dialogs' libraries are loaded in this process (read from its memory map).
+bool dialogLibrariesLoaded()
+{
+    QFile maps(QStringLiteral("/proc/self/maps"));
+    if (!maps.open(QIODevice::ReadOnly))
+        return false;
+    return maps.readAll().contains("libQt6QuickDialogs2");
+}
+} // namespace
+
+// The file picker and its libraries are read when the student asks for a file, not with the
+// conversation; it closes when the file comes some other way, and a cancelled picker says so.
+void QmlChatTest::theFilePickerIsReadWhenAskedFor()
+{
+    openClassConversation();
+    ConversationComposer *composer = logic->composer();
+#ifdef Q_OS_LINUX
+    QVERIFY(!dialogLibrariesLoaded());
+#endif
+    QVERIFY(!page->findChild<QObject *>(QStringLiteral("fileDialog")));
+
+    composer->pickFile();
+    QObject *picker = nullptr;
+    QTRY_VERIFY((picker = page->findChild<QObject *>(QStringLiteral("fileDialog"))));
+    QTRY_VERIFY(picker->property("visible").toBool());
+    QCOMPARE(picker->property("title").toString(),
+             logic->texts().value(QStringLiteral("pickTitle")).toString());
+    QCOMPARE(picker->property("nameFilters").toStringList(), composer->fileFilters());
+#ifdef Q_OS_LINUX
+    QVERIFY(dialogLibrariesLoaded());
+#endif
+    // A file taken some other way closes the picker left open.
+    composer->filePicked(QString());
+    QVERIFY(!composer->preparingFile());
+    QTRY_VERIFY(!picker->property("visible").toBool());
+
+    // Asked again: a picker of its own; cancelled, nothing waits and nothing is attached.
+    composer->pickFile();
+    QTRY_VERIFY((picker = page->findChild<QObject *>(QStringLiteral("fileDialog"))) &&
+                picker->property("visible").toBool());
+    QVERIFY(composer->preparingFile());
+    QVERIFY(QMetaObject::invokeMethod(picker, "reject"));
+    QTRY_VERIFY(!composer->preparingFile());
+    QVERIFY(!composer->attachmentPending());
 }
 
 QTEST_MAIN(QmlChatTest)
