@@ -70,12 +70,10 @@ void SettledRelease::release()
             m_afterFrame = connect(
                 m_window, &QQuickWindow::frameSwapped, this,
                 [this] {
-                    disconnect(m_afterFrame);
-                    m_afterFrame = {};
                     giveBackFreeHeap();
                     ++m_heapReturns;
                 },
-                Qt::QueuedConnection);
+                Qt::ConnectionType(Qt::QueuedConnection | Qt::SingleShotConnection));
         }
         m_window->update();
     }

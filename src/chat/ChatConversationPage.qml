@@ -682,12 +682,14 @@ Page {
         }
     }
 
-    // The file picker, read when first asked for (AttachmentPicker.qml), made afresh each time.
+    // The file picker, read when first asked for (AttachmentPicker.qml); it answers later requests
+    // itself.
     Loader { id: filePicker }
     Connections {
         target: page.composer
         function onFilePickerRequested() {
-            filePicker.source = ""
+            if (filePicker.item)
+                return
             filePicker.setSource(Qt.resolvedUrl("AttachmentPicker.qml"), {
                 "title": logic.texts.pickTitle,
                 "nameFilters": page.composer.fileFilters,

@@ -104,17 +104,22 @@ Item {
                         Keys.onEnterPressed: clicked()
                         onClicked: {
                             dialog.picking = true
-                            folders.source = ""
-                            folders.setSource(Qt.resolvedUrl("SaveFolderDialog.qml"), {
-                                "title": root.held ? root.held.saveName : "",
-                                "owner": dialog
-                            })
+                            // Made once, then opened again where the student last was (after a
+                            // folder that could not take the file).
+                            if (dialog.folderPicker)
+                                dialog.folderPicker.open()
+                            else
+                                folders.setSource(Qt.resolvedUrl("SaveFolderDialog.qml"), {
+                                    "title": root.held ? root.held.saveName : "",
+                                    "owner": dialog
+                                })
                         }
                     }
                 }
 
                 // The folder picker, read when first asked for (SaveFolderDialog.qml).
                 Loader { id: folders }
+                property var folderPicker: folders.item
                 function folderChosen(folder) {
                     dialog.picking = false
                     // A folder that could not take it leaves the dialog up, for another one.

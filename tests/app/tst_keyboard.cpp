@@ -763,8 +763,16 @@ void KeyboardTest::fileThatCouldRunCodeAsksByKeyboard()
     QTRY_VERIFY((picker = dialog->findChild<QObject *>(QStringLiteral("riskyFileFolder"))) &&
                 picker->property("visible").toBool());
     QCOMPARE(picker->property("title").toString(), held->property("saveName").toString());
-    // The file's dialog waits behind the picker, still holding the file.
+    // The file's dialog waits behind the picker, still holding the file; the picker cancelled, it
+    // is back on its save button.
     QVERIFY(held->property("active").toBool());
+    QVERIFY(QMetaObject::invokeMethod(picker, "reject"));
+    QTRY_VERIFY(find("saveRiskyFile") && find("saveRiskyFile")->hasActiveFocus());
+    QVERIFY(held->property("active").toBool());
+    // Asked again, the same picker opens; a folder chosen takes the file.
+    key(Qt::Key_Return);
+    QTRY_VERIFY(picker->property("visible").toBool());
+    QCOMPARE(dialog->findChildren<QObject *>(QStringLiteral("riskyFileFolder")).size(), 1);
     picker->setProperty("selectedFolder", QUrl::fromLocalFile(folder.path()));
     QVERIFY(QMetaObject::invokeMethod(picker, "accept"));
     QTRY_VERIFY(!find("keepRiskyFile"));

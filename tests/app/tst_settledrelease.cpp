@@ -127,8 +127,9 @@ private slots:
             QTRY_COMPARE(f.release->heapReturns(), 2);
             QVERIFY(frames.count() >= 1);
             // Once: later frames give nothing back of their own accord.
+            const qsizetype before = frames.count();
             f.window.update();
-            QTRY_VERIFY(frames.count() >= 2);
+            QTRY_VERIFY(frames.count() > before);
             QCoreApplication::processEvents();
             QCOMPARE(f.release->heapReturns(), 2);
         } else {

@@ -646,6 +646,10 @@ bool dialogLibrariesLoaded()
 // conversation; it closes when the file comes some other way, and a cancelled picker says so.
 void QmlChatTest::theFilePickerIsReadWhenAskedFor()
 {
+#ifdef Q_OS_LINUX
+    if (dialogLibrariesLoaded())
+        QSKIP("the dialogs' libraries were loaded by an earlier test of this process");
+#endif
     openClassConversation();
     ConversationComposer *composer = logic->composer();
 #ifdef Q_OS_LINUX
@@ -668,10 +672,11 @@ void QmlChatTest::theFilePickerIsReadWhenAskedFor()
     QVERIFY(!composer->preparingFile());
     QTRY_VERIFY(!picker->property("visible").toBool());
 
-    // Asked again: a picker of its own; cancelled, nothing waits and nothing is attached.
+    // Asked again: the same picker opens again (where the student last was); cancelled, nothing
+    // waits and nothing is attached.
     composer->pickFile();
-    QTRY_VERIFY((picker = page->findChild<QObject *>(QStringLiteral("fileDialog"))) &&
-                picker->property("visible").toBool());
+    QTRY_VERIFY(picker->property("visible").toBool());
+    QCOMPARE(page->findChildren<QObject *>(QStringLiteral("fileDialog")).size(), 1);
     QVERIFY(composer->preparingFile());
     QVERIFY(QMetaObject::invokeMethod(picker, "reject"));
     QTRY_VERIFY(!composer->preparingFile());
