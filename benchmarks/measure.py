@@ -6,7 +6,7 @@ and the median is shown, with the ratio of the two: ratios hold on a noisy machi
 figures do not. Run it through scripts/bench, which builds in Release and provides the D-Bus
 session with its keyring and the sound server; the client runs on a virtual X display.
 
-Usage: measure.py BIN_DIR [--runs N] [--idle S] [--download-mb N] [--hour-rate R] [--hour-seconds S]
+Usage: measure.py BIN_DIR [--runs N] [--starts N] [--idle S] [--download-mb N] [--hour-rate R] [--hour-seconds S]
                           [--markdown FILE] [--quick] [--installed-bin DIR]
 """
 
@@ -193,24 +193,51 @@ class Bench:
     def idle(self):
         time.sleep(self.opts.idle)
 
+    def starts(self, make_client, screens):
+        """First frames from `--starts` starts of the baseline and of the client, taken in turn.
+
+        A start's first frame moves more from one start to the next than the goals' margins, and
+        with the machine's load: each row has its own baseline starts, taken between the client's,
+        and many of them. One start of each comes first and is not counted: the first start after
+        a change compiles the driver's shaders (and the first on this display sets it up). Each
+        program is stopped half a second after its frames are in."""
+        base, client = [], {screen: [] for screen in screens}
+        for turn in range(self.opts.starts + 1):
+            for kind in ("baseline", "client"):
+                program = self.baseline() if kind == "baseline" else make_client()
+                try:
+                    if kind == "baseline":
+                        frame = program.first_frame("login")
+                        if turn:
+                            base.append(frame)
+                    else:
+                        frames = [program.first_frame(screen) for screen in screens]
+                        if turn:
+                            for screen, frame in zip(screens, frames):
+                                client[screen].append(frame)
+                    time.sleep(0.5)
+                finally:
+                    program.stop()
+        return base, client
+
     def signed_out(self):
         """The login screen: first frame and memory after the idle time, baseline and client."""
         print("login screen", flush=True)
-        frames_b, frames_c, rss_b, rss_c, window_c = [], [], [], [], []
+        frames_b, frames_c = self.starts(self.client, ("login", "window"))
+        rss_b, rss_c = [], []
         for _ in range(self.opts.runs):
-            for kind, frames, rss in (("baseline", frames_b, rss_b), ("client", frames_c, rss_c)):
+            for kind, rss in (("baseline", rss_b), ("client", rss_c)):
                 program = self.baseline() if kind == "baseline" else self.client()
                 try:
-                    frames.append(program.first_frame("login"))
-                    if kind == "client":
-                        window_c.append(program.first_frame("window"))
+                    program.first_frame("login")
                     self.idle()
                     rss.append(program.rss())
                 finally:
                     program.stop()
-        self.baseline_frames, self.baseline_rss = frames_b, rss_b
-        self.row("first frame of the window, whatever it shows (client: its start screen)", "s", frames_b, window_c)
-        self.row("first frame, login screen", "s", frames_b, frames_c, goal="ratio", limit=1.1,
+        self.baseline_rss = rss_b
+        self.row("first frame of the window, whatever it shows (client: its start screen)", "s", frames_b,
+                 frames_c["window"])
+        self.row("first frame, login screen", "s", frames_b, frames_c["login"], goal="ratio", limit=1.1,
                  note="≤ 1.1 × baseline")
         self.row("resident memory after %d s idle, login screen" % self.opts.idle, "MB", rss_b, rss_c)
 
@@ -226,21 +253,21 @@ class Bench:
 
     def signed_in(self):
         print("signed-in shell", flush=True)
-        frames, kept, rss = [], [], []
+        # Signed in before, the client shows the dashboard it kept at once, then its data.
+        base, frames = self.starts(self.client, ("kept_dashboard", "dashboard"))
+        rss = []
         for _ in range(self.opts.runs):
             program = self.client()
             try:
-                # Signed in before, the client shows the dashboard it kept at once, then its data.
-                kept.append(program.first_frame("kept_dashboard"))
-                frames.append(program.first_frame("dashboard"))
+                program.first_frame("dashboard")
                 self.idle()
                 rss.append(program.rss())
             finally:
                 program.stop()
         self.shell_rss = statistics.median(rss)
-        self.row("first frame, signed-in dashboard from what was kept", "s", self.baseline_frames, kept,
+        self.row("first frame, signed-in dashboard from what was kept", "s", base, frames["kept_dashboard"],
                  goal="ratio", limit=1.3, note="≤ 1.3 × baseline (its login form)")
-        self.row("first frame, signed-in dashboard (after its data)", "s", self.baseline_frames, frames,
+        self.row("first frame, signed-in dashboard (after its data)", "s", base, frames["dashboard"],
                  note="baseline: its login form")
         self.row("resident memory after %d s idle, signed-in shell on the dashboard" % self.opts.idle, "MB",
                  self.baseline_rss, rss, goal="ratio", limit=1.15, note="≤ 1.15 × baseline")
@@ -248,11 +275,12 @@ class Bench:
     def installed(self):
         """The same start-up rows from the files the package installs (extracted into a clean root)."""
         print("installed package", flush=True)
-        login, kept, rss = [], [], []
+        installed = lambda: self.client(installed=True)  # noqa: E731
+        base_kept, kept = self.starts(installed, ("kept_dashboard",))
+        rss = []
         for _ in range(self.opts.runs):
-            program = self.client(installed=True)
+            program = installed()
             try:
-                kept.append(program.first_frame("kept_dashboard"))
                 program.first_frame("dashboard")
                 self.idle()
                 rss.append(program.rss())
@@ -266,21 +294,16 @@ class Bench:
             if os.path.exists(path):
                 os.rename(path, aside[path])
         try:
-            for _ in range(self.opts.runs):
-                program = self.client(installed=True)
-                try:
-                    login.append(program.first_frame("login"))
-                finally:
-                    program.stop()
+            base_login, login = self.starts(installed, ("login",))
         finally:
             for path, moved in aside.items():
                 shutil.rmtree(path, ignore_errors=True)
                 if os.path.exists(moved):
                     os.rename(moved, path)
-        self.row("installed package: first frame, login screen", "s", self.baseline_frames, login,
+        self.row("installed package: first frame, login screen", "s", base_login, login["login"],
                  goal="ratio", limit=1.1, note="≤ 1.1 × baseline")
         self.row("installed package: first frame, signed-in dashboard from what was kept", "s",
-                 self.baseline_frames, kept, goal="ratio", limit=1.3, note="≤ 1.3 × baseline")
+                 base_kept, kept["kept_dashboard"], goal="ratio", limit=1.3, note="≤ 1.3 × baseline")
         self.row("installed package: resident memory after %d s idle, signed-in shell" % self.opts.idle, "MB",
                  self.baseline_rss, rss, goal="ratio", limit=1.15, note="≤ 1.15 × baseline")
 
@@ -578,8 +601,10 @@ class Bench:
     def table(self, command):
         lines = ["Command: `%s`" % command, "",
                  "Machine: %s" % self.machine(), "",
-                 "Run: %s, %d runs per row (median), %d s idle" % (
-                     datetime.datetime.now().strftime("%Y-%m-%d %H:%M"), self.opts.runs, self.opts.idle), "",
+                 "Run: %s, %d runs per row (median), %d s idle; first frames: %d starts of each program, "
+                 "taken in turn, for each row (median)" % (
+                     datetime.datetime.now().strftime("%Y-%m-%d %H:%M"), self.opts.runs, self.opts.idle,
+                     self.opts.starts), "",
                  "| Measure | Unit | Baseline | Client | Ratio | Goal | Met |",
                  "|---|---|---|---|---|---|---|"]
         for r in self.rows:
@@ -597,6 +622,8 @@ def main():
     parser = argparse.ArgumentParser()
     parser.add_argument("bin_dir")
     parser.add_argument("--runs", type=int, default=5)
+    parser.add_argument("--starts", type=int, default=15,
+                        help="starts of each program for every first-frame row (taken in turn)")
     parser.add_argument("--idle", type=int, default=10)
     parser.add_argument("--download-mb", type=int, default=200)
     parser.add_argument("--hour-rate", type=float, default=60)
@@ -604,7 +631,7 @@ def main():
     parser.add_argument("--update-doc", default="",
                         help="replace the table between the markers %s and %s of this file" % (DOC_BEGIN, DOC_END))
     parser.add_argument("--quick", action="store_true",
-                        help="one short pass that checks the measuring works (CI): 1 run, 2 s idle, 20 MB, "
+                        help="one short pass that checks the measuring works (CI): 1 run and 1 start, 2 s idle, 20 MB, "
                              "the hour at 360×")
     parser.add_argument("--only", choices=["start", "tour", "download", "hour", "google"], default="",
                         help="one group of rows only")
@@ -616,7 +643,7 @@ def main():
                              "the start-up rows are taken from it too")
     opts = parser.parse_args()
     if opts.quick:
-        opts.runs, opts.idle, opts.download_mb, opts.hour_rate = 1, 2, 20, 360
+        opts.runs, opts.starts, opts.idle, opts.download_mb, opts.hour_rate = 1, 1, 2, 20, 360
     if opts.installed_bin:
         opts.installed_bin = os.path.abspath(opts.installed_bin)
     for tool in ("Xvfb", "xdotool", "curl"):
@@ -637,7 +664,7 @@ def main():
             if opts.installed_bin:
                 bench.installed()
         else:
-            bench.baseline_frames = bench.baseline_rss = []
+            bench.baseline_rss = []
         if not opts.only or opts.only == "tour":
             bench.every_screen()
         if not opts.only or opts.only == "download":
