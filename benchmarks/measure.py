@@ -12,6 +12,7 @@ Usage: measure.py BIN_DIR [--runs N] [--starts N] [--idle S] [--download-mb N] [
 
 import argparse
 import datetime
+import functools
 import json
 import os
 import platform
@@ -275,7 +276,7 @@ class Bench:
     def installed(self):
         """The same start-up rows from the files the package installs (extracted into a clean root)."""
         print("installed package", flush=True)
-        installed = lambda: self.client(installed=True)  # noqa: E731
+        installed = functools.partial(self.client, installed=True)
         base_kept, kept = self.starts(installed, ("kept_dashboard",))
         rss = []
         for _ in range(self.opts.runs):

@@ -3,7 +3,8 @@ import QtQuick.Dialogs
 
 // The system's file picker for an attachment. The conversation reads it only when a student first
 // asks for one, so that the picker's libraries are loaded then and not with every conversation. It
-// opens as it is made, and again at each later request, where the student last was.
+// opens as it is made; the conversation opens it again at each later request, where the student
+// last was.
 FileDialog {
     id: picker
     objectName: "fileDialog"
@@ -16,7 +17,6 @@ FileDialog {
 
     Connections {
         target: picker.composer
-        function onFilePickerRequested() { picker.open() }
         // A file taken some other way (dropped, or by a test) closes a picker left open.
         function onPreparingFileChanged() {
             if (!picker.composer.preparingFile && picker.visible)

@@ -682,19 +682,20 @@ Page {
         }
     }
 
-    // The file picker, read when first asked for (AttachmentPicker.qml); it answers later requests
-    // itself.
+    // The file picker, read when first asked for (AttachmentPicker.qml), then opened again.
     Loader { id: filePicker }
+    property var attachmentPicker: filePicker.item
     Connections {
         target: page.composer
         function onFilePickerRequested() {
-            if (filePicker.item)
-                return
-            filePicker.setSource(Qt.resolvedUrl("AttachmentPicker.qml"), {
-                "title": logic.texts.pickTitle,
-                "nameFilters": page.composer.fileFilters,
-                "composer": page.composer
-            })
+            if (page.attachmentPicker)
+                page.attachmentPicker.open()
+            else
+                filePicker.setSource(Qt.resolvedUrl("AttachmentPicker.qml"), {
+                    "title": logic.texts.pickTitle,
+                    "nameFilters": page.composer.fileFilters,
+                    "composer": page.composer
+                })
         }
     }
 
