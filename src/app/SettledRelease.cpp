@@ -24,10 +24,11 @@ void giveBackFreeHeap()
 } // namespace
 
 SettledRelease::SettledRelease(QQuickWindow *window, QQmlEngine *engine, Navigator *navigator)
-    : QObject(window), m_window(window), m_engine(engine)
+    : QObject(window), m_window(window), m_engine(engine), m_navigator(navigator)
 {
     if (!navigator)
         return;
+    connect(navigator, &Navigator::keptScreenLeft, this, &SettledRelease::screenChanged);
     m_depth = navigator->routes().size();
     connect(navigator, &Navigator::routesChanged, this, [this, navigator] {
         const qsizetype depth = navigator->routes().size();
@@ -53,6 +54,10 @@ void SettledRelease::release()
         m_timer->deleteLater();
         m_timer.clear();
     }
+    // The hidden screens kept to come back to go first; what they held is deleted once control
+    // is back in the event loop, before the frame after which free heap is given back again.
+    if (m_navigator)
+        m_navigator->releaseKeptScreens();
     if (m_engine) {
         // Objects of the closed pages that only JavaScript still held, then the compiled pages
         // nothing refers to any more.

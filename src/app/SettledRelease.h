@@ -14,7 +14,8 @@ namespace zefamo {
 class Navigator;
 
 // What the screens a student has closed or replaced still hold is given back once the student has
-// stayed on one screen for a while: the compiled pages no screen uses, the JavaScript objects no
+// stayed on one screen for a while: the tabs kept hidden (they are built again as they were when
+// the student comes back), the compiled pages no screen uses, the JavaScript objects no
 // one reaches, the window's drawing caches (pipelines and the like; the screen shown builds what
 // it needs again in its next frame) and the heap the allocator keeps free.
 class SettledRelease : public QObject
@@ -25,8 +26,8 @@ public:
 
     SettledRelease(QQuickWindow *window, QQmlEngine *engine, Navigator *navigator);
 
-    // A screen was closed or replaced (or the client has just started): the release follows once
-    // no screen has changed for `settleTime`.
+    // A screen was closed, replaced or left for another tab (or the client has just started): the
+    // release follows once no screen has changed for `settleTime`.
     void screenChanged();
     // Gives back now (what the timer does).
     void release();
@@ -39,6 +40,7 @@ public:
 private:
     QPointer<QQuickWindow> m_window;
     QPointer<QQmlEngine> m_engine;
+    QPointer<Navigator> m_navigator;
     QPointer<ClockTimer> m_timer;
     qsizetype m_depth = 0;
     QMetaObject::Connection m_afterFrame;

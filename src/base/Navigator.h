@@ -45,8 +45,17 @@ public:
     // Closes the top page handing `result` to whoever opened it for a result.
     Q_INVOKABLE void popWithResult(const QVariant &result);
 
+    // A screen kept inside the top page (a tab of the signed-in home) was left for another one:
+    // for what waits until the student has settled on one screen, the screen changed.
+    Q_INVOKABLE void leaveKeptScreen() { Q_EMIT keptScreenLeft(); }
+    // The student has settled: pages that keep screens hidden to come back to let them go now,
+    // keeping what it takes to build them again as they were.
+    void releaseKeptScreens() { Q_EMIT keptScreensReleaseRequested(); }
+
 Q_SIGNALS:
     void routesChanged();
+    void keptScreenLeft();
+    void keptScreensReleaseRequested();
     void liveChanged();
     void pushRequested(const QString &route, const QVariantMap &properties);
     void replaceAllRequested(const QString &route);

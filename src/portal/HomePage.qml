@@ -9,16 +9,28 @@ Item {
     objectName: "homePage"
     signal seeAllClasses()
     signal seeAllCourses()
-    property alias logic: logic
+    required property HomePageLogic logic
 
-    HomePageLogic {
-        id: logic
-        Component.onCompleted: start()
+    // Where the page and its two strips stand, for building it again as it was left.
+    function viewState() { return { y: list.contentY, classes: classPlace.take(), courses: coursePlace.take() } }
+    function restoreView(kept) {
+        list.contentY = kept.y
+        classPlace.restore(kept.classes)
+        coursePlace.restore(kept.courses)
+    }
+
+    ListPlace {
+        id: classPlace
+        list: classStrip
+    }
+    ListPlace {
+        id: coursePlace
+        list: courseStrip
     }
 
     ZBusyIndicator {
         anchors.centerIn: parent
-        visible: logic.state === Load.Loading
+        visible: page.logic.state === Load.Loading
         running: visible
         Accessible.name: StudentWidgets.loadingName
     }
@@ -26,9 +38,9 @@ Item {
     ErrorState {
         objectName: "homeError"
         anchors.fill: parent
-        visible: logic.state === Load.Failed
-        message: logic.errorText
-        onRetry: logic.reload()
+        visible: page.logic.state === Load.Failed
+        message: page.logic.errorText
+        onRetry: page.logic.reload()
     }
 
     Flickable {
@@ -38,7 +50,7 @@ Item {
         anchors.left: parent.left
         anchors.right: parent.right
         anchors.bottom: offlineBar.top
-        visible: logic.state === Load.Ready
+        visible: page.logic.state === Load.Ready
         contentWidth: width
         contentHeight: content.implicitHeight + 32
         boundsBehavior: Flickable.DragOverBounds
@@ -46,7 +58,7 @@ Item {
 
         PullToRefresh {
             list: list
-            onRefresh: logic.reload()
+            onRefresh: page.logic.reload()
         }
 
         Column {
@@ -58,7 +70,7 @@ Item {
 
             SectionTitle {
                 width: parent.width
-                title: logic.classesTitle
+                title: page.logic.classesTitle
                 onSeeAll: page.seeAllClasses()
             }
 
@@ -66,26 +78,27 @@ Item {
                 objectName: "noClasses"
                 width: parent.width
                 height: 160
-                visible: logic.classes.count === 0
-                message: logic.noClassesText
+                visible: page.logic.classes.count === 0
+                message: page.logic.noClassesText
             }
 
             ZListView {
+                id: classStrip
                 objectName: "classStrip"
                 width: parent.width
                 height: 210
-                visible: logic.classes.count > 0
+                visible: page.logic.classes.count > 0
                 orientation: ListView.Horizontal
                 spacing: 12
                 clip: true
-                model: logic.classes
+                model: page.logic.classes
                 boundsBehavior: Flickable.StopAtBounds
                 delegate: ClassCard {
                     width: 300
                     card: modelData
                     tappable: true
                     focus: ListView.isCurrentItem
-                    onTapped: logic.openClass(index)
+                    onTapped: page.logic.openClass(index)
                 }
             }
 
@@ -93,14 +106,14 @@ Item {
 
             SectionTitle {
                 width: parent.width
-                title: logic.coursesTitle
+                title: page.logic.coursesTitle
                 onSeeAll: page.seeAllCourses()
             }
 
             Item {
                 width: parent.width
                 height: 160
-                visible: logic.coursesLoading
+                visible: page.logic.coursesLoading
                 ZBusyIndicator {
                     anchors.centerIn: parent
                     running: parent.visible
@@ -112,19 +125,20 @@ Item {
                 objectName: "noCourses"
                 width: parent.width
                 height: 160
-                visible: !logic.coursesLoading && logic.courses.count === 0
-                message: logic.noCoursesText
+                visible: !page.logic.coursesLoading && page.logic.courses.count === 0
+                message: page.logic.noCoursesText
             }
 
             ZListView {
+                id: courseStrip
                 objectName: "courseStrip"
                 width: parent.width
                 height: 180
-                visible: !logic.coursesLoading && logic.courses.count > 0
+                visible: !page.logic.coursesLoading && page.logic.courses.count > 0
                 orientation: ListView.Horizontal
                 spacing: 12
                 clip: true
-                model: logic.courses
+                model: page.logic.courses
                 boundsBehavior: Flickable.StopAtBounds
                 delegate: CoursePreview {
                     height: 180
@@ -145,6 +159,6 @@ Item {
 
     ReloadShortcut {
         page: page
-        onActivated: logic.reload()
+        onActivated: page.logic.reload()
     }
 }

@@ -6,30 +6,35 @@ import Zefamo.Base
 import Zefamo.Frame
 import Zefamo.Portal
 
-// The branch's courses: the student's own (myCourses) or the whole catalogue.
+// The branch's courses, the student's own or the whole catalogue, as the logic given says.
 Item {
     id: page
-    property bool myCourses: false
-    property alias logic: logic
+    required property StudentCoursesPageLogic logic
 
-    StudentCoursesPageLogic {
-        id: logic
-        myCourses: page.myCourses
-        Component.onCompleted: start()
-        onRemovalQuestion: removal.open()
+    // Where the list stands, for building the page again as it was left.
+    function viewState() { return place.take() }
+    function restoreView(kept) { place.restore(kept) }
+
+    Connections {
+        target: page.logic
+        function onRemovalQuestion() { removal.open() }
+    }
+    ListPlace {
+        id: place
+        list: list
     }
 
     ZBusyIndicator {
         anchors.centerIn: parent
-        visible: logic.state === Load.Loading
+        visible: page.logic.state === Load.Loading
         running: visible
         Accessible.name: StudentWidgets.loadingName
     }
     ErrorState {
         anchors.fill: parent
-        visible: logic.state === Load.Failed
-        message: logic.errorText
-        onRetry: logic.reload()
+        visible: page.logic.state === Load.Failed
+        message: page.logic.errorText
+        onRetry: page.logic.reload()
     }
 
     ListView {
@@ -39,8 +44,8 @@ Item {
         anchors.left: parent.left
         anchors.right: parent.right
         anchors.bottom: offlineBar.top
-        visible: logic.state === Load.Ready
-        model: logic.courseRows
+        visible: page.logic.state === Load.Ready
+        model: page.logic.courseRows
         clip: true
         topMargin: 12
         bottomMargin: 12
@@ -57,7 +62,7 @@ Item {
                 width: parent.width - 32
                 height: 36
                 verticalAlignment: Text.AlignVCenter
-                text: logic.heading
+                text: page.logic.heading
                 font.family: Theme.fontFamily
                 font.pixelSize: Theme.fontXxl
                 font.bold: true
@@ -70,8 +75,8 @@ Item {
                 objectName: "emptyCourses"
                 width: parent.width
                 height: 220
-                visible: logic.courseRows.count === 0
-                message: logic.emptyText
+                visible: page.logic.courseRows.count === 0
+                message: page.logic.emptyText
             }
         }
 
@@ -87,7 +92,7 @@ Item {
             Accessible.role: Accessible.Grouping
             Accessible.name: modelData.title
             Accessible.description: modelData.description || ""
-            onClicked: logic.openDetails(modelData.id)
+            onClicked: page.logic.openDetails(modelData.id)
             background: Rectangle {
                 radius: Theme.radiusSheet
                 color: card.down && modelData.selected ? Theme.pressedFill : Theme.surface
@@ -120,16 +125,16 @@ Item {
                 Button {
                     objectName: "detailsButton"
                     visible: modelData.selected
-                    enabled: logic.detailsAvailable
+                    enabled: page.logic.detailsAvailable
                     flat: true
                     Material.foreground: Theme.primary
-                    Accessible.name: logic.detailsText
-                    onClicked: logic.openDetails(modelData.id)
+                    Accessible.name: page.logic.detailsText
+                    onClicked: page.logic.openDetails(modelData.id)
                     contentItem: Row {
                         spacing: 6
                         Icon { name: "menu_book"; size: Theme.iconS; color: Theme.primary }
                         PlainText {
-                            text: logic.detailsText
+                            text: page.logic.detailsText
                             color: Theme.primary
                             font.family: Theme.fontFamily
                             font.pixelSize: Theme.fontM
@@ -146,7 +151,7 @@ Item {
                     // a second press for a course that is being changed.
                     text: modelData.actionText
                     Accessible.name: modelData.title + "، " + text
-                    onClicked: logic.toggle(modelData.id)
+                    onClicked: page.logic.toggle(modelData.id)
                     leftPadding: 18
                     rightPadding: 18
                     background: Rectangle {
@@ -170,7 +175,7 @@ Item {
 
         PullToRefresh {
             list: list
-            onRefresh: logic.reload()
+            onRefresh: page.logic.reload()
         }
     }
 
@@ -182,13 +187,13 @@ Item {
         modal: true
         width: Math.min(page.width - 48, 380)
         contentHeight: 60
-        title: logic.removeTitle
+        title: page.logic.removeTitle
         property bool answered: false
         onOpened: answered = false
-        onClosed: if (!answered) logic.answerRemoval(false)
+        onClosed: if (!answered) page.logic.answerRemoval(false)
         PlainText {
             width: removal.availableWidth
-            text: logic.removeText
+            text: page.logic.removeText
             wrapMode: Text.Wrap
             font.family: Theme.fontFamily
             font.pixelSize: Theme.fontBody
@@ -199,17 +204,17 @@ Item {
             ZButton {
                 objectName: "cancelRemoval"
                 flat: true
-                text: logic.cancelText
+                text: page.logic.cancelText
                 Accessible.name: text
-                onClicked: { removal.answered = true; logic.answerRemoval(false); removal.close() }
+                onClicked: { removal.answered = true; page.logic.answerRemoval(false); removal.close() }
             }
             ZButton {
                 objectName: "confirmRemoval"
                 flat: true
-                text: logic.removeConfirmText
+                text: page.logic.removeConfirmText
                 Material.foreground: Theme.dangerText
                 Accessible.name: text
-                onClicked: { removal.answered = true; logic.answerRemoval(true); removal.close() }
+                onClicked: { removal.answered = true; page.logic.answerRemoval(true); removal.close() }
             }
         }
     }
@@ -224,6 +229,6 @@ Item {
 
     ReloadShortcut {
         page: page
-        onActivated: logic.reload()
+        onActivated: page.logic.reload()
     }
 }

@@ -7,24 +7,28 @@ import Zefamo.Portal
 Item {
     id: page
     objectName: "historyPage"
-    property alias logic: logic
+    required property StudentHistoryPageLogic logic
 
-    StudentHistoryPageLogic {
-        id: logic
-        Component.onCompleted: start()
+    // Where the list stands, for building the page again as it was left.
+    function viewState() { return place.take() }
+    function restoreView(kept) { place.restore(kept) }
+
+    ListPlace {
+        id: place
+        list: classList
     }
 
     ZBusyIndicator {
         anchors.centerIn: parent
-        visible: logic.state === Load.Loading
+        visible: page.logic.state === Load.Loading
         running: visible
         Accessible.name: StudentWidgets.loadingName
     }
     ErrorState {
         anchors.fill: parent
-        visible: logic.state === Load.Failed
-        message: logic.errorText
-        onRetry: logic.retry()
+        visible: page.logic.state === Load.Failed
+        message: page.logic.errorText
+        onRetry: page.logic.retry()
     }
     EmptyState {
         objectName: "emptyHistory"
@@ -32,19 +36,20 @@ Item {
         anchors.left: parent.left
         anchors.right: parent.right
         anchors.bottom: offlineBar.top
-        visible: logic.state === Load.Ready && logic.classes.count === 0
-        message: logic.emptyText
+        visible: page.logic.state === Load.Ready && page.logic.classes.count === 0
+        message: page.logic.emptyText
     }
     ClassList {
+        id: classList
         objectName: "historyList"
         anchors.top: parent.top
         anchors.left: parent.left
         anchors.right: parent.right
         anchors.bottom: offlineBar.top
-        visible: logic.state === Load.Ready && logic.classes.count > 0
-        classes: logic.classes
-        heading: logic.heading
-        onOpen: (index) => logic.openClass(index)
+        visible: page.logic.state === Load.Ready && page.logic.classes.count > 0
+        classes: page.logic.classes
+        heading: page.logic.heading
+        onOpen: (index) => page.logic.openClass(index)
     }
 
     // What is shown stays while the portal is out of reach, and says so.
@@ -57,6 +62,6 @@ Item {
 
     ReloadShortcut {
         page: page
-        onActivated: logic.retry()
+        onActivated: page.logic.retry()
     }
 }

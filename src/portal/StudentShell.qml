@@ -132,56 +132,67 @@ Page {
             Layout.fillHeight: true
             spacing: 0
 
-            // A page is built the first time its tab is shown (it then loads its data) and stays
-            // built; only the current one is shown and takes input.
+            // A tab's page is built when the tab is shown and only the current one is shown and
+            // takes input. Once the student has settled on another screen, the pages of the hidden
+            // tabs are let go and built again as they were left when their tab comes back; what
+            // they show (and a course choice on its way to the portal) stays with the tabs' logic.
             StackLayout {
                 id: pages
                 objectName: "shellPages"
                 Layout.fillWidth: true
                 Layout.fillHeight: true
                 currentIndex: logic.currentIndex
+                readonly property var tabs: [homeTab, myCoursesTab, catalogueTab, historyTab]
                 function buildCurrent() {
-                    const tab = [homeTab, myCoursesTab, catalogueTab, historyTab][pages.currentIndex]
+                    const tab = pages.tabs[pages.currentIndex]
                     if (tab)
-                        tab.active = true
+                        tab.build()
                 }
-                onCurrentIndexChanged: pages.buildCurrent()
+                function releaseHidden() {
+                    for (const tab of pages.tabs) {
+                        if (tab !== pages.tabs[pages.currentIndex])
+                            tab.release()
+                    }
+                }
+                onCurrentIndexChanged: {
+                    pages.buildCurrent()
+                    StudentApp.navigator.leaveKeptScreen()
+                }
                 Component.onCompleted: pages.buildCurrent()
 
-                Loader {
+                Connections {
+                    target: StudentApp.navigator
+                    function onKeptScreensReleaseRequested() { pages.releaseHidden() }
+                }
+
+                KeptTab {
                     id: homeTab
-                    active: false
-                    sourceComponent: HomePage {
-                        objectName: "homeTab"
-                    }
+                    page: "HomePage.qml"
+                    name: "homeTab"
+                    logic: HomePageLogic {}
                     Connections {
                         target: homeTab.item
                         function onSeeAllClasses() { logic.openClasses() }
                         function onSeeAllCourses() { logic.seeAllCourses() }
                     }
                 }
-                Loader {
+                KeptTab {
                     id: myCoursesTab
-                    active: false
-                    sourceComponent: StudentCoursesPage {
-                        objectName: "myCoursesTab"
-                        myCourses: true
-                    }
+                    page: "StudentCoursesPage.qml"
+                    name: "myCoursesTab"
+                    logic: StudentCoursesPageLogic { myCourses: true }
                 }
-                Loader {
+                KeptTab {
                     id: catalogueTab
-                    active: false
-                    sourceComponent: StudentCoursesPage {
-                        objectName: "catalogueTab"
-                        myCourses: false
-                    }
+                    page: "StudentCoursesPage.qml"
+                    name: "catalogueTab"
+                    logic: StudentCoursesPageLogic { myCourses: false }
                 }
-                Loader {
+                KeptTab {
                     id: historyTab
-                    active: false
-                    sourceComponent: StudentHistoryPage {
-                        objectName: "historyTab"
-                    }
+                    page: "StudentHistoryPage.qml"
+                    name: "historyTab"
+                    logic: StudentHistoryPageLogic {}
                 }
             }
 

@@ -7,6 +7,7 @@
 #include "app/Startup.h"
 #include "base/AppConfig.h"
 #include "base/Navigator.h"
+#include "frame/RowsModel.h"
 #include "server/ApiClient.h"
 #include "server/OfflineStore.h"
 #include "server/Session.h"
@@ -39,6 +40,7 @@ private slots:
         const Json answer = runTask(ApiClient().login(QStringLiteral("sara"), QStringLiteral("zefa1234")));
         runTask(Session::save(jsonTextOr(answer["token"]), answer["user"]));
         dashboardAtStart = portal.requests(QStringLiteral("/api/portal/dashboard"));
+        coursesAtStart = portal.requests(QStringLiteral("/api/portal/courses"));
         engine = std::make_unique<QQmlApplicationEngine>();
         setUpEngine(*engine);
         engine->load(mainQmlUrl());
@@ -56,6 +58,7 @@ private slots:
     void everyPageLoadsWithoutQmlProblems();
     void narrowingKeepsTheTab();
     void tabsKeepTheirPages();
+    void hiddenTabsAreLetGoAndComeBackAsLeft();
     void dashboardSeeAllLinksReachTheShell();
     void courseDetailShowsProgressUntilItHasABody();
 
@@ -72,6 +75,7 @@ private:
 
     DemoPortal portal;
     int dashboardAtStart = 0;
+    int coursesAtStart = 0;
     quint16 port = 0;
     std::unique_ptr<TestEnv> env;
     std::unique_ptr<QQmlApplicationEngine> engine;
@@ -84,8 +88,10 @@ void QmlShellTest::everyPageLoadsWithoutQmlProblems()
     QObject *shell = logicOf("studentShell");
     QVERIFY(shell);
     // Home: the sample classes and chosen courses arrive.
+    const QString courses = QStringLiteral("/api/portal/courses");
     QTRY_VERIFY(find("classStrip"));
-    QTRY_VERIFY(find("courseStrip"));
+    // The dashboard's own courses were asked for (what was kept shows until they come).
+    QTRY_COMPARE(portal.requests(courses), coursesAtStart + 1);
     for (int tab : {1, 2, 3, 0}) {
         shell->setProperty("currentIndex", tab);
         QCoreApplication::processEvents();
@@ -192,6 +198,110 @@ void QmlShellTest::tabsKeepTheirPages()
     QCOMPARE(home->property("logic").value<QObject *>()->property("state").toInt(), 2 /* Ready */);
     QTest::qWait(50);
     QCOMPARE(portal.requests(dashboard), requestsBefore);
+}
+
+// Once the student has settled elsewhere, the pages of hidden tabs go; a tab shown again is built
+// as it was left: scrolled to the same place, with what it showed and without asking again, and a
+// course choice made before it went is still on its way and lands.
+void QmlShellTest::hiddenTabsAreLetGoAndComeBackAsLeft()
+{
+    window->resize(1000, 420);
+    window->show();
+    QVERIFY(QTest::qWaitForWindowExposed(window));
+    QObject *shell = logicOf("studentShell");
+    Navigator &navigator = StudentApp::studentNavigatorKey();
+    const auto inside = [this](const char *tab, const char *name) {
+        QQuickItem *page = find(tab);
+        return page ? findQuickItem(page, QString::fromLatin1(name)) : nullptr;
+    };
+
+    // The dashboard scrolled down, the keyboard on the class strip's last card.
+    const QString courses = QStringLiteral("/api/portal/courses");
+    QTRY_VERIFY(find("classStrip"));
+    // The dashboard's own courses were asked for (what was kept shows until they come).
+    QTRY_COMPARE(portal.requests(courses), coursesAtStart + 1);
+    QPointer<QQuickItem> home = find("homeTab");
+    QQuickItem *homeList = inside("homeTab", "homeList");
+    QQuickItem *strip = inside("homeTab", "classStrip");
+    QVERIFY(homeList && strip);
+    const int cards = strip->property("count").toInt();
+    QVERIFY(cards > 1);
+    QTRY_VERIFY(homeList->property("contentHeight").toReal() > homeList->height() + 60);
+    homeList->setProperty("contentY", 57);
+    strip->setProperty("currentIndex", cards - 1);
+    QTRY_VERIFY(strip->property("contentX").toReal() != 0);
+    const qreal stripPlace = strip->property("contentX").toReal();
+    const int dashboards = portal.requests(QStringLiteral("/api/portal/dashboard"));
+
+    // To the catalogue: the dashboard's page is kept until the student settles there.
+    shell->setProperty("currentIndex", 2);
+    QTRY_VERIFY(find("courseCard"));
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    QVERIFY(home);
+    navigator.releaseKeptScreens();
+    QTRY_VERIFY(home.isNull());
+    QPointer<QQuickItem> page = find("catalogueTab");
+    QPointer<QObject> logic = logicOf("catalogueTab");
+    QVERIFY(page && logic);
+    QQuickItem *list = inside("catalogueTab", "courseList");
+    QVERIFY(list);
+    // Scrolled to a place that is no row's top, past the first rows.
+    QTRY_VERIFY(list->property("contentHeight").toReal() > list->height() + 300);
+    const qreal place = list->property("originY").toReal() + 251;
+    list->setProperty("contentY", place);
+    // What was kept shows at once; the catalogue's own request follows.
+    QTRY_COMPARE(portal.requests(courses), coursesAtStart + 2);
+    const int asked = portal.requests(courses);
+
+    // Back to the dashboard, built again as it was left, without asking the portal again.
+    shell->setProperty("currentIndex", 0);
+    QTRY_VERIFY(find("homeTab"));
+    homeList = inside("homeTab", "homeList");
+    strip = inside("homeTab", "classStrip");
+    QVERIFY(homeList && strip);
+    QTRY_COMPARE(homeList->property("contentY").toReal(), 57.0);
+    QCOMPARE(strip->property("currentIndex").toInt(), cards - 1);
+    QCOMPARE(strip->property("contentX").toReal(), stripPlace);
+    QCOMPARE(portal.requests(QStringLiteral("/api/portal/dashboard")), dashboards);
+    navigator.releaseKeptScreens();
+    QTRY_VERIFY(page.isNull());
+    // The tab shown stays.
+    QCOMPARE(inside("homeTab", "homeList"), homeList);
+    QVERIFY(logic);
+
+    // The catalogue again: the same logic, the same place, nothing asked again.
+    shell->setProperty("currentIndex", 2);
+    QTRY_VERIFY(find("catalogueTab"));
+    QCOMPARE(logicOf("catalogueTab"), logic.data());
+    list = inside("catalogueTab", "courseList");
+    QVERIFY(list);
+    QCOMPARE(list->property("contentY").toReal(), place);
+    QTest::qWait(100);
+    QCOMPARE(list->property("contentY").toReal(), place);
+    QCOMPARE(portal.requests(courses), asked);
+
+    // A choice on its way to the portal while the tab goes (a course not yet chosen) lands, and
+    // the tab built again shows it.
+    auto *rows = logic->property("courseRows").value<RowsModel *>();
+    QVERIFY(rows);
+    int row = 0;
+    while (row < rows->count() && rows->get(row).value(QStringLiteral("selected")).toBool())
+        ++row;
+    QVERIFY(row < rows->count());
+    const qint64 course = rows->get(row).value(QStringLiteral("id")).toLongLong();
+    portal.faults().delayMs = 600;
+    QMetaObject::invokeMethod(logic, "toggle", Q_ARG(qint64, course));
+    QVERIFY(rows->get(row).value(QStringLiteral("busy")).toBool());
+    page = find("catalogueTab");
+    shell->setProperty("currentIndex", 0);
+    QTRY_VERIFY(find("homeTab"));
+    navigator.releaseKeptScreens();
+    QTRY_VERIFY(page.isNull());
+    shell->setProperty("currentIndex", 2);
+    QTRY_VERIFY(find("catalogueTab"));
+    QTRY_VERIFY_WITH_TIMEOUT(rows->get(row).value(QStringLiteral("selected")).toBool(), 5000);
+    QVERIFY(!rows->get(row).value(QStringLiteral("busy")).toBool());
+    portal.faults().delayMs = 0;
 }
 
 // The dashboard is built inside its tab's loader: its "see all" links still reach the shell.

@@ -68,6 +68,10 @@ private slots:
         QTest::newRow("every page replaced") << QStringList{"replace", almost} << 0;
         QTest::newRow("every page replaced, then settled") << QStringList{"replace", settle} << 1;
         QTest::newRow("the window closing") << QStringList{"detach", "60000"} << 0;
+        QTest::newRow("a tab left, not yet settled") << QStringList{"leave", almost} << 0;
+        QTest::newRow("a tab left, then settled") << QStringList{"leave", settle} << 1;
+        QTest::newRow("another tab while settling waits again")
+            << QStringList{"push", "pop", almost, "leave", almost} << 0;
         QTest::newRow("closed again later: released again")
             << QStringList{"push", "pop", settle, "push", "pop", settle} << 2;
     }
@@ -85,6 +89,8 @@ private slots:
                 f.navigator.pushAndRemoveAll(QStringLiteral("shell"));
             else if (step == QLatin1String("detach"))
                 f.navigator.detach();
+            else if (step == QLatin1String("leave"))
+                f.navigator.leaveKeptScreen();
             else
                 f.wait(std::chrono::milliseconds(step.toInt()));
         }
@@ -137,6 +143,19 @@ private slots:
             QCOMPARE(frames.count(), 0);
             QCOMPARE(f.release->heapReturns(), 1);
         }
+    }
+
+    // Screens kept hidden (the tabs left) are let go at the release, not before.
+    void keptScreensGoAtTheRelease()
+    {
+        Fixture f;
+        QSignalSpy asked(&f.navigator, &Navigator::keptScreensReleaseRequested);
+        f.navigator.leaveKeptScreen();
+        f.wait(SettledRelease::settleTime - 1ms);
+        QCOMPARE(asked.count(), 0);
+        f.wait(1ms);
+        QCOMPARE(asked.count(), 1);
+        QCOMPARE(f.release->releases(), 1);
     }
 
     // Objects of a closed page that only JavaScript held are gone after the release.
