@@ -2,6 +2,7 @@
 
 #include "base/Navigator.h"
 
+#include <QCoreApplication>
 #include <QQmlEngine>
 #include <QQuickWindow>
 #include <cstdlib>
@@ -54,10 +55,12 @@ void SettledRelease::release()
         m_timer->deleteLater();
         m_timer.clear();
     }
-    // The hidden screens kept to come back to go first; what they held is deleted once control
-    // is back in the event loop, before the frame after which free heap is given back again.
-    if (m_navigator)
+    // The hidden screens kept to come back to go first, and at once (they would be deleted on the
+    // next turn of the event loop), so that the compiled pages only they used go below too.
+    if (m_navigator) {
         m_navigator->releaseKeptScreens();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
     if (m_engine) {
         // Objects of the closed pages that only JavaScript still held, then the compiled pages
         // nothing refers to any more.

@@ -158,6 +158,19 @@ private slots:
         QCOMPARE(f.release->releases(), 1);
     }
 
+    // What a kept screen lets go at the release (a loader's page, deleted later) is gone by the
+    // time the rest of the release runs, so that nothing it used is held past it.
+    void whatKeptScreensLetGoIsGoneWithinTheRelease()
+    {
+        Fixture f;
+        QPointer<QObject> page = new QObject;
+        connect(&f.navigator, &Navigator::keptScreensReleaseRequested, page, &QObject::deleteLater);
+        f.navigator.leaveKeptScreen();
+        f.wait(SettledRelease::settleTime);
+        QCOMPARE(f.release->releases(), 1);
+        QVERIFY(page.isNull());
+    }
+
     // Objects of a closed page that only JavaScript held are gone after the release.
     void unreachableScriptObjectsGo()
     {

@@ -1139,7 +1139,9 @@ def walk(walker, client):
     w.click_named("بازگشت")
     w.screen("home after class", "کلاس‌های من")
 
-    # A course from my courses.
+    # A course from my courses, whose tab was let go while the student stayed on the dashboard
+    # (tabs left go once the student has settled for four seconds) and is built again.
+    time.sleep(4.5)
     w.click_named("کلاس و دوره‌های من")
     w.click_named("مشاهده جزئیات و فایل‌ها", exact=False)
     w.screen("course", "دانلود و مشاهده")
