@@ -12,20 +12,13 @@ Item {
     required property HomePageLogic logic
 
     // Where the page and its two strips stand, for building it again as it was left.
-    function viewState() { return { y: list.contentY, classes: classPlace.take(), courses: coursePlace.take() } }
+    function viewState() {
+        return { y: list.contentY, classes: ListPlace.take(classStrip), courses: ListPlace.take(courseStrip) }
+    }
     function restoreView(kept) {
         list.contentY = kept.y
-        classPlace.restore(kept.classes)
-        coursePlace.restore(kept.courses)
-    }
-
-    ListPlace {
-        id: classPlace
-        list: classStrip
-    }
-    ListPlace {
-        id: coursePlace
-        list: courseStrip
+        ListPlace.restore(classStrip, kept.classes)
+        ListPlace.restore(courseStrip, kept.courses)
     }
 
     ZBusyIndicator {

@@ -12,16 +12,12 @@ Item {
     required property StudentCoursesPageLogic logic
 
     // Where the list stands, for building the page again as it was left.
-    function viewState() { return place.take() }
-    function restoreView(kept) { place.restore(kept) }
+    function viewState() { return ListPlace.take(list) }
+    function restoreView(kept) { ListPlace.restore(list, kept) }
 
     Connections {
         target: page.logic
         function onRemovalQuestion() { removal.open() }
-    }
-    ListPlace {
-        id: place
-        list: list
     }
 
     ZBusyIndicator {

@@ -10,13 +10,9 @@ Item {
     required property StudentHistoryPageLogic logic
 
     // Where the list stands, for building the page again as it was left.
-    function viewState() { return place.take() }
-    function restoreView(kept) { place.restore(kept) }
+    function viewState() { return ListPlace.take(classList) }
+    function restoreView(kept) { ListPlace.restore(classList, kept) }
 
-    ListPlace {
-        id: place
-        list: classList
-    }
 
     ZBusyIndicator {
         anchors.centerIn: parent

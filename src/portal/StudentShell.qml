@@ -167,9 +167,11 @@ Page {
 
                 KeptTab {
                     id: homeTab
-                    page: "HomePage.qml"
-                    name: "homeTab"
                     logic: HomePageLogic {}
+                    sourceComponent: HomePage {
+                        objectName: "homeTab"
+                        logic: homeTab.logic
+                    }
                     Connections {
                         target: homeTab.item
                         function onSeeAllClasses() { logic.openClasses() }
@@ -178,21 +180,27 @@ Page {
                 }
                 KeptTab {
                     id: myCoursesTab
-                    page: "StudentCoursesPage.qml"
-                    name: "myCoursesTab"
                     logic: StudentCoursesPageLogic { myCourses: true }
+                    sourceComponent: StudentCoursesPage {
+                        objectName: "myCoursesTab"
+                        logic: myCoursesTab.logic
+                    }
                 }
                 KeptTab {
                     id: catalogueTab
-                    page: "StudentCoursesPage.qml"
-                    name: "catalogueTab"
                     logic: StudentCoursesPageLogic { myCourses: false }
+                    sourceComponent: StudentCoursesPage {
+                        objectName: "catalogueTab"
+                        logic: catalogueTab.logic
+                    }
                 }
                 KeptTab {
                     id: historyTab
-                    page: "StudentHistoryPage.qml"
-                    name: "historyTab"
                     logic: StudentHistoryPageLogic {}
+                    sourceComponent: StudentHistoryPage {
+                        objectName: "historyTab"
+                        logic: historyTab.logic
+                    }
                 }
             }
 
