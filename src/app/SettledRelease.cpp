@@ -56,7 +56,8 @@ void SettledRelease::release()
         m_timer.clear();
     }
     // The hidden screens kept to come back to go first, and at once (they would be deleted on the
-    // next turn of the event loop), so that the compiled pages only they used go below too.
+    // next turn of the event loop): what they held is free before the heap is given back below,
+    // also when the window is hidden and no frame follows.
     if (m_navigator) {
         m_navigator->releaseKeptScreens();
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
