@@ -49,18 +49,19 @@ void SettledRelease::screenChanged()
 
 void SettledRelease::release()
 {
+    // The hidden screens kept to come back to go first, and at once (they would be deleted on the
+    // next turn of the event loop): what they held is free before the heap is given back below,
+    // also when the window is hidden and no frame follows. Before the timer below is let go, as
+    // this may run inside its own action.
+    if (m_navigator) {
+        m_navigator->releaseKeptScreens();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
     // Called from the timer's own action too: the timer goes once it has returned.
     if (m_timer) {
         m_timer->stop();
         m_timer->deleteLater();
         m_timer.clear();
-    }
-    // The hidden screens kept to come back to go first, and at once (they would be deleted on the
-    // next turn of the event loop): what they held is free before the heap is given back below,
-    // also when the window is hidden and no frame follows.
-    if (m_navigator) {
-        m_navigator->releaseKeptScreens();
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     }
     if (m_engine) {
         // Objects of the closed pages that only JavaScript still held, then the compiled pages

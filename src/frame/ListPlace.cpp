@@ -19,11 +19,6 @@ bool isVertical(const QQuickItem *list)
     return list->property("orientation").toInt() == Qt::Vertical;
 }
 
-const char *scrollProperty(const QQuickItem *list)
-{
-    return isVertical(list) ? "contentY" : "contentX";
-}
-
 QQuickItem *rowItem(QQuickItem *list, int row)
 {
     QQuickItem *item = nullptr;
@@ -40,12 +35,49 @@ int rowAt(QQuickItem *list, qreal x, qreal y)
 
 } // namespace
 
+// Positions along the list are measured from where it reads from: the top, or the left edge, or
+// the right edge of a right-to-left list (whose rows lie at negative x, so that a width changed
+// while the page was away moves nothing the student sees).
+namespace {
+
+bool readsFromRight(const QQuickItem *list)
+{
+    return !isVertical(list) && list->property("effectiveLayoutDirection").toInt() == Qt::RightToLeft;
+}
+
+// Where the view begins, along the reading direction.
+qreal viewStart(const QQuickItem *list)
+{
+    if (isVertical(list))
+        return list->property("contentY").toReal();
+    const qreal x = list->property("contentX").toReal();
+    return readsFromRight(list) ? -(x + list->width()) : x;
+}
+
+void setViewStart(QQuickItem *list, qreal start)
+{
+    if (isVertical(list))
+        list->setProperty("contentY", start);
+    else
+        list->setProperty("contentX", readsFromRight(list) ? -start - list->width() : start);
+}
+
+// Where a row begins, along the reading direction.
+qreal rowStart(const QQuickItem *list, const QQuickItem *row)
+{
+    if (isVertical(list))
+        return row->y();
+    return readsFromRight(list) ? -(row->x() + row->width()) : row->x();
+}
+
+} // namespace
+
 QVariantMap ListPlace::take(QQuickItem *list) const
 {
     if (!isListView(list))
         return {};
     const bool vertical = isVertical(list);
-    const qreal start = list->property(scrollProperty(list)).toReal();
+    const qreal start = viewStart(list);
     const qreal extent = vertical ? list->height() : list->width();
     // A step no larger than the gap between rows lands on the first row in view.
     const qreal step = std::max<qreal>(1, list->property("spacing").toReal());
@@ -54,12 +86,16 @@ QVariantMap ListPlace::take(QQuickItem *list) const
                       {QStringLiteral("start"), start},
                       {QStringLiteral("current"), list->property("currentIndex")}};
     for (qreal at = start; at < start + extent; at += step) {
-        const int row = vertical ? rowAt(list, list->width() / 2, at) : rowAt(list, at, list->height() / 2);
+        int row = -1;
+        if (vertical)
+            row = rowAt(list, list->width() / 2, at);
+        else
+            row = rowAt(list, readsFromRight(list) ? -at - 0.5 : at, list->height() / 2);
         if (row < 0)
             continue;
         if (const QQuickItem *item = rowItem(list, row)) {
             place[QStringLiteral("row")] = row;
-            place[QStringLiteral("past")] = start - (vertical ? item->y() : item->x());
+            place[QStringLiteral("past")] = start - rowStart(list, item);
             break;
         }
     }
@@ -77,12 +113,12 @@ void ListPlace::restore(QQuickItem *list, const QVariantMap &kept) const
     qreal start = kept.value(QStringLiteral("start")).toReal();
     const int row = kept.value(QStringLiteral("row"), -1).toInt();
     if (row >= 0 && row < count) {
-        // The row's place is exact once it is built, whatever the heights of the rows before.
+        // The row's place is exact once it is built, whatever the sizes of the rows before.
         QMetaObject::invokeMethod(list, "positionViewAtIndex", Q_ARG(int, row), Q_ARG(int, beginning));
         if (const QQuickItem *item = rowItem(list, row))
-            start = (isVertical(list) ? item->y() : item->x()) + kept.value(QStringLiteral("past")).toReal();
+            start = rowStart(list, item) + kept.value(QStringLiteral("past")).toReal();
     }
-    list->setProperty(scrollProperty(list), start);
+    setViewStart(list, start);
 }
 
 } // namespace zefamo

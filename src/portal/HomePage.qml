@@ -16,7 +16,8 @@ Item {
         return { y: list.contentY, classes: ListPlace.take(classStrip), courses: ListPlace.take(courseStrip) }
     }
     function restoreView(kept) {
-        list.contentY = kept.y
+        // Not past the end, if there is less to show than when the page went.
+        list.contentY = Math.max(0, Math.min(kept.y, list.contentHeight - list.height))
         ListPlace.restore(classStrip, kept.classes)
         ListPlace.restore(courseStrip, kept.courses)
     }

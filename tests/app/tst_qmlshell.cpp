@@ -229,8 +229,13 @@ void QmlShellTest::hiddenTabsAreLetGoAndComeBackAsLeft()
     QTRY_VERIFY(homeList->property("contentHeight").toReal() > homeList->height() + 60);
     homeList->setProperty("contentY", 57);
     strip->setProperty("currentIndex", cards - 1);
-    QTRY_VERIFY(strip->property("contentX").toReal() != 0);
-    const qreal stripPlace = strip->property("contentX").toReal();
+    // The strip reads from the right: scrolled 120 px on from its first card.
+    const auto fromStart = [](QQuickItem *list) {
+        return -(list->property("contentX").toReal() + list->width());
+    };
+    QTRY_COMPARE(fromStart(strip), 0.0);
+    strip->setProperty("contentX", strip->property("contentX").toReal() - 120);
+    QCOMPARE(fromStart(strip), 120.0);
     const int dashboards = portal.requests(QStringLiteral("/api/portal/dashboard"));
 
     // To the catalogue: the dashboard's page is kept until the student settles there.
@@ -243,6 +248,8 @@ void QmlShellTest::hiddenTabsAreLetGoAndComeBackAsLeft()
     QPointer<QQuickItem> page = find("catalogueTab");
     QPointer<QObject> logic = logicOf("catalogueTab");
     QVERIFY(page && logic);
+    // The window narrows while the dashboard is away.
+    window->resize(900, 420);
     QQuickItem *list = inside("catalogueTab", "courseList");
     QVERIFY(list);
     // Scrolled to a place that is no row's top, past the first rows.
@@ -261,8 +268,9 @@ void QmlShellTest::hiddenTabsAreLetGoAndComeBackAsLeft()
     QVERIFY(homeList && strip);
     QTRY_COMPARE(homeList->property("contentY").toReal(), 57.0);
     QCOMPARE(strip->property("currentIndex").toInt(), cards - 1);
-    QCOMPARE(strip->property("contentX").toReal(), stripPlace);
+    QCOMPARE(fromStart(strip), 120.0);
     QCOMPARE(portal.requests(QStringLiteral("/api/portal/dashboard")), dashboards);
+    window->resize(1000, 420);
     navigator.releaseKeptScreens();
     QTRY_VERIFY(page.isNull());
     // The tab shown stays.
@@ -289,7 +297,8 @@ void QmlShellTest::hiddenTabsAreLetGoAndComeBackAsLeft()
         ++row;
     QVERIFY(row < rows->count());
     const qint64 course = rows->get(row).value(QStringLiteral("id")).toLongLong();
-    portal.faults().delayMs = 600;
+    portal.faults().delayMs = 3000;
+    const auto undelay = qScopeGuard([this] { portal.faults().delayMs = 0; });
     QMetaObject::invokeMethod(logic, "toggle", Q_ARG(qint64, course));
     QVERIFY(rows->get(row).value(QStringLiteral("busy")).toBool());
     page = find("catalogueTab");
@@ -297,11 +306,12 @@ void QmlShellTest::hiddenTabsAreLetGoAndComeBackAsLeft()
     QTRY_VERIFY(find("homeTab"));
     navigator.releaseKeptScreens();
     QTRY_VERIFY(page.isNull());
+    // Still on its way as the page went.
+    QVERIFY(rows->get(row).value(QStringLiteral("busy")).toBool());
     shell->setProperty("currentIndex", 2);
     QTRY_VERIFY(find("catalogueTab"));
-    QTRY_VERIFY_WITH_TIMEOUT(rows->get(row).value(QStringLiteral("selected")).toBool(), 5000);
+    QTRY_VERIFY_WITH_TIMEOUT(rows->get(row).value(QStringLiteral("selected")).toBool(), 10000);
     QVERIFY(!rows->get(row).value(QStringLiteral("busy")).toBool());
-    portal.faults().delayMs = 0;
 }
 
 // The dashboard is built inside its tab's loader: its "see all" links still reach the shell.

@@ -165,10 +165,10 @@ private slots:
         Fixture f;
         QPointer<QObject> page = new QObject;
         connect(&f.navigator, &Navigator::keptScreensReleaseRequested, page, &QObject::deleteLater);
-        f.navigator.leaveKeptScreen();
-        f.wait(SettledRelease::settleTime);
-        QCOMPARE(f.release->releases(), 1);
+        // Asked from here, with no event loop turning after it.
+        f.release->release();
         QVERIFY(page.isNull());
+        QCOMPARE(f.release->releases(), 1);
     }
 
     // Objects of a closed page that only JavaScript held are gone after the release.

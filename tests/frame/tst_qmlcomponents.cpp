@@ -2,6 +2,7 @@
 #include "app/QmlPlugins.h"
 #include "app/QuickItems.h"
 #include "app/Startup.h"
+#include "frame/ListPlace.h"
 
 using zefamo::findQuickItem;
 
@@ -41,6 +42,8 @@ private slots:
     void wideFrameDrawsWhiteCardWithShadowAndRoundCorners();
     void fieldLabelStartsInPlaceAndMovesLater();
     void progressGoesAtOnceWhenItStops();
+    void aListComesBackWhereItStood_data();
+    void aListComesBackWhereItStood();
 
 private:
     QQuickItem *show(const QByteArray &qml, int width = 420, int height = 600)
@@ -154,6 +157,108 @@ void QmlComponentsTest::tabBarSelectsEvenTheCurrentTab()
     // Right to left: index 0 is the rightmost cell.
     QVERIFY(find("tab0")->mapToScene(QPointF(0, 0)).x() > find("tab3")->mapToScene(QPointF(0, 0)).x());
     QVERIFY(find("tab1")->property("selected").toBool());
+}
+
+// A list built again from its kept place stands where it stood, measured from where it reads
+// from (a right-to-left strip from its right edge), though its rows differ in size and the new list
+// is narrower or wider.
+void QmlComponentsTest::aListComesBackWhereItStood_data()
+{
+    QTest::addColumn<bool>("vertical");
+    QTest::addColumn<bool>("rightToLeft");
+    QTest::addColumn<int>("widthAfter");
+    QTest::newRow("vertical") << true << false << 400;
+    QTest::newRow("vertical, narrower") << true << false << 300;
+    QTest::newRow("horizontal") << false << false << 400;
+    QTest::newRow("horizontal, narrower") << false << false << 250;
+    QTest::newRow("right to left") << false << true << 400;
+    QTest::newRow("right to left, narrower") << false << true << 250;
+    QTest::newRow("right to left, wider") << false << true << 520;
+}
+
+void QmlComponentsTest::aListComesBackWhereItStood()
+{
+    QFETCH(bool, vertical);
+    QFETCH(bool, rightToLeft);
+    QFETCH(int, widthAfter);
+    const QByteArray qml = QByteArray(R"(ListView {
+        id: list
+        spacing: 10
+        model: 40
+        orientation: )") + (vertical ? "ListView.Vertical" : "ListView.Horizontal") +
+                           R"(
+        layoutDirection: )" +
+                           (rightToLeft ? "Qt.RightToLeft" : "Qt.LeftToRight") + R"(
+        delegate: Rectangle {
+            width: list.orientation === ListView.Vertical ? list.width : 70 + (index % 3) * 25
+            height: list.orientation === ListView.Vertical ? 30 + (index % 4) * 17 : list.height
+        }
+    })";
+    // The row at the point where the list reads from (its top, its left edge, or its right edge
+    // when right to left), and how far into that row the view begins.
+    struct InView
+    {
+        int row = -1;
+        qreal into = 0;
+    };
+    const auto inView = [vertical, rightToLeft](QQuickItem *list) {
+        const qreal x = list->property("contentX").toReal();
+        const qreal y = list->property("contentY").toReal();
+        const QPointF at = vertical
+                               ? QPointF(list->width() / 2, y + 1)
+                               : QPointF(rightToLeft ? x + list->width() - 1 : x + 1, list->height() / 2);
+        InView seen;
+        QMetaObject::invokeMethod(list, "indexAt", Q_RETURN_ARG(int, seen.row), Q_ARG(qreal, at.x()),
+                                  Q_ARG(qreal, at.y()));
+        QQuickItem *item = nullptr;
+        if (seen.row >= 0)
+            QMetaObject::invokeMethod(list, "itemAtIndex", Q_RETURN_ARG(QQuickItem *, item),
+                                      Q_ARG(int, seen.row));
+        if (item) {
+            if (vertical)
+                seen.into = y - item->y();
+            else if (rightToLeft)
+                seen.into = item->x() + item->width() - (x + list->width());
+            else
+                seen.into = x - item->x();
+        }
+        return seen;
+    };
+    const auto scrollOn = [vertical, rightToLeft](QQuickItem *list, qreal by) {
+        const char *position = vertical ? "contentY" : "contentX";
+        list->setProperty(position, list->property(position).toReal() + (rightToLeft ? -by : by));
+    };
+    zefamo::ListPlace place;
+    QQuickItem *list = show(qml, 400, 300);
+    QTRY_VERIFY(list->property("count").toInt() == 40);
+    // Far enough on that the rows before it are placed by estimate when the list is new, and
+    // inside a row rather than in a gap.
+    // The keyboard's row is one before the view.
+    list->setProperty("currentIndex", 17);
+    scrollOn(list, 1333);
+    while (inView(list).row < 0)
+        scrollOn(list, 3);
+    const InView before = inView(list);
+    QVERIFY(before.row > 5);
+    QVERIFY(before.into > 0);
+    const QVariantMap kept = place.take(list);
+
+    list = show(qml, widthAfter, 300);
+    QTRY_VERIFY(list->property("count").toInt() == 40);
+    place.restore(list, kept);
+    const auto same = [&] {
+        const InView now = inView(list);
+        return now.row == before.row && qFuzzyCompare(now.into, before.into);
+    };
+    QVERIFY2(same(), qPrintable(QStringLiteral("row %1 at %2, was row %3 at %4")
+                                    .arg(inView(list).row)
+                                    .arg(inView(list).into)
+                                    .arg(before.row)
+                                    .arg(before.into)));
+    QCOMPARE(list->property("currentIndex").toInt(), 17);
+    // And it stays there once laid out.
+    QTest::qWait(50);
+    QVERIFY(same());
 }
 
 void QmlComponentsTest::frameOnWideWindows_data()
