@@ -33,13 +33,9 @@ int rowAt(QQuickItem *list, qreal x, qreal y)
     return row;
 }
 
-} // namespace
-
 // Positions along the list are measured from where it reads from: the top, or the left edge, or
 // the right edge of a right-to-left list (whose rows lie at negative x, so that a width changed
 // while the page was away moves nothing the student sees).
-namespace {
-
 bool readsFromRight(const QQuickItem *list)
 {
     return !isVertical(list) && list->property("effectiveLayoutDirection").toInt() == Qt::RightToLeft;
