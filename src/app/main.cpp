@@ -120,11 +120,18 @@ int main(int argc, char *argv[])
         (new zefamo::WindowMemory(window, zefamo::AppPreferences::store()))->restore();
         // New messages and notifications are announced while this window is not in front.
         zefamo::Companion::instance().setWindow(window);
-        zefamo::Companion::instance().setTray(new zefamo::Tray(window));
         QObject::connect(&instance, &zefamo::SingleInstance::raiseRequested, window,
                          [] { zefamo::Companion::instance().showWindow(); });
         zefamo::FrameMarks::watch(qobject_cast<QQuickWindow *>(object));
         zefamo::FirstFrame::instance().watch(window);
+        // The desktop is asked whether it has a tray (over D-Bus, then the display) and the icon is
+        // made once the window has shown its first frame, which they would otherwise delay.
+        const auto makeTray = [window] { zefamo::Companion::instance().setTray(new zefamo::Tray(window)); };
+        if (zefamo::FirstFrame::instance().passed())
+            makeTray();
+        else
+            QObject::connect(&zefamo::FirstFrame::instance(), &zefamo::FirstFrame::reached, window, makeTray,
+                             Qt::SingleShotConnection);
         // Minimised or hidden, the student is away: recordings stop, read marks wait.
         zefamo::Presence::instance().watch(qobject_cast<QQuickWindow *>(object));
         // What closed or replaced screens held is given back once the student settles on one,

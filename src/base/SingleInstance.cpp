@@ -4,6 +4,7 @@
 
 #include <QCryptographicHash>
 #include <QDir>
+#include <QFile>
 #include <QLocalSocket>
 #include <QSysInfo>
 #include <QThread>
@@ -11,6 +12,12 @@
 
 #if defined(Q_OS_WIN)
 #include <windows.h>
+#else
+#include <QCoreApplication>
+#include <cerrno>
+#include <fcntl.h>
+#include <sys/file.h>
+#include <unistd.h>
 #endif
 
 namespace zefamo {
@@ -55,33 +62,89 @@ QString socketName(const QString &folder)
 
 SingleInstance::SingleInstance(const QString &folder, QObject *parent)
     : QObject(parent), m_name(socketName(folder)),
-      m_lockPath(QDir(folder).filePath(QStringLiteral("instance-") + hostPart() + QStringLiteral(".lock"))),
+      m_lockPath(QDir(folder).filePath(QStringLiteral("instance-") + hostPart() + QStringLiteral(".lock")))
+#if defined(Q_OS_WIN)
+      ,
       m_lock(m_lockPath)
+#endif
 {
     QDir().mkpath(folder);
+#if defined(Q_OS_WIN)
     // Held for as long as the copy runs; a copy that crashed leaves a lock whose process is gone,
     // which the next start takes over.
     m_lock.setStaleLockTime(0);
+#endif
 }
 
 SingleInstance::~SingleInstance()
 {
     if (m_server)
         m_server->close();
+#if defined(Q_OS_WIN)
     m_lock.unlock();
+#else
+    // The file stays: the lock on it is what counts, and it goes with the descriptor.
+    if (m_lockFile >= 0)
+        ::close(m_lockFile);
+#endif
 }
+
+#if defined(Q_OS_WIN)
+SingleInstance::Lock SingleInstance::takeLock()
+{
+    if (m_lock.tryLock(0))
+        return Lock::Taken;
+    if (m_lock.error() == QLockFile::LockFailedError)
+        return Lock::Held;
+    qCWarning(lcApp) << "the one-copy lock cannot be made (" << m_lock.error() << ")";
+    return Lock::Unusable;
+}
+#else
+SingleInstance::Lock SingleInstance::takeLock()
+{
+    // The system's lock on the open file: held while this copy runs, and gone with the process
+    // however it ends, so a crash leaves nothing to take over. Qt's lock file would write its file
+    // through to the disk before the window is made (a millisecond here, far more on a slow disk).
+    // A copy of an earlier version holds its lock file the same way, so either keeps the other out.
+    const QByteArray path = QFile::encodeName(m_lockPath);
+    const int file = ::open(path.constData(), O_RDWR | O_CREAT | O_CLOEXEC, 0666);
+    if (file < 0) {
+        qCWarning(lcApp) << "the one-copy lock cannot be made:" << qt_error_string(errno);
+        return Lock::Unusable;
+    }
+    if (::flock(file, LOCK_EX | LOCK_NB) != 0) {
+        const int error = errno;
+        ::close(file);
+        if (error == EWOULDBLOCK)
+            return Lock::Held;
+        qCWarning(lcApp) << "the one-copy lock cannot be taken:" << qt_error_string(error);
+        return Lock::Unusable;
+    }
+    m_lockFile = file;
+    // Which process holds it, in the form earlier versions read (their lock file's): a copy of an
+    // earlier version starting now finds it running, and one left by a crash is taken over.
+    const QByteArray holder = QByteArray::number(QCoreApplication::applicationPid()) + '\n' +
+                              QCoreApplication::applicationName().toUtf8() + '\n' +
+                              QSysInfo::machineHostName().toUtf8() + '\n';
+    if (::ftruncate(file, 0) != 0 || ::write(file, holder.constData(), size_t(holder.size())) < 0)
+        qCWarning(lcApp) << "the one-copy lock's holder could not be written:" << qt_error_string(errno);
+    return Lock::Taken;
+}
+#endif
 
 bool SingleInstance::claim()
 {
-    if (m_lock.tryLock(0)) {
+    switch (takeLock()) {
+    case Lock::Taken:
         listen();
         return true;
-    }
-    // A lock that cannot be made at all (a full or read-only data folder) says nothing of another
-    // copy: this one runs unguarded rather than never.
-    if (m_lock.error() != QLockFile::LockFailedError) {
-        qCWarning(lcApp) << "the one-copy lock cannot be made (" << m_lock.error() << "); running without it";
+    case Lock::Unusable:
+        // A lock that cannot be made at all (a full or read-only data folder) says nothing of
+        // another copy: this one runs unguarded rather than never.
+        qCWarning(lcApp) << "running without the one-copy lock";
         return true;
+    case Lock::Held:
+        break;
     }
     if (!askRunningCopy())
         qCWarning(lcApp) << "another copy holds the lock but did not answer";

@@ -37,12 +37,23 @@ Q_SIGNALS:
     void raiseRequested();
 
 private:
+    enum class Lock
+    {
+        Taken,
+        Held,
+        Unusable
+    };
+    Lock takeLock();
     void listen();
     bool askRunningCopy() const;
 
     QString m_name;
     QString m_lockPath;
+#if defined(Q_OS_WIN)
     QLockFile m_lock;
+#else
+    int m_lockFile = -1;
+#endif
     std::unique_ptr<QLocalServer> m_server;
 };
 

@@ -1,7 +1,9 @@
 #include "base/SingleInstance.h"
 
 #include <QFile>
+#include <QLocalServer>
 #include <QLocalSocket>
+#include <QLockFile>
 #include <QProcess>
 #include <QScopeGuard>
 #include <QSignalSpy>
@@ -46,24 +48,73 @@ private slots:
         QVERIFY(next.claim());
     }
 
-    // A copy that crashed leaves its lock file and its socket; the next start takes both over.
-    void aLockLeftByACrashIsTakenOver()
+    // A copy that crashed leaves its lock file and its socket; the next start takes both over,
+    // whatever the file says (a process that is gone, a number another process now has).
+    void aLockLeftByACrashIsTakenOver_data()
     {
-        QTemporaryDir folder;
+        QTest::addColumn<QByteArray>("left");
         QProcess gone;
         gone.start(QStringLiteral("true"), {});
-        QVERIFY(gone.waitForFinished());
-        const qint64 deadPid = gone.processId() ? gone.processId() : 999999;
+        const bool ran = gone.waitForFinished();
+        const qint64 deadPid = ran && gone.processId() ? gone.processId() : 999999;
+        const QByteArray host = QSysInfo::machineHostName().toUtf8();
+        QTest::newRow("a process that is gone")
+            << QByteArray(QByteArray::number(deadPid) + "\nzefamo\n" + host + "\n");
+        QTest::newRow("a running process's number") << QByteArray(
+            QByteArray::number(QCoreApplication::applicationPid()) + "\nzefamo\n" + host + "\n");
+        QTest::newRow("nothing") << QByteArray();
+        QTest::newRow("no lock's words") << QByteArray("\x01\xff not a lock");
+    }
+    void aLockLeftByACrashIsTakenOver()
+    {
+        QFETCH(QByteArray, left);
+        QTemporaryDir folder;
         SingleInstance next(folder.path());
         QFile lock(next.lockPath());
         QVERIFY(lock.open(QIODevice::WriteOnly));
-        lock.write(QByteArray::number(deadPid) + "\nzefamo\n" + QSysInfo::machineHostName().toUtf8() + "\n");
+        lock.write(left);
         lock.close();
         QVERIFY(next.claim());
         QSignalSpy raised(&next, &SingleInstance::raiseRequested);
         SingleInstance later(folder.path());
         QVERIFY(!later.claim());
         QTRY_COMPARE(raised.count(), 1);
+    }
+
+    // Versions before this one hold a lock file of Qt's; a copy of either keeps a start of the
+    // other out, and the one that starts second asks the first to come forward.
+    void aCopyOfAnEarlierVersionKeepsANewStartOut()
+    {
+        QTemporaryDir folder;
+        SingleInstance next(folder.path());
+        QLockFile earlier(next.lockPath());
+        earlier.setStaleLockTime(0);
+        QVERIFY(earlier.tryLock(0));
+        QLocalServer running;
+        QLocalServer::removeServer(next.serverName());
+        QVERIFY(running.listen(next.serverName()));
+        QVERIFY(!next.claim());
+        QTRY_VERIFY(running.hasPendingConnections());
+        QLocalSocket *asked = running.nextPendingConnection();
+        QTRY_VERIFY(asked->bytesAvailable() >= SingleInstance::raiseWord.size() ||
+                    asked->state() != QLocalSocket::ConnectedState);
+        QCOMPARE(asked->readAll(), SingleInstance::raiseWord);
+    }
+    void anEarlierVersionFindsTheLockHeld()
+    {
+        QTemporaryDir folder;
+        SingleInstance first(folder.path());
+        QVERIFY(first.claim());
+        QLockFile earlier(first.lockPath());
+        earlier.setStaleLockTime(0);
+        QVERIFY(!earlier.tryLock(0));
+        QCOMPARE(earlier.error(), QLockFile::LockFailedError);
+        qint64 pid = 0;
+        QString host;
+        QString application;
+        QVERIFY(earlier.getLockInfo(&pid, &host, &application));
+        QCOMPARE(pid, QCoreApplication::applicationPid());
+        QCOMPARE(host, QSysInfo::machineHostName());
     }
 
     // A folder where no lock can be made (full, read-only, not a folder) says nothing of another

@@ -25,6 +25,17 @@ done
 AUDIO_DIR=$(sed -nE 's/^#define ZEFAMO_AUDIO_MODULE_DIR "(.*)"$/\1/p' "$BUILD/src/base/generated/BuildConfig.h")
 [[ -n "$AUDIO_DIR" && -f "$PREFIX/bin/$AUDIO_DIR/zefamo-audio.so" ]] ||
     { echo "not installed where the client looks for it: the audio module (bin/$AUDIO_DIR)"; exit 1; }
+# No program or module looks for libraries in the folder it is started from: an empty or relative
+# entry in a library search path (RPATH, RUNPATH) is taken from the current folder.
+for elf in "$BUILD/bin/zefamo" "$BUILD/bin/zefamo-devportal" "$BUILD/bin/$AUDIO_DIR/zefamo-audio.so" \
+           "$PREFIX/bin/zefamo" "$PREFIX/bin/zefamo-devportal" "$PREFIX/bin/$AUDIO_DIR/zefamo-audio.so"; do
+    paths=$(readelf -d "$elf" | sed -nE 's/.*\((RPATH|RUNPATH)\).*\[(.*)\]$/\2/p')
+    if [[ -n "$paths" ]] &&
+        awk -F: '{ for (i = 1; i <= NF; i++) if ($i !~ /^(\/|\$ORIGIN)/) bad = 1 } END { exit !bad }' <<< "$paths"; then
+        echo "$elf would look for libraries in the folder it is started from (search path [$paths])"
+        exit 1
+    fi
+done
 echo "installed into $PREFIX:"
 (cd "$PREFIX" && find . -type f | sort)
 
