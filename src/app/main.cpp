@@ -21,6 +21,7 @@
 
 #include <QApplication>
 #include <QCommandLineParser>
+#include <QPointer>
 #include <QQmlApplicationEngine>
 #include <QQuickWindow>
 #include <QSettings>
@@ -126,7 +127,11 @@ int main(int argc, char *argv[])
         zefamo::FirstFrame::instance().watch(window);
         // The desktop is asked whether it has a tray (over D-Bus, then the display) and the icon is
         // made once the window has shown its first frame, which they would otherwise delay.
-        const auto makeTray = [window] { zefamo::Companion::instance().setTray(new zefamo::Tray(window)); };
+        // (Not for a window already going: its end lets the wait go too.)
+        const auto makeTray = [window = QPointer<QQuickWindow>(window)] {
+            if (window)
+                zefamo::Companion::instance().setTray(new zefamo::Tray(window));
+        };
         if (zefamo::FirstFrame::instance().passed())
             makeTray();
         else

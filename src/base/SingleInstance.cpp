@@ -5,6 +5,7 @@
 #include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QLocalSocket>
 #include <QSysInfo>
 #include <QThread>
@@ -17,6 +18,7 @@
 #include <cerrno>
 #include <fcntl.h>
 #include <sys/file.h>
+#include <sys/stat.h>
 #include <unistd.h>
 #endif
 
@@ -107,28 +109,61 @@ SingleInstance::Lock SingleInstance::takeLock()
     // through to the disk before the window is made (a millisecond here, far more on a slow disk).
     // A copy of an earlier version holds its lock file the same way, so either keeps the other out.
     const QByteArray path = QFile::encodeName(m_lockPath);
-    const int file = ::open(path.constData(), O_RDWR | O_CREAT | O_CLOEXEC, 0666);
-    if (file < 0) {
-        qCWarning(lcApp) << "the one-copy lock cannot be made:" << qt_error_string(errno);
-        return Lock::Unusable;
+    // An earlier version removes its lock file as it ends: a lock taken on the file it was just
+    // removing would keep nobody out, so the file locked must still be the one the path names.
+    for (int attempt = 0; attempt < 5; ++attempt) {
+        bool writable = true;
+        int file = ::open(path.constData(), O_RDWR | O_CREAT | O_CLOEXEC, 0666);
+        if (file < 0 && errno == EACCES) {
+            // Left by a copy run as another user: it is locked as it is, its holder left unwritten.
+            writable = false;
+            file = ::open(path.constData(), O_RDONLY | O_CLOEXEC);
+        }
+        if (file < 0) {
+            const int error = errno;
+            qCWarning(lcApp) << "the one-copy lock cannot be made:" << qt_error_string(error);
+            return Lock::Unusable;
+        }
+        if (::flock(file, LOCK_EX | LOCK_NB) != 0) {
+            const int error = errno;
+            ::close(file);
+            if (error == EWOULDBLOCK)
+                return Lock::Held;
+            qCWarning(lcApp) << "the one-copy lock cannot be taken:" << qt_error_string(error);
+            return Lock::Unusable;
+        }
+        struct stat locked
+        {
+        };
+        struct stat named
+        {
+        };
+        if (::fstat(file, &locked) != 0 || ::stat(path.constData(), &named) != 0 ||
+            locked.st_dev != named.st_dev || locked.st_ino != named.st_ino) {
+            ::close(file);
+            continue;
+        }
+        m_lockFile = file;
+        if (writable)
+            writeHolder(file);
+        return Lock::Taken;
     }
-    if (::flock(file, LOCK_EX | LOCK_NB) != 0) {
-        const int error = errno;
-        ::close(file);
-        if (error == EWOULDBLOCK)
-            return Lock::Held;
-        qCWarning(lcApp) << "the one-copy lock cannot be taken:" << qt_error_string(error);
-        return Lock::Unusable;
-    }
-    m_lockFile = file;
-    // Which process holds it, in the form earlier versions read (their lock file's): a copy of an
-    // earlier version starting now finds it running, and one left by a crash is taken over.
+    qCWarning(lcApp) << "the one-copy lock's file was replaced at every attempt";
+    return Lock::Unusable;
+}
+
+void SingleInstance::writeHolder(int file)
+{
+    // Which process holds it, in the form earlier versions read (their lock file's, the second line
+    // the program's file name): a copy of an earlier version starting now finds it running.
     const QByteArray holder = QByteArray::number(QCoreApplication::applicationPid()) + '\n' +
-                              QCoreApplication::applicationName().toUtf8() + '\n' +
+                              QFileInfo(QCoreApplication::applicationFilePath()).fileName().toUtf8() + '\n' +
                               QSysInfo::machineHostName().toUtf8() + '\n';
-    if (::ftruncate(file, 0) != 0 || ::write(file, holder.constData(), size_t(holder.size())) < 0)
-        qCWarning(lcApp) << "the one-copy lock's holder could not be written:" << qt_error_string(errno);
-    return Lock::Taken;
+    if (::ftruncate(file, 0) != 0 ||
+        ::write(file, holder.constData(), size_t(holder.size())) != holder.size()) {
+        const int error = errno;
+        qCWarning(lcApp) << "the one-copy lock's holder could not be written:" << qt_error_string(error);
+    }
 }
 #endif
 

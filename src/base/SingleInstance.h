@@ -1,8 +1,10 @@
 #pragma once
 
 #include <QLocalServer>
-#include <QLockFile>
 #include <QObject>
+#if defined(Q_OS_WIN)
+#include <QLockFile>
+#endif
 #include <chrono>
 #include <memory>
 
@@ -52,6 +54,7 @@ private:
 #if defined(Q_OS_WIN)
     QLockFile m_lock;
 #else
+    void writeHolder(int file);
     int m_lockFile = -1;
 #endif
     std::unique_ptr<QLocalServer> m_server;

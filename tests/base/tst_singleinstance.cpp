@@ -1,6 +1,7 @@
 #include "base/SingleInstance.h"
 
 #include <QFile>
+#include <QFileInfo>
 #include <QLocalServer>
 #include <QLocalSocket>
 #include <QLockFile>
@@ -19,6 +20,10 @@ class SingleInstanceTest : public QObject
     Q_OBJECT
 
 private slots:
+    // As the client names itself: earlier versions compare the holder's second line with their
+    // program's file name, which differs from this name.
+    void initTestCase() { QCoreApplication::setApplicationName(QStringLiteral("Zefamo")); }
+
     void aSecondStartRaisesTheFirstAndLeaves()
     {
         QTemporaryDir folder;
@@ -115,7 +120,59 @@ private slots:
         QVERIFY(earlier.getLockInfo(&pid, &host, &application));
         QCOMPARE(pid, QCoreApplication::applicationPid());
         QCOMPARE(host, QSysInfo::machineHostName());
+        QCOMPARE(application, QFileInfo(QCoreApplication::applicationFilePath()).fileName());
     }
+
+#if !defined(Q_OS_WIN)
+    // What the client starts (a file opened with the system's program, the portal's link) does
+    // not inherit the lock: once the client has ended, the next start is the one copy.
+    void aProgramTheCopyStartedDoesNotKeepTheLock()
+    {
+        QTemporaryDir folder;
+        QProcess started;
+        const auto stop = qScopeGuard([&started] {
+            started.kill();
+            started.waitForFinished();
+        });
+        {
+            SingleInstance first(folder.path());
+            QVERIFY(first.claim());
+            started.start(QStringLiteral("sleep"), {QStringLiteral("30")});
+            QVERIFY(started.waitForStarted());
+        }
+        SingleInstance next(folder.path());
+        QVERIFY(next.claim());
+    }
+
+    // Another process holding the lock keeps a start out; when it is gone, however it ended, the
+    // next start takes the lock.
+    void aLockHeldElsewhereKeepsAStartOutUntilItsProcessEnds()
+    {
+        QTemporaryDir folder;
+        SingleInstance probe(folder.path());
+        QProcess holder;
+        // The shell locks the file and becomes the sleep, which so holds the lock alone.
+        holder.start(QStringLiteral("sh"),
+                     {QStringLiteral("-c"), QStringLiteral("exec 9>>\"$0\" && flock -n 9 && exec sleep 30"),
+                      probe.lockPath()});
+        QVERIFY(holder.waitForStarted());
+        const auto stop = qScopeGuard([&holder] {
+            holder.kill();
+            holder.waitForFinished();
+        });
+        QTRY_VERIFY(QFile::exists(probe.lockPath()));
+        // The lock is taken just after the file is made.
+        QTest::qWait(200);
+        {
+            SingleInstance kept(folder.path());
+            QVERIFY(!kept.claim());
+        }
+        holder.kill();
+        QVERIFY(holder.waitForFinished());
+        SingleInstance next(folder.path());
+        QVERIFY(next.claim());
+    }
+#endif
 
     // A folder where no lock can be made (full, read-only, not a folder) says nothing of another
     // copy: the client starts rather than never.

@@ -1024,7 +1024,7 @@ def tray_companion(w, client):
 
     try:
         wait("the tray did not start", tray_shown)
-        # The tray is looked for when the window opens.
+        # The tray is looked for once the window has shown its first frame.
         client.restart_client()
         w.screen("home beside a tray", "کلاس‌های من")
         # Qt's icon window in the tray carries the application's name.
