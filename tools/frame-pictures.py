@@ -4,7 +4,8 @@
 - frame_shadow.png: the soft shadow under the white card, as a nine-patch. It is six rounded
   rectangles of the deep primary colour (#5132B8), each larger and fainter than the one before,
   laid over each other: drawn once here rather than six window-sized layers on every frame.
-  The card's top left is at (20, 7) in the picture; its stretchable middle starts 80 pixels in.
+  The card's top left is at (20, 7) in the picture; its stretchable middle starts 80 pixels in and is
+  two pixels across.
 - frame_corner.png (and @2x): the backdrop colour (#ECEAF3) outside a quarter circle of radius
   18, the top-left corner that rounds the card over what it holds; mirrored for the other three.
 
@@ -50,7 +51,10 @@ def inside_rounded(x, y, left, top, width, height, radius):
 
 
 def shadow():
-    card_w, card_h = 200, 200
+    # The card drawn just large enough that the 80-pixel borders meet a middle of two pixels, where
+    # every layer runs straight (each layer's corners end 38 pixels in): a smaller picture to read
+    # and to hold, drawn the same.
+    card_w, card_h = 122, 132
     ox, oy = 20, 7  # where the card's top left lies in the picture
     width, height = card_w + 40, card_h + 30
     layers = [(-4 * i, 8 - 3 * i, card_w + 8 * i, card_h + 6 * i, 18 + 4 * i, 0.035 - 0.005 * i) for i in range(6)]
