@@ -154,8 +154,22 @@ Page {
                             tab.release()
                     }
                 }
+                // The keyboard's place, where it was in the tab left (Ctrl+1 to Ctrl+4 from inside
+                // a page), goes to the page shown: it never stays on what is hidden.
+                function followWithFocus() {
+                    const shown = pages.tabs[pages.currentIndex]
+                    for (let item = pages.Window.activeFocusItem; item; item = item.parent) {
+                        if (item === shown)
+                            return
+                        if (pages.tabs.indexOf(item) >= 0) {
+                            (shown.item ? shown.item : shown).forceActiveFocus(Qt.TabFocusReason)
+                            return
+                        }
+                    }
+                }
                 onCurrentIndexChanged: {
                     pages.buildCurrent()
+                    pages.followWithFocus()
                     StudentApp.navigator.leaveKeptScreen()
                 }
                 Component.onCompleted: pages.buildCurrent()

@@ -814,9 +814,25 @@ void KeyboardTest::controlShortcutsSwitchTabsAndF5Reloads()
     load();
     open(QStringLiteral("home"));
     QObject *shell = logicOf("studentShell");
+    // From inside a page, the keyboard goes with the student to the tab shown, never staying on
+    // the hidden one's rows.
+    const auto inside = [](QQuickItem *item, const char *name) {
+        for (; item; item = item->parentItem()) {
+            if (item->objectName() == QLatin1String(name))
+                return true;
+        }
+        return false;
+    };
+    for (int step = 0; step < 40 && !inside(window->activeFocusItem(), "homeTab"); ++step)
+        key(Qt::Key_Tab);
+    QVERIFY(inside(window->activeFocusItem(), "homeTab"));
+    const char *const pages[] = {"homeTab", "myCoursesTab", "catalogueTab", "historyTab"};
     for (int tab : {4, 2, 3, 1}) {
         key(Qt::Key(Qt::Key_0 + tab), Qt::ControlModifier);
         QTRY_COMPARE(shell->property("currentIndex").toInt(), tab - 1);
+        QVERIFY2(inside(window->activeFocusItem(), pages[tab - 1]),
+                 qPrintable(window->activeFocusItem() ? window->activeFocusItem()->objectName() : QString()));
+        QVERIFY(window->activeFocusItem()->isVisible());
     }
     const QString dashboard = QStringLiteral("/api/portal/dashboard");
     const int before = portal().requests(dashboard);
