@@ -155,17 +155,45 @@ Page {
                     }
                 }
                 // The keyboard's place, where it was in the tab left (Ctrl+1 to Ctrl+4 from inside
-                // a page), goes to the page shown: it never stays on what is hidden.
+                // a page), goes to the page shown: it never stays on what is hidden. It lands on the
+                // page's first control, as a Tab into the page would; a page with none yet (still
+                // loading) holds it itself.
                 function followWithFocus() {
                     const shown = pages.tabs[pages.currentIndex]
                     for (let item = pages.Window.activeFocusItem; item; item = item.parent) {
                         if (item === shown)
                             return
                         if (pages.tabs.indexOf(item) >= 0) {
-                            (shown.item ? shown.item : shown).forceActiveFocus(Qt.TabFocusReason)
+                            const page = shown.item ? shown.item : shown
+                            const first = page.nextItemInFocusChain(true)
+                            if (first && first !== page && pages.holds(page, first))
+                                first.forceActiveFocus(Qt.TabFocusReason)
+                            else
+                                page.forceActiveFocus(Qt.TabFocusReason)
                             return
                         }
                     }
+                }
+                // Tab from what is no stop of its own (a page holding the keyboard, a list) goes on
+                // from there, into the page, rather than from the top of the window.
+                function stepFrom(event, forward) {
+                    const from = pages.Window.activeFocusItem
+                    const next = from ? from.nextItemInFocusChain(forward) : null
+                    if (next && next !== from) {
+                        next.forceActiveFocus(Qt.TabFocusReason)
+                        event.accepted = true
+                    } else {
+                        event.accepted = false
+                    }
+                }
+                Keys.onTabPressed: (event) => pages.stepFrom(event, true)
+                Keys.onBacktabPressed: (event) => pages.stepFrom(event, false)
+                function holds(outer, item) {
+                    for (; item; item = item.parent) {
+                        if (item === outer)
+                            return true
+                    }
+                    return false
                 }
                 onCurrentIndexChanged: {
                     pages.buildCurrent()

@@ -14,6 +14,7 @@
 #include "base/Routes.h"
 #include "base/Shortcuts.h"
 #include "frame/KeyboardSupport.h"
+#include "frame/LoadState.h"
 #include "frame/ShowToastError.h"
 #include "frame/ToastHost.h"
 #include "frame/Zoom.h"
@@ -823,6 +824,17 @@ void KeyboardTest::controlShortcutsSwitchTabsAndF5Reloads()
         }
         return false;
     };
+    // On one of the page's own stops (a control, or a list whose current row holds the focus), not
+    // on the page itself.
+    const auto onStop = [](QQuickItem *item, const char *page) {
+        bool stop = false;
+        for (; item; item = item->parentItem()) {
+            if (item->objectName() == QLatin1String(page))
+                return stop;
+            stop = stop || item->activeFocusOnTab();
+        }
+        return false;
+    };
     for (int step = 0; step < 40 && !inside(window->activeFocusItem(), "homeTab"); ++step)
         key(Qt::Key_Tab);
     QVERIFY(inside(window->activeFocusItem(), "homeTab"));
@@ -833,6 +845,18 @@ void KeyboardTest::controlShortcutsSwitchTabsAndF5Reloads()
         QVERIFY2(inside(window->activeFocusItem(), pages[tab - 1]),
                  qPrintable(window->activeFocusItem() ? window->activeFocusItem()->objectName() : QString()));
         QVERIFY(window->activeFocusItem()->isVisible());
+        // The dashboard, shown before, has its controls: the keyboard lands on the first, in sight.
+        if (tab == 1)
+            QVERIFY(onStop(window->activeFocusItem(), pages[tab - 1]));
+        // Once the page has its rows, Tab goes on into them, not to the top of the window.
+        QObject *logic = logicOf(pages[tab - 1]);
+        QVERIFY(logic);
+        QTRY_COMPARE(logic->property("state").toInt(), int(Load::Ready));
+        QTRY_VERIFY(onStop(find(pages[tab - 1])->nextItemInFocusChain(true), pages[tab - 1])); // its rows drawn
+        key(Qt::Key_Tab);
+        QQuickItem *focused = window->activeFocusItem();
+        QVERIFY2(inside(focused, pages[tab - 1]), qPrintable(focused ? focused->objectName() : QString()));
+        QVERIFY(onStop(focused, pages[tab - 1]) && focused->isVisible());
     }
     const QString dashboard = QStringLiteral("/api/portal/dashboard");
     const int before = portal().requests(dashboard);
