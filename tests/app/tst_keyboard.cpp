@@ -852,7 +852,8 @@ void KeyboardTest::controlShortcutsSwitchTabsAndF5Reloads()
         QObject *logic = logicOf(pages[tab - 1]);
         QVERIFY(logic);
         QTRY_COMPARE(logic->property("state").toInt(), int(Load::Ready));
-        QTRY_VERIFY(onStop(find(pages[tab - 1])->nextItemInFocusChain(true), pages[tab - 1])); // its rows drawn
+        QTRY_VERIFY(
+            onStop(find(pages[tab - 1])->nextItemInFocusChain(true), pages[tab - 1])); // its rows drawn
         key(Qt::Key_Tab);
         QQuickItem *focused = window->activeFocusItem();
         QVERIFY2(inside(focused, pages[tab - 1]), qPrintable(focused ? focused->objectName() : QString()));
