@@ -177,6 +177,11 @@ Page {
                 // Tab from what is no stop of its own (a page holding the keyboard, a list) goes on
                 // from there, into the page, rather than from the top of the window.
                 function stepFrom(event, forward) {
+                    // Ctrl or Alt with Tab is left to shortcuts, as Qt's own Tab handling does.
+                    if (event.modifiers & (Qt.ControlModifier | Qt.AltModifier)) {
+                        event.accepted = false
+                        return
+                    }
                     const from = pages.Window.activeFocusItem
                     const next = from ? from.nextItemInFocusChain(forward) : null
                     if (next && next !== from) {

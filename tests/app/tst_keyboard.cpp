@@ -859,6 +859,14 @@ void KeyboardTest::controlShortcutsSwitchTabsAndF5Reloads()
         QVERIFY2(inside(focused, pages[tab - 1]), qPrintable(focused ? focused->objectName() : QString()));
         QVERIFY(onStop(focused, pages[tab - 1]) && focused->isVisible());
     }
+    // From the page itself (where a switch to a page still loading leaves the keyboard), Tab goes
+    // into the page; with Ctrl it is left to the shortcuts, as everywhere else.
+    QQuickItem *home = find("homeTab");
+    home->forceActiveFocus(Qt::OtherFocusReason);
+    key(Qt::Key_Tab, Qt::ControlModifier);
+    QCOMPARE(window->activeFocusItem(), home);
+    key(Qt::Key_Tab);
+    QVERIFY(onStop(window->activeFocusItem(), "homeTab"));
     const QString dashboard = QStringLiteral("/api/portal/dashboard");
     const int before = portal().requests(dashboard);
     key(Qt::Key_F5);
