@@ -29,12 +29,13 @@ int addFont(const QString &resourcePath)
 void setUpApplication(QGuiApplication &app)
 {
     // Small pictures (the logo, an icon) share one texture. Qt makes it 2048×1024 by default: 8 MB
-    // of memory where the processor draws (no graphics card), for pictures that fill a fraction of
-    // it. 512×512 (1 MB) holds every small picture the client shows; a picture over 256 pixels takes
-    // a texture of its own, as before.
+    // of memory where the processor draws (no graphics card), all of it held from the first picture
+    // on, for pictures that fill a fraction of it. 256×256 (256 KB) holds the small ones (the app
+    // bar's logo, the frame's corners, the login's logo at 100 %); a picture over 128 pixels (the
+    // frame's shadow, a larger logo) takes a texture of its own, just its size, and draws the same.
     if (!qEnvironmentVariableIsSet("QSG_ATLAS_WIDTH") && !qEnvironmentVariableIsSet("QSG_ATLAS_HEIGHT")) {
-        qputenv("QSG_ATLAS_WIDTH", "512");
-        qputenv("QSG_ATLAS_HEIGHT", "512");
+        qputenv("QSG_ATLAS_WIDTH", "256");
+        qputenv("QSG_ATLAS_HEIGHT", "256");
     }
     // Text is drawn from distance fields that Qt makes of each glyph at a base size, 54 pixels by
     // default, and keeps twice (a texture and its copy, from which a full texture grows): about
