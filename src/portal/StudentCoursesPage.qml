@@ -185,9 +185,16 @@ Item {
         contentHeight: 60
         title: page.logic.removeTitle
         property bool answered: false
-        onOpened: answered = false
+        // The keyboard goes to the question, on the answer that keeps the course.
+        onOpened: {
+            answered = false
+            cancelRemoval.forceActiveFocus(Qt.TabFocusReason)
+        }
         onClosed: if (!answered) page.logic.answerRemoval(false)
+        // A question is shown over the window, outside the mirrored layout: it mirrors itself.
         PlainText {
+            objectName: "removalQuestion"
+            LayoutMirroring.enabled: true
             width: removal.availableWidth
             text: page.logic.removeText
             wrapMode: Text.Wrap
@@ -197,7 +204,10 @@ Item {
             horizontalAlignment: Text.AlignLeft
         }
         footer: DialogButtonBox {
+            LayoutMirroring.enabled: true
+            LayoutMirroring.childrenInherit: true
             ZButton {
+                id: cancelRemoval
                 objectName: "cancelRemoval"
                 flat: true
                 text: page.logic.cancelText

@@ -156,8 +156,8 @@ Page {
                 }
                 // The keyboard's place, where it was in the tab left (Ctrl+1 to Ctrl+4 from inside
                 // a page), goes to the page shown: it never stays on what is hidden. It lands on the
-                // page's first control, as a Tab into the page would; a page with none yet (still
-                // loading) holds it itself.
+                // page's first control in sight (a page comes back scrolled as it was left, and that
+                // place stays); a page with none yet (still loading) holds it itself.
                 function followWithFocus() {
                     const shown = pages.tabs[pages.currentIndex]
                     for (let item = pages.Window.activeFocusItem; item; item = item.parent) {
@@ -165,8 +165,8 @@ Page {
                             return
                         if (pages.tabs.indexOf(item) >= 0) {
                             const page = shown.item ? shown.item : shown
-                            const first = page.nextItemInFocusChain(true)
-                            if (first && first !== page && pages.holds(page, first))
+                            const first = pages.firstInSight(page)
+                            if (first)
                                 first.forceActiveFocus(Qt.TabFocusReason)
                             else
                                 page.forceActiveFocus(Qt.TabFocusReason)
@@ -174,25 +174,58 @@ Page {
                         }
                     }
                 }
+                // The first stop of the page's focus chain that shows whole within the page and
+                // within every clipping list or strip around it (so that taking the keyboard does
+                // not scroll it into view).
+                function firstInSight(page) {
+                    let item = page.nextItemInFocusChain(true)
+                    for (let step = 0; step < 500 && item && item !== page && pages.holds(page, item);
+                         ++step) {
+                        if (pages.inSight(item, page))
+                            return item
+                        item = item.nextItemInFocusChain(true)
+                    }
+                    return null
+                }
+                function inSight(item, page) {
+                    const within = (outer) => {
+                        const box = item.mapToItem(outer, 0, 0, item.width, item.height)
+                        return box.x >= -0.5 && box.y >= -0.5 && box.x + box.width <= outer.width + 0.5
+                               && box.y + box.height <= outer.height + 0.5
+                    }
+                    if (!within(page))
+                        return false
+                    for (let outer = item.parent; outer && outer !== page; outer = outer.parent) {
+                        if (outer.clip && !within(outer))
+                            return false
+                    }
+                    return true
+                }
                 // Tab from what is no stop of its own (a page holding the keyboard, a list) goes on
-                // from there, into the page, rather than from the top of the window.
-                function stepFrom(event, forward) {
+                // from there, into the page, rather than from the top of the window; from the page
+                // itself, to its first control in sight.
+                function stepFrom(event) {
                     // Ctrl or Alt with Tab is left to shortcuts, as Qt's own Tab handling does.
                     if (event.modifiers & (Qt.ControlModifier | Qt.AltModifier)) {
                         event.accepted = false
                         return
                     }
+                    const back = event.key === Qt.Key_Backtab || (event.modifiers & Qt.ShiftModifier)
                     const from = pages.Window.activeFocusItem
-                    const next = from ? from.nextItemInFocusChain(forward) : null
+                    const shown = pages.tabs[pages.currentIndex]
+                    const onPage = from && shown && (from === shown || from === shown.item)
+                    let next = onPage && !back ? pages.firstInSight(from) : null
+                    if (!next && from)
+                        next = from.nextItemInFocusChain(!back)
                     if (next && next !== from) {
-                        next.forceActiveFocus(Qt.TabFocusReason)
+                        next.forceActiveFocus(back ? Qt.BacktabFocusReason : Qt.TabFocusReason)
                         event.accepted = true
                     } else {
                         event.accepted = false
                     }
                 }
-                Keys.onTabPressed: (event) => pages.stepFrom(event, true)
-                Keys.onBacktabPressed: (event) => pages.stepFrom(event, false)
+                Keys.onTabPressed: (event) => pages.stepFrom(event)
+                Keys.onBacktabPressed: (event) => pages.stepFrom(event)
                 function holds(outer, item) {
                     for (; item; item = item.parent) {
                         if (item === outer)

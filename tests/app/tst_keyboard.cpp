@@ -376,6 +376,9 @@ private slots:
     void escapeAndAltLeftGoBack();
     void fileThatCouldRunCodeAsksByKeyboard();
     void controlShortcutsSwitchTabsAndF5Reloads();
+    void tabSwitchLandsInSightAndKeepsThePlace();
+    void removalQuestionsTakeTheKeyboard_data();
+    void removalQuestionsTakeTheKeyboard();
     void focusRingFollowsKeyboardOnly();
     void toastStandsAboveAnOpenSheet();
     void catalogueRowsChangeInPlace();
@@ -809,6 +812,86 @@ void KeyboardTest::escapeAndAltLeftGoBack()
     QVERIFY(find("studentShell"));
 }
 
+void KeyboardTest::tabSwitchLandsInSightAndKeepsThePlace()
+{
+    signIn();
+    load(1100, 520);
+    open(QStringLiteral("home"));
+    QQuickItem *list = find("homeList");
+    QVERIFY(list);
+    QTRY_VERIFY(list->property("contentHeight").toReal() > list->height() + 100);
+    // Scrolled down, the dashboard's first controls out of view above.
+    const qreal bottom = list->property("contentHeight").toReal() - list->height();
+    list->setProperty("contentY", bottom);
+    QQuickItem *seeAll = find("seeAllButton");
+    QVERIFY(seeAll);
+    QVERIFY(seeAll->mapToItem(list, QPointF(0, seeAll->height())).y() < 0);
+    // The keyboard on the page itself, as after a switch while it loaded.
+    find("homeTab")->forceActiveFocus(Qt::TabFocusReason);
+    const qreal place = list->property("contentY").toReal();
+    key(Qt::Key_2, Qt::ControlModifier);
+    QTRY_VERIFY(find("myCoursesTab") && find("myCoursesTab")->isVisible());
+    key(Qt::Key_1, Qt::ControlModifier);
+    QTRY_VERIFY(find("homeTab")->isVisible());
+    QQuickItem *focused = window->activeFocusItem();
+    bool onStop = false; // a control of the page (or a list holding its current row), not the page
+    for (QQuickItem *up = focused; up && up != find("homeTab"); up = up->parentItem())
+        onStop = onStop || up->activeFocusOnTab();
+    QVERIFY2(onStop, qPrintable(focused ? focused->objectName() : QString()));
+    const QPointF middle = focused->mapToItem(list, QPointF(focused->width() / 2, focused->height() / 2));
+    QVERIFY2(middle.y() >= 0 && middle.y() <= list->height(), qPrintable(focused->objectName()));
+    QCOMPARE(list->property("contentY").toReal(), place);
+}
+
+void KeyboardTest::removalQuestionsTakeTheKeyboard_data()
+{
+    QTest::addColumn<QString>("screen");
+    QTest::addColumn<QString>("dialog");
+    QTest::addColumn<QString>("keep");
+    QTest::addColumn<QString>("remove");
+    QTest::addColumn<QString>("text");
+    QTest::newRow("a course of my courses") << "my courses"
+                                            << "removalDialog"
+                                            << "cancelRemoval"
+                                            << "confirmRemoval"
+                                            << "removalQuestion";
+    QTest::newRow("every downloaded file") << "downloaded files"
+                                           << "removeAllDialog"
+                                           << "cancelRemoveAll"
+                                           << "confirmRemoveAll"
+                                           << "removeAllQuestion";
+}
+
+// A question that removes something takes the keyboard as it opens, on the answer that keeps it;
+// Escape closes it as that answer. Shown over the window, it reads right to left: its text from
+// the right, its answers in reading order.
+void KeyboardTest::removalQuestionsTakeTheKeyboard()
+{
+    QFETCH(QString, screen);
+    QFETCH(QString, dialog);
+    QFETCH(QString, keep);
+    QFETCH(QString, remove);
+    QFETCH(QString, text);
+    signIn();
+    load();
+    open(screen);
+    QObject *question = nullptr;
+    QTRY_VERIFY((question = window->findChild<QObject *>(dialog)));
+    QMetaObject::invokeMethod(question, "open");
+    QTRY_VERIFY(question->property("opened").toBool());
+    QTRY_VERIFY(window->activeFocusItem());
+    QQuickItem *keeping = window->activeFocusItem();
+    QCOMPARE(keeping->objectName(), keep);
+    QQuickItem *removing = findQuickItem(window->contentItem(), remove, true);
+    QVERIFY(removing);
+    QVERIFY(keeping->mapToScene(QPointF(0, 0)).x() > removing->mapToScene(QPointF(0, 0)).x());
+    QQuickItem *questionText = findQuickItem(window->contentItem(), text, true);
+    QVERIFY(questionText);
+    QCOMPARE(questionText->property("effectiveHorizontalAlignment").toInt(), int(Qt::AlignRight));
+    key(Qt::Key_Escape);
+    QTRY_VERIFY(!question->property("visible").toBool());
+}
+
 void KeyboardTest::controlShortcutsSwitchTabsAndF5Reloads()
 {
     signIn();
@@ -867,6 +950,14 @@ void KeyboardTest::controlShortcutsSwitchTabsAndF5Reloads()
     QCOMPARE(window->activeFocusItem(), home);
     key(Qt::Key_Tab);
     QVERIFY(onStop(window->activeFocusItem(), "homeTab"));
+    // Back from the page itself goes to what comes before it, the rail, however Shift+Tab arrives.
+    for (const auto &[backKey, mods] :
+         {std::pair(Qt::Key_Backtab, Qt::ShiftModifier), std::pair(Qt::Key_Tab, Qt::ShiftModifier)}) {
+        home->forceActiveFocus(Qt::OtherFocusReason);
+        key(backKey, mods);
+        QVERIFY2(inside(window->activeFocusItem(), "sideRail"),
+                 qPrintable(window->activeFocusItem() ? window->activeFocusItem()->objectName() : QString()));
+    }
     const QString dashboard = QStringLiteral("/api/portal/dashboard");
     const int before = portal().requests(dashboard);
     key(Qt::Key_F5);
