@@ -28,11 +28,12 @@ int addFont(const QString &resourcePath)
 
 void setUpApplication(QGuiApplication &app)
 {
-    // Small pictures (the logo, an icon) share one texture. Qt makes it 2048×1024 by default: 8 MB
-    // of memory where the processor draws (no graphics card), all of it held from the first picture
-    // on, for pictures that fill a fraction of it. 256×256 (256 KB) holds the small ones (the app
-    // bar's logo, the frame's corners, the login's logo at 100 %); a picture over 128 pixels (the
-    // frame's shadow, a larger logo) takes a texture of its own, just its size, and draws the same.
+    // Small pictures (the logo, an icon) share one texture. Qt makes it 2048×1024 by default: 8 MB,
+    // and where OpenGL draws on the processor (llvmpipe, no graphics card) all of it is held from
+    // the first picture on, for pictures that fill a fraction of it. 256×256 (256 KB) holds the
+    // small ones (the app bar's logo, the frame's corners, the login's logo at 100 %); a picture of
+    // 128 pixels or more (the frame's shadow, a larger logo) takes a texture of its own, just its
+    // size, and draws the same. Qt Quick's own software renderer has no shared texture.
     if (!qEnvironmentVariableIsSet("QSG_ATLAS_WIDTH") && !qEnvironmentVariableIsSet("QSG_ATLAS_HEIGHT")) {
         qputenv("QSG_ATLAS_WIDTH", "256");
         qputenv("QSG_ATLAS_HEIGHT", "256");
