@@ -167,10 +167,8 @@ Page {
         title: logic.texts.removeAll
         // The keyboard goes to the question, on the answer that keeps the files.
         onOpened: cancelRemoveAll.forceActiveFocus(Qt.TabFocusReason)
-        // A question is shown over the window, outside the mirrored layout: it mirrors itself.
         PlainText {
             objectName: "removeAllQuestion"
-            LayoutMirroring.enabled: true
             width: removeAllDialog.availableWidth
             text: logic.texts.removeAllQuestion
             wrapMode: Text.Wrap
@@ -180,8 +178,6 @@ Page {
             horizontalAlignment: Text.AlignLeft
         }
         footer: DialogButtonBox {
-            LayoutMirroring.enabled: true
-            LayoutMirroring.childrenInherit: true
             ZButton {
                 id: cancelRemoveAll
                 objectName: "cancelRemoveAll"

@@ -23,6 +23,11 @@ ApplicationWindow {
     title: Companion.title
     color: Theme.pageBackground
 
+    // Right to left everywhere, the overlay that holds the dialogs and sheets too (it lies beside
+    // the application's own items, outside their mirrored layout).
+    LayoutMirroring.enabled: true
+    LayoutMirroring.childrenInherit: true
+
     Material.theme: Material.Light
     Material.primary: Theme.primary
     Material.accent: Theme.primary

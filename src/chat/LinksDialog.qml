@@ -33,6 +33,7 @@ Dialog {
     }
     background: Rectangle { color: Theme.surface; radius: Theme.radiusSheet }
     header: PlainText {
+        objectName: "linksTitle"
         padding: 20
         bottomPadding: 4
         text: dialog.title
@@ -97,6 +98,7 @@ Dialog {
                             spacing: 8
                             Icon { name: "open_in_new"; size: Theme.iconM; color: Theme.primary }
                             PlainText {
+                                objectName: "linkAddress"
                                 Layout.fillWidth: true
                                 // The address is Latin: it reads left to right, whole, wrapped anywhere.
                                 text: modelData.address

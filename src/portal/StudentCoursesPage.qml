@@ -191,10 +191,8 @@ Item {
             cancelRemoval.forceActiveFocus(Qt.TabFocusReason)
         }
         onClosed: if (!answered) page.logic.answerRemoval(false)
-        // A question is shown over the window, outside the mirrored layout: it mirrors itself.
         PlainText {
             objectName: "removalQuestion"
-            LayoutMirroring.enabled: true
             width: removal.availableWidth
             text: page.logic.removeText
             wrapMode: Text.Wrap
@@ -204,8 +202,6 @@ Item {
             horizontalAlignment: Text.AlignLeft
         }
         footer: DialogButtonBox {
-            LayoutMirroring.enabled: true
-            LayoutMirroring.childrenInherit: true
             ZButton {
                 id: cancelRemoval
                 objectName: "cancelRemoval"

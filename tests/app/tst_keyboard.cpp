@@ -1240,6 +1240,12 @@ void KeyboardTest::zoomKeysStepAndAreKeptForTheComputer()
     QTRY_VERIFY(dialog->property("opened").toBool());
     const QStringList problems = settledLayoutProblems(window);
     QVERIFY2(problems.isEmpty(), qPrintable(problems.join(u'\n')));
+    // Shown over the window, it reads right to left too: its answer at the end of the line, the left.
+    QQuickItem *close = findQuickItem(window->contentItem(), QStringLiteral("closeShortcuts"), true);
+    QQuickItem *table = findQuickItem(window->contentItem(), QStringLiteral("shortcutsTable"), true);
+    QVERIFY(close && table);
+    QVERIFY(close->mapToScene(QPointF(close->width(), 0)).x() <
+            table->mapToScene(QPointF(table->width() / 2, 0)).x());
 }
 
 // On the downloaded files page Delete removes the file in focus, and Tab reaches its own button.

@@ -406,6 +406,19 @@ void QmlChatTest::linksOpenFromTheMessage()
     key(Qt::Key_Return);
     QTRY_VERIFY(linksDialog->property("opened").toBool());
     QCOMPARE(linksDialog->property("links").toList().size(), 2);
+    // Shown over the window, it reads right to left: its title from the right, its addresses
+    // (Latin) from the left, its answer at the end of the line, the left.
+    QQuickItem *title = findQuickItem(window->contentItem(), QStringLiteral("linksTitle"), true);
+    QQuickItem *address = findQuickItem(window->contentItem(), QStringLiteral("linkAddress"), true);
+    QQuickItem *cancel = findQuickItem(window->contentItem(), QStringLiteral("cancelLinks"), true);
+    QVERIFY(title && address && cancel);
+    QCOMPARE(title->property("effectiveHorizontalAlignment").toInt(), int(Qt::AlignRight));
+    QCOMPARE(address->property("effectiveHorizontalAlignment").toInt(), int(Qt::AlignLeft));
+    const QQuickItem *box =
+        qobject_cast<QQuickItem *>(linksDialog->property("contentItem").value<QObject *>());
+    QVERIFY(box);
+    QVERIFY(cancel->mapToScene(QPointF(cancel->width(), 0)).x() <
+            box->mapToScene(QPointF(box->width() / 2, 0)).x());
     key(Qt::Key_Escape);
     QTRY_VERIFY(!linksDialog->property("visible").toBool());
     QCOMPARE(launcher.opened.size(), 3);
