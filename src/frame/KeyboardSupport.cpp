@@ -22,9 +22,10 @@ bool isTextEditor(const QObject *item)
     return item && (item->inherits("QQuickTextInput") || item->inherits("QQuickTextEdit"));
 }
 
-// Moves one axis of a flickable so that [low, high] (in its viewport) is inside [0, extent].
-void bringInside(QQuickItem *flickable, const char *position, const char *origin, const char *contentSize,
-                 qreal extent, qreal low, qreal high)
+// Where one axis of a flickable goes so that [low, high] (in its viewport) is inside [0, extent]:
+// where it is when that already holds.
+qreal placeInside(const QQuickItem *flickable, const char *position, const char *origin,
+                  const char *contentSize, qreal extent, qreal low, qreal high)
 {
     constexpr qreal margin = 8;
     const qreal current = flickable->property(position).toReal();
@@ -34,11 +35,37 @@ void bringInside(QQuickItem *flickable, const char *position, const char *origin
     else if (high > extent)
         target = current + high - extent + margin;
     if (target == current)
-        return;
+        return current;
     const qreal first = flickable->property(origin).toReal();
     const qreal last = first + std::max<qreal>(0, flickable->property(contentSize).toReal() - extent);
-    target = std::clamp(target, first, last);
-    flickable->setProperty(position, target);
+    return std::clamp(target, first, last);
+}
+
+// Calls `move(flickable, position, target)` for every scrolled axis of every flickable holding
+// `item`, with the place that brings the item inside it; the one reading of "in view" that both
+// the scrolling and the asking share.
+template <typename Move> void forEachPlace(QQuickItem *item, Move &&move)
+{
+    for (QQuickItem *parent = item->parentItem(); parent; parent = parent->parentItem()) {
+        if (!parent->inherits("QQuickFlickable"))
+            continue;
+        const QRectF r = item->mapRectToItem(parent, QRectF(0, 0, item->width(), item->height()));
+        if (parent->property("contentHeight").toReal() > parent->height())
+            move(parent, "contentY",
+                 placeInside(parent, "contentY", "originY", "contentHeight", parent->height(), r.top(),
+                             r.bottom()));
+        if (parent->property("contentWidth").toReal() > parent->width())
+            move(parent, "contentX",
+                 placeInside(parent, "contentX", "originX", "contentWidth", parent->width(), r.left(),
+                             r.right()));
+    }
+}
+
+bool holdsWhole(QQuickItem *outer, const QRectF &box)
+{
+    constexpr qreal slack = 0.5;
+    return box.left() >= -slack && box.top() >= -slack && box.right() <= outer->width() + slack &&
+           box.bottom() <= outer->height() + slack;
 }
 
 } // namespace
@@ -165,16 +192,30 @@ void KeyboardSupport::ensureVisible(QQuickItem *item)
 {
     if (!item)
         return;
-    for (QQuickItem *parent = item->parentItem(); parent; parent = parent->parentItem()) {
-        if (!parent->inherits("QQuickFlickable"))
-            continue;
-        const QRectF r = item->mapRectToItem(parent, QRectF(0, 0, item->width(), item->height()));
-        if (parent->property("contentHeight").toReal() > parent->height())
-            bringInside(parent, "contentY", "originY", "contentHeight", parent->height(), r.top(),
-                        r.bottom());
-        if (parent->property("contentWidth").toReal() > parent->width())
-            bringInside(parent, "contentX", "originX", "contentWidth", parent->width(), r.left(), r.right());
+    forEachPlace(item, [](QQuickItem *flickable, const char *position, qreal target) {
+        if (target != flickable->property(position).toReal())
+            flickable->setProperty(position, target);
+    });
+}
+
+bool KeyboardSupport::inView(QQuickItem *item, QQuickItem *within)
+{
+    if (!item || !within || !item->isVisible())
+        return false;
+    const QRectF own(0, 0, item->width(), item->height());
+    bool inside = holdsWhole(within, item->mapRectToItem(within, own));
+    for (QQuickItem *outer = item->parentItem(); inside && outer && outer != within;
+         outer = outer->parentItem()) {
+        if (outer->clip())
+            inside = holdsWhole(outer, item->mapRectToItem(outer, own));
     }
+    if (!inside)
+        return false;
+    bool scrolls = false;
+    forEachPlace(item, [&scrolls](QQuickItem *flickable, const char *position, qreal target) {
+        scrolls = scrolls || target != flickable->property(position).toReal();
+    });
+    return !scrolls;
 }
 
 } // namespace zefamo

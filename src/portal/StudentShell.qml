@@ -174,32 +174,17 @@ Page {
                         }
                     }
                 }
-                // The first stop of the page's focus chain that shows whole within the page and
-                // within every clipping list or strip around it (so that taking the keyboard does
-                // not scroll it into view).
+                // The first stop of the page's focus chain that shows whole within the page, so
+                // that taking the keyboard scrolls nothing to bring it into view.
                 function firstInSight(page) {
                     let item = page.nextItemInFocusChain(true)
                     for (let step = 0; step < 500 && item && item !== page && pages.holds(page, item);
                          ++step) {
-                        if (pages.inSight(item, page))
+                        if (KeyboardSupport.inView(item, page))
                             return item
                         item = item.nextItemInFocusChain(true)
                     }
                     return null
-                }
-                function inSight(item, page) {
-                    const within = (outer) => {
-                        const box = item.mapToItem(outer, 0, 0, item.width, item.height)
-                        return box.x >= -0.5 && box.y >= -0.5 && box.x + box.width <= outer.width + 0.5
-                               && box.y + box.height <= outer.height + 0.5
-                    }
-                    if (!within(page))
-                        return false
-                    for (let outer = item.parent; outer && outer !== page; outer = outer.parent) {
-                        if (outer.clip && !within(outer))
-                            return false
-                    }
-                    return true
                 }
                 // Tab from what is no stop of its own (a page holding the keyboard, a list) goes on
                 // from there, into the page, rather than from the top of the window; from the page

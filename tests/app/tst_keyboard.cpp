@@ -28,6 +28,7 @@
 #include <QGlyphRun>
 #include <QGuiApplication>
 #include <QQmlApplicationEngine>
+#include <QQmlComponent>
 #include <QQmlProperty>
 #include <QQuickItem>
 #include <QQuickWindow>
@@ -377,6 +378,8 @@ private slots:
     void fileThatCouldRunCodeAsksByKeyboard();
     void controlShortcutsSwitchTabsAndF5Reloads();
     void tabSwitchLandsInSightAndKeepsThePlace();
+    void inViewIsWhatScrollingLeavesAlone_data();
+    void inViewIsWhatScrollingLeavesAlone();
     void removalQuestionsTakeTheKeyboard_data();
     void removalQuestionsTakeTheKeyboard();
     void focusRingFollowsKeyboardOnly();
@@ -841,6 +844,78 @@ void KeyboardTest::tabSwitchLandsInSightAndKeepsThePlace()
     const QPointF middle = focused->mapToItem(list, QPointF(focused->width() / 2, focused->height() / 2));
     QVERIFY2(middle.y() >= 0 && middle.y() <= list->height(), qPrintable(focused->objectName()));
     QCOMPARE(list->property("contentY").toReal(), place);
+}
+
+void KeyboardTest::inViewIsWhatScrollingLeavesAlone_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<bool>("inView");
+    QTest::addColumn<bool>("scrolls");
+    // A strip that does not clip, narrower than the page and scrolled: its first chip still lies on
+    // the page, but taking the keyboard would scroll the strip back to it.
+    QTest::newRow("chip left of an unclipped strip's view") << "chip0" << false << true;
+    QTest::newRow("chip whole in the strip's view") << "chip1" << true << false;
+    QTest::newRow("chip past the strip's end") << "chip2" << false << true;
+    QTest::newRow("row touching a list's bottom edge") << "row1" << true << false;
+    QTest::newRow("row below a list's view") << "row2" << false << true;
+    QTest::newRow("whole inside a clipping box") << "held" << true << false;
+    QTest::newRow("cut by a clipping box") << "cut" << false << false;
+    QTest::newRow("past the page's corner") << "beyond" << false << false;
+    QTest::newRow("plainly on the page") << "plain" << true << false;
+}
+
+// Whether a control is in view is asked before moving the keyboard to it: the answer is yes exactly
+// when it shows whole and taking the focus would scroll nothing.
+void KeyboardTest::inViewIsWhatScrollingLeavesAlone()
+{
+    QFETCH(QString, name);
+    QFETCH(bool, inView);
+    QFETCH(bool, scrolls);
+    QQmlEngine qml;
+    QQmlComponent component(&qml);
+    component.setData(R"(
+import QtQuick
+Item {
+    width: 600; height: 300
+    Flickable {
+        objectName: "strip"
+        x: 200; width: 200; height: 60
+        contentWidth: 600; contentHeight: 60; contentX: 150
+        Row { Repeater { model: 4; Rectangle { objectName: "chip" + index; width: 150; height: 60 } } }
+    }
+    Flickable {
+        objectName: "list"
+        x: 400; y: 100; width: 200; height: 100; clip: true
+        contentWidth: 200; contentHeight: 400
+        Column { Repeater { model: 4; Rectangle { objectName: "row" + index; width: 200; height: 50 } } }
+    }
+    Item {
+        x: 0; y: 100; width: 100; height: 60; clip: true
+        Rectangle { objectName: "held"; width: 50; height: 60 }
+        Rectangle { objectName: "cut"; x: 50; width: 100; height: 60 }
+    }
+    Rectangle { objectName: "beyond"; x: 550; y: 250; width: 100; height: 40 }
+    Rectangle { objectName: "plain"; y: 200; width: 100; height: 40 }
+}
+)",
+                      QUrl());
+    std::unique_ptr<QObject> root(component.create());
+    QVERIFY2(root, qPrintable(component.errorString()));
+    auto *page = qobject_cast<QQuickItem *>(root.get());
+    QQuickItem *item = findQuickItem(page, name, true);
+    QVERIFY(item);
+    QCOMPARE(KeyboardSupport::inView(item, page), inView);
+    auto places = [&] {
+        QList<qreal> at;
+        for (const char *flickable : {"strip", "list"}) {
+            QQuickItem *f = findQuickItem(page, QString::fromLatin1(flickable), true);
+            at << f->property("contentX").toReal() << f->property("contentY").toReal();
+        }
+        return at;
+    };
+    const QList<qreal> before = places();
+    KeyboardSupport::ensureVisible(item);
+    QCOMPARE(places() != before, scrolls);
 }
 
 void KeyboardTest::removalQuestionsTakeTheKeyboard_data()
