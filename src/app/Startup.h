@@ -10,6 +10,10 @@ class QQmlEngine;
 
 namespace zefamo {
 
+// The size, in pixels, at which the distance field of each glyph is made. The glyph cache table in
+// the client's fonts is made for it (tools/glyph-cache-table.py, BASE_SIZE).
+inline constexpr int glyphFieldBaseSize = 32;
+
 // Registers a font from the program's resources (":/…", read in place when stored uncompressed:
 // resources compiled into the program, never a resource file that could be unregistered), or
 // from a file; the font's id, or -1.

@@ -51,6 +51,14 @@ QRawFont face(const QString &family, QFont::Weight weight)
 
 } // namespace
 
+// Qt Gui's own reading of how it makes a font's distance fields (exported, declared in its
+// private headers).
+bool qt_fontHasNarrowOutlines(const QRawFont &font);
+int QT_DISTANCEFIELD_BASEFONTSIZE(bool narrowOutlineFont);
+int QT_DISTANCEFIELD_SCALE(bool narrowOutlineFont);
+int QT_DISTANCEFIELD_RADIUS(bool narrowOutlineFont);
+int QT_DISTANCEFIELD_HIGHGLYPHCOUNT();
+
 // The client's fonts: every weight and the icons are there, and they are read where the program
 // holds them rather than copied into memory.
 class FontsTest : public QObject
@@ -104,6 +112,56 @@ private slots:
             grown < fontBytes / 2,
             qPrintable(
                 QStringLiteral("the heap grew by %1 bytes for %2 bytes of fonts").arg(grown).arg(fontBytes)));
+    }
+
+    // Each of the client's fonts carries the table that lays out its glyph cache: made for the
+    // fields Qt makes of it as the client runs (their base size and resolution, which the table
+    // fixes for the font), in textures of at most 1024 pixels a side, with room for every glyph.
+    void glyphCacheTableMatchesTheFieldsQtMakes()
+    {
+        if (qEnvironmentVariableIntValue("QT_DISTANCEFIELD_DEFAULT_BASEFONTSIZE") != glyphFieldBaseSize)
+            setUpApplication(*qGuiApp);
+        for (const char *path : kProgramFonts) {
+            const QResource resource(QString::fromLatin1(path));
+            const QRawFont font(QByteArray::fromRawData(reinterpret_cast<const char *>(resource.data()),
+                                                        qsizetype(resource.size())),
+                                glyphFieldBaseSize);
+            QVERIFY2(font.isValid(), path);
+            const QByteArray table = font.fontTable("qtdf");
+            QVERIFY2(table.size() >= 14 + 19, path);
+            const auto *at = reinterpret_cast<const uchar *>(table.constData());
+            QCOMPARE(int(at[0]), 5);
+            QCOMPARE(int(at[1]), 12);
+            // Qt makes a font's fields at twice the size when its strokes are a pixel thin and it
+            // has few glyphs (the count from its 'maxp' table).
+            const QByteArray maxp = font.fontTable("maxp");
+            QVERIFY(maxp.size() >= 6);
+            const int glyphs = qFromBigEndian<quint16>(maxp.constData() + 4);
+            const bool narrow = qt_fontHasNarrowOutlines(font) && glyphs < QT_DISTANCEFIELD_HIGHGLYPHCOUNT();
+            QCOMPARE(bool(at[8]), narrow);
+            QCOMPARE(int(qFromBigEndian<quint16>(at + 2)),
+                     QT_DISTANCEFIELD_BASEFONTSIZE(narrow) * QT_DISTANCEFIELD_SCALE(narrow));
+            QCOMPARE(QT_DISTANCEFIELD_BASEFONTSIZE(narrow), glyphFieldBaseSize << int(narrow));
+            const quint32 side = qFromBigEndian<quint32>(at + 4);
+            // A glyph across the line between two textures adds at most a row to the upper one.
+            const int row = QT_DISTANCEFIELD_BASEFONTSIZE(false) +
+                            2 * (QT_DISTANCEFIELD_RADIUS(false) / QT_DISTANCEFIELD_SCALE(false)) + 2 * at[9];
+            QVERIFY2(side >= 512 && side + row <= 1024, qPrintable(QString::number(side)));
+            QCOMPARE(int(at[9]), 2);                        // Qt's padding around a glyph
+            QCOMPARE(qFromBigEndian<quint32>(at + 10), 0u); // no glyphs made ahead of time
+            // The area the glyphs are allocated in: whole textures of that side.
+            const uchar *area = at + 14;
+            QCOMPARE(int(area[0]), 5);
+            QCOMPARE(int(area[1]), 12);
+            QCOMPARE(qFromBigEndian<quint32>(area + 2), side);
+            const quint32 height = qFromBigEndian<quint32>(area + 6);
+            QCOMPARE(height % side, 0u);
+            const int textures = int(height / side);
+            QVERIFY(textures >= 2);
+            QCOMPARE(int(area[18]), 0); // one free node, nothing allocated
+            // Each texture starts as one pixel, whose data closes the table.
+            QCOMPARE(table.size(), 14 + 19 + textures * 17 + textures);
+        }
     }
 
     void aFontIsRegisteredFromWhereverItIs_data()
