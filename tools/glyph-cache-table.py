@@ -17,6 +17,7 @@ is replaced or BASE_SIZE changes (tst_fonts checks both).
 Usage: glyph-cache-table.py FONT.ttf [FONT.ttf ...]   (each file is rewritten in place)
 """
 
+import os
 import struct
 import sys
 
@@ -29,8 +30,8 @@ TEXTURES = 4        # textures a font may fill (some two thousand glyphs of text
 
 
 def qtdf_table():
-    # A glyph allocated across the line between two textures makes the upper one grow by up to a
-    # row: the side given is one row less, as Qt's generator does, so no texture exceeds TEXTURE.
+    # A glyph allocated across the line between two textures makes the upper one grow by about a
+    # row: the side given is one row (of glyphs an em tall) less, as Qt's generator does.
     row = BASE_SIZE + 2 * (RADIUS // SCALE) + 2 * PADDING
     side = TEXTURE - row
     header = struct.pack(">BBHIBBI", 5, 12, BASE_SIZE * SCALE, side, 0, PADDING, 0)
@@ -80,8 +81,10 @@ def rewrite(path):
     out += body
     adjustment = (0xB1B0AFBA - checksum(bytes(out))) & 0xFFFFFFFF
     out[head_at + 8:head_at + 12] = struct.pack(">I", adjustment)
-    with open(path, "wb") as f:
+    # Written beside the font and put in its place, so that an interrupted run leaves it whole.
+    with open(path + ".tmp", "wb") as f:
         f.write(out)
+    os.replace(path + ".tmp", path)
 
 
 if __name__ == "__main__":

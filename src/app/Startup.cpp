@@ -43,10 +43,13 @@ void setUpApplication(QGuiApplication &app)
     // 2 × 3 KB a glyph, for the few hundred glyphs of each weight the screens show. Made at 32 they
     // take 40 % less, are made faster as a screen first shows its texts, and draw the same at every
     // size the client offers (its largest headings at 200 % are about 40 pixels). The client's own
-    // fonts carry a table made for this size (tools/glyph-cache-table.py: their glyphs are packed
-    // into textures 1024 pixels wide where the driver's limit, 16384 on llvmpipe, left them mostly
-    // empty), so the size is the client's own and not taken from the environment.
+    // fonts carry a table made for this size and Qt's default scale and radius of the fields
+    // (tools/glyph-cache-table.py: their glyphs are packed into textures about 1000 pixels wide
+    // where the driver's limit, 16384 on llvmpipe, left them mostly empty), so these are the
+    // client's own and not taken from the environment.
     qputenv("QT_DISTANCEFIELD_DEFAULT_BASEFONTSIZE", QByteArray::number(glyphFieldBaseSize));
+    qputenv("QT_DISTANCEFIELD_DEFAULT_SCALE", "16");
+    qputenv("QT_DISTANCEFIELD_DEFAULT_RADIUS", "80");
     const char *fonts[] = {":/assets/fonts/Vazirmatn-Regular.ttf", ":/assets/fonts/Vazirmatn-Medium.ttf",
                            ":/assets/fonts/Vazirmatn-SemiBold.ttf", ":/assets/fonts/Vazirmatn-Bold.ttf",
                            ":/assets/fonts/material-icons.ttf"};

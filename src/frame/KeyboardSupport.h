@@ -37,8 +37,8 @@ public:
     Q_INVOKABLE static qreal cornerRadius(QQuickItem *item);
     // Scrolls every flickable that holds `item` so that the item is inside its viewport.
     Q_INVOKABLE static void ensureVisible(QQuickItem *item);
-    // Whether `item` shows whole inside `within` and every clipping item around it, so that
-    // taking the keyboard would scroll nothing to bring it into view.
+    // Whether `item` shows whole inside `within` and inside every clipping item between the two,
+    // and taking the keyboard would scroll no list or strip around it to bring it into view.
     Q_INVOKABLE static bool inView(QQuickItem *item, QQuickItem *within);
 
 Q_SIGNALS:

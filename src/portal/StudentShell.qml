@@ -174,8 +174,9 @@ Page {
                         }
                     }
                 }
-                // The first stop of the page's focus chain that shows whole within the page, so
-                // that taking the keyboard scrolls nothing to bring it into view.
+                // The first stop of the page's focus chain that shows whole within the page and
+                // every clipping list or strip around it, so that taking the keyboard scrolls
+                // nothing to bring it into view.
                 function firstInSight(page) {
                     let item = page.nextItemInFocusChain(true)
                     for (let step = 0; step < 500 && item && item !== page && pages.holds(page, item);

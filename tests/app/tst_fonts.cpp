@@ -116,7 +116,7 @@ private slots:
 
     // Each of the client's fonts carries the table that lays out its glyph cache: made for the
     // fields Qt makes of it as the client runs (their base size and resolution, which the table
-    // fixes for the font), in textures of at most 1024 pixels a side, with room for every glyph.
+    // fixes for the font), in textures of about 1024 pixels a side, each texture described whole.
     void glyphCacheTableMatchesTheFieldsQtMakes()
     {
         if (qEnvironmentVariableIntValue("QT_DISTANCEFIELD_DEFAULT_BASEFONTSIZE") != glyphFieldBaseSize)
@@ -159,8 +159,16 @@ private slots:
             const int textures = int(height / side);
             QVERIFY(textures >= 2);
             QCOMPARE(int(area[18]), 0); // one free node, nothing allocated
-            // Each texture starts as one pixel, whose data closes the table.
-            QCOMPARE(table.size(), 14 + 19 + textures * 17 + textures);
+            // Each texture's record, with the glyphs' padding, then the pixels of all of them, which
+            // close the table.
+            qsizetype pixels = 0;
+            for (int i = 0; i < textures; ++i) {
+                const uchar *record = area + 19 + i * 17;
+                QCOMPARE(int(record[16]), int(at[9]));
+                pixels +=
+                    qsizetype(qFromBigEndian<quint32>(record + 8)) * qFromBigEndian<quint32>(record + 12);
+            }
+            QCOMPARE(table.size(), 14 + 19 + textures * 17 + pixels);
         }
     }
 

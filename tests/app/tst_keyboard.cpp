@@ -904,7 +904,6 @@ Item {
     auto *page = qobject_cast<QQuickItem *>(root.get());
     QQuickItem *item = findQuickItem(page, name, true);
     QVERIFY(item);
-    QCOMPARE(KeyboardSupport::inView(item, page), inView);
     auto places = [&] {
         QList<qreal> at;
         for (const char *flickable : {"strip", "list"}) {
@@ -914,6 +913,8 @@ Item {
         return at;
     };
     const QList<qreal> before = places();
+    QCOMPARE(KeyboardSupport::inView(item, page), inView);
+    QCOMPARE(places(), before); // asking moves nothing
     KeyboardSupport::ensureVisible(item);
     QCOMPARE(places() != before, scrolls);
 }
