@@ -862,6 +862,11 @@ void KeyboardTest::inViewIsWhatScrollingLeavesAlone_data()
     QTest::newRow("cut by a clipping box") << "cut" << false << false;
     QTest::newRow("past the page's corner") << "beyond" << false << false;
     QTest::newRow("plainly on the page") << "plain" << true << false;
+    // A strip inside a list (the dashboard's rows of cards), neither clipping: the list must scroll
+    // to show a strip it has scrolled past, the strip to show a chip past its end.
+    QTest::newRow("strip in a list scrolled past it") << "upper0" << false << true;
+    QTest::newRow("chip whole in a strip in view in a list") << "lower0" << true << false;
+    QTest::newRow("chip past the end of a strip in a list") << "lower2" << false << true;
 }
 
 // Whether a control is in view is asked before moving the keyboard to it: the answer is yes exactly
@@ -896,6 +901,24 @@ Item {
     }
     Rectangle { objectName: "beyond"; x: 550; y: 250; width: 100; height: 40 }
     Rectangle { objectName: "plain"; y: 200; width: 100; height: 40 }
+    Flickable {
+        objectName: "outer"
+        x: 120; y: 160; width: 260; height: 80
+        contentWidth: 260; contentHeight: 300; contentY: 100
+        Column {
+            Flickable {
+                objectName: "upperStrip"
+                width: 260; height: 60; contentWidth: 600; contentHeight: 60
+                Row { Repeater { model: 4; Rectangle { objectName: "upper" + index; width: 150; height: 60 } } }
+            }
+            Item { width: 1; height: 40 }
+            Flickable {
+                objectName: "lowerStrip"
+                width: 260; height: 60; contentWidth: 600; contentHeight: 60
+                Row { Repeater { model: 4; Rectangle { objectName: "lower" + index; width: 130; height: 60 } } }
+            }
+        }
+    }
 }
 )",
                       QUrl());
@@ -906,7 +929,7 @@ Item {
     QVERIFY(item);
     auto places = [&] {
         QList<qreal> at;
-        for (const char *flickable : {"strip", "list"}) {
+        for (const char *flickable : {"strip", "list", "outer", "upperStrip", "lowerStrip"}) {
             QQuickItem *f = findQuickItem(page, QString::fromLatin1(flickable), true);
             at << f->property("contentX").toReal() << f->property("contentY").toReal();
         }
