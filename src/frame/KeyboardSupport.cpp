@@ -49,7 +49,7 @@ template <typename Move> void forEachPlace(QQuickItem *item, Move &&move)
     for (QQuickItem *parent = item->parentItem(); parent; parent = parent->parentItem()) {
         if (!parent->inherits("QQuickFlickable"))
             continue;
-        const QRectF r = item->mapRectToItem(parent, QRectF(0, 0, item->width(), item->height()));
+        const QRectF r = KeyboardSupport::boundsIn(item, parent);
         if (parent->property("contentHeight").toReal() > parent->height())
             move(parent, "contentY",
                  placeInside(parent, "contentY", "originY", "contentHeight", parent->height(), r.top(),
@@ -202,12 +202,11 @@ bool KeyboardSupport::inView(QQuickItem *item, QQuickItem *within)
 {
     if (!item || !within || !item->isVisible())
         return false;
-    const QRectF own(0, 0, item->width(), item->height());
-    bool inside = holdsWhole(within, item->mapRectToItem(within, own));
+    bool inside = holdsWhole(within, boundsIn(item, within));
     for (QQuickItem *outer = item->parentItem(); inside && outer && outer != within;
          outer = outer->parentItem()) {
         if (outer->clip())
-            inside = holdsWhole(outer, item->mapRectToItem(outer, own));
+            inside = holdsWhole(outer, boundsIn(item, outer));
     }
     if (!inside)
         return false;
