@@ -99,35 +99,102 @@ Dialog {
                 }
             }
         }
-        ScrollView {
-            id: textScroller
+        // The chosen licence, paragraph by paragraph: only the paragraphs in sight are built and
+        // drawn, where one text of the whole licence (the Qt one runs to 40,000 characters) kept
+        // every glyph of it in the window's drawing buffers after the dialog had closed.
+        Rectangle {
             Layout.fillWidth: true
             Layout.fillHeight: true
-            clip: true
-            background: Rectangle { color: Theme.readingFill; radius: Theme.radiusS; border.width: 1; border.color: Theme.divider }
-            TextArea {
+            color: Theme.readingFill
+            radius: Theme.radiusS
+            border.width: 1
+            border.color: Theme.divider
+
+            ListView {
                 id: licenceText
                 objectName: "licenceText"
-                readOnly: true
-                selectByMouse: true
-                textFormat: TextEdit.PlainText
-                wrapMode: TextEdit.Wrap
+                readonly property real lineStep: Theme.fontS * 1.5
+                anchors.fill: parent
+                anchors.margins: 3
+                clip: true
+                activeFocusOnTab: true
+                keyNavigationEnabled: false
+                // No row is current: the box itself keeps the focus, not one of its paragraphs.
+                currentIndex: -1
+                boundsBehavior: Flickable.StopAtBounds
                 LayoutMirroring.enabled: false
-                horizontalAlignment: TextEdit.AlignLeft
-                font.family: "monospace"
-                font.pixelSize: Theme.fontS
-                background: null
-                text: dialog.logic && dialog.logic.licences.count > dialog.shown
-                      ? dialog.logic.licences.get(dialog.shown).text : ""
+                LayoutMirroring.childrenInherit: true
+                spacing: lineStep
+                topMargin: 8
+                bottomMargin: 8
+                model: dialog.logic && dialog.logic.licences.count > dialog.shown
+                       ? dialog.logic.licences.get(dialog.shown).paragraphs : []
+                Accessible.role: Accessible.Document
                 Accessible.name: dialog.logic && dialog.logic.licences.count > dialog.shown
                                  ? dialog.logic.licences.get(dialog.shown).name : ""
-                // Tab leaves the text rather than typing into it.
+                // A new licence opens at its start; the view makes its first row current again,
+                // and gives it the focus, which stays with the box itself.
+                onModelChanged: {
+                    if (currentItem)
+                        currentItem.focus = false
+                    currentIndex = -1
+                    positionViewAtBeginning()
+                }
+                ScrollBar.vertical: ScrollBar {}
+
+                delegate: TextEdit {
+                    required property string modelData
+                    width: ListView.view.width - 24
+                    x: 12
+                    readOnly: true
+                    selectByMouse: true
+                    activeFocusOnTab: false
+                    textFormat: TextEdit.PlainText
+                    wrapMode: TextEdit.Wrap
+                    horizontalAlignment: TextEdit.AlignLeft
+                    font.family: "monospace"
+                    font.pixelSize: Theme.fontS
+                    color: Theme.text
+                    selectionColor: Theme.primary
+                    selectedTextColor: Theme.textOnPrimary
+                    text: modelData
+                    Accessible.role: Accessible.Paragraph
+                    Accessible.name: modelData
+                }
+
+                function scrollBy(dy) {
+                    const top = originY - topMargin
+                    const bottom = Math.max(top, originY + contentHeight + bottomMargin - height)
+                    contentY = Math.max(top, Math.min(bottom, contentY + dy))
+                }
+                Keys.onPressed: (event) => {
+                    const page = Math.max(lineStep, height - 2 * lineStep)
+                    if (event.key === Qt.Key_Down)
+                        scrollBy(lineStep)
+                    else if (event.key === Qt.Key_Up)
+                        scrollBy(-lineStep)
+                    else if (event.key === Qt.Key_PageDown || event.key === Qt.Key_Space)
+                        scrollBy(page)
+                    else if (event.key === Qt.Key_PageUp)
+                        scrollBy(-page)
+                    else if (event.key === Qt.Key_Home) {
+                        // The rows at that end are built first; then the margin is in view too.
+                        positionViewAtBeginning()
+                        scrollBy(-contentHeight)
+                    } else if (event.key === Qt.Key_End) {
+                        positionViewAtEnd()
+                        scrollBy(contentHeight)
+                    }
+                    else
+                        return
+                    event.accepted = true
+                }
+                // Tab leaves the text for the close button.
                 Keys.onTabPressed: (event) => { closeButton.forceActiveFocus(Qt.TabFocusReason); event.accepted = true }
                 Keys.onBacktabPressed: (event) => {
                     list.itemAt(list.count - 1).forceActiveFocus(Qt.BacktabFocusReason)
                     event.accepted = true
                 }
-                onTextChanged: cursorPosition = 0
             }
         }
     }

@@ -57,6 +57,27 @@ QString ProfilePage::aboutTitle() const
     return QStringLiteral("زفامو ") + AppConfig::version();
 }
 
+QStringList ProfilePage::paragraphsOf(const QString &text)
+{
+    QStringList paragraphs;
+    QStringList lines;
+    const auto endParagraph = [&] {
+        if (!lines.isEmpty())
+            paragraphs.append(lines.join(u'\n'));
+        lines.clear();
+    };
+    QString unified = text;
+    unified.replace(QStringLiteral("\r\n"), QStringLiteral("\n")).replace(u'\r', u'\n');
+    for (const QString &line : unified.split(u'\n')) {
+        if (line.trimmed().isEmpty())
+            endParagraph();
+        else
+            lines.append(line);
+    }
+    endParagraph();
+    return paragraphs;
+}
+
 QVariantList ProfilePage::licences()
 {
     struct Entry
@@ -85,7 +106,8 @@ QVariantList ProfilePage::licences()
             qCWarning(lcApp) << "licence text missing:" << e.file;
         out.append(QVariantMap{{QStringLiteral("name"), QString::fromUtf8(e.name)},
                                {QStringLiteral("licence"), QString::fromLatin1(e.licence)},
-                               {QStringLiteral("text"), text}});
+                               {QStringLiteral("text"), text},
+                               {QStringLiteral("paragraphs"), paragraphsOf(text)}});
     }
     return out;
 }

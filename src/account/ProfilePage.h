@@ -4,6 +4,7 @@
 
 #include <QCoroTask>
 #include <QObject>
+#include <QStringList>
 #include <QVariantList>
 #include <QVariantMap>
 #include <QtQml/qqmlregistration.h>
@@ -34,8 +35,11 @@ public:
     // The application's name and version.
     QString aboutTitle() const;
     // What the client ships or links, each with its full licence text:
-    // name, licence (its short name) and text.
+    // name, licence (its short name), text, and the text's paragraphs.
     static QVariantList licences();
+    // A text's paragraphs: its runs of lines between blank lines (lines of spaces count as blank),
+    // each with its own line breaks and indentation; line ends are read in any convention.
+    static QStringList paragraphsOf(const QString &text);
 
     // Reads the stored display name.
     Q_INVOKABLE void start();

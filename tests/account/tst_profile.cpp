@@ -210,6 +210,48 @@ private slots:
         QCOMPARE(page.aboutTitle(), QStringLiteral("زفامو ") + AppConfig::version());
     }
 
+    void licenceParagraphs_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QStringList>("paragraphs");
+        QTest::newRow("lines stay together")
+            << QStringLiteral("one\ntwo\n\nthree")
+            << QStringList{QStringLiteral("one\ntwo"), QStringLiteral("three")};
+        QTest::newRow("indentation kept, runs of blank lines are one break")
+            << QStringLiteral("\n\n  0. Definitions.\n     \"This License\"\n\n\n\nEND\n")
+            << QStringList{QStringLiteral("  0. Definitions.\n     \"This License\""), QStringLiteral("END")};
+        QTest::newRow("a line of spaces is blank")
+            << QStringLiteral("a\n \t \nb") << QStringList{QStringLiteral("a"), QStringLiteral("b")};
+        QTest::newRow("Windows and old Mac line ends")
+            << QStringLiteral("a\r\nb\r\n\r\nc\r\rd")
+            << QStringList{QStringLiteral("a\nb"), QStringLiteral("c"), QStringLiteral("d")};
+        QTest::newRow("nothing") << QString() << QStringList{};
+        QTest::newRow("only blank lines") << QStringLiteral("\n  \n\n") << QStringList{};
+    }
+    void licenceParagraphs()
+    {
+        QFETCH(QString, text);
+        QFETCH(QStringList, paragraphs);
+        QCOMPARE(ProfilePage::paragraphsOf(text), paragraphs);
+    }
+
+    // The dialog shows a licence by its paragraphs: together they hold every line of its text.
+    void licenceParagraphsHoldTheWholeText()
+    {
+        for (const QVariant &entry : ProfilePage::licences()) {
+            const QVariantMap licence = entry.toMap();
+            const QString name = licence.value(QStringLiteral("name")).toString();
+            QStringList lines;
+            for (const QString &line : licence.value(QStringLiteral("text")).toString().split(u'\n')) {
+                if (!line.trimmed().isEmpty())
+                    lines.append(QString(line).remove(u'\r'));
+            }
+            const QStringList paragraphs = licence.value(QStringLiteral("paragraphs")).toStringList();
+            QVERIFY2(paragraphs.size() > 1, qPrintable(name));
+            QCOMPARE(paragraphs.join(u'\n').split(u'\n'), lines);
+        }
+    }
+
     void supportMailAddress()
     {
         const QString uri = DistributionActions::supportUri();

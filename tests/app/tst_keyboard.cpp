@@ -60,7 +60,7 @@ bool insideViewport(QQuickItem *item, QQuickWindow *window, QString *why)
         return inner.left() >= outer.left() - 1 && inner.top() >= outer.top() - 1 &&
                inner.right() <= outer.right() + 1 && inner.bottom() <= outer.bottom() + 1;
     };
-    // A text taller than the window (a licence in its scroller) shows at least a part.
+    // A text taller than the window (in a scroller of its own) shows at least a part.
     const bool tall = r.height() > windowRect.height() && r.intersects(windowRect);
     if (!tall && !contains(windowRect, r)) {
         *why = QStringLiteral("outside the window: %1,%2 %3x%4")
@@ -261,7 +261,7 @@ QStringList layoutProblems(QQuickWindow *window)
         const bool cutDownwards = s.visible.height() < s.rect.height() - 1.5;
         auto scrolls = [&](bool sideways) {
             for (QQuickItem *p = s.item->parentItem(); p; p = p->parentItem()) {
-                // A text in a scroll view (a licence) is read by scrolling it.
+                // A text in a scroll view is read by scrolling it.
                 if (p->inherits("QQuickScrollView"))
                     return true;
                 if (!p->inherits("QQuickFlickable"))
@@ -391,6 +391,7 @@ private slots:
     void zoomKeysStepAndAreKeptForTheComputer();
     void settingsPageStepsTheSize();
     void downloadedFilesGoByKeyboard();
+    void licenceIsReadByKeyboard();
     void keyNamesReadLeftToRight();
 
 private:
@@ -1367,6 +1368,72 @@ void KeyboardTest::downloadedFilesGoByKeyboard()
     QTRY_VERIFY(window->activeFocusItem() &&
                 window->activeFocusItem()->objectName() == QLatin1String("removeFile0"));
     QCOMPARE(OfflineStore::keptFiles().size(), 1);
+}
+
+// A licence is read by keyboard in its reading box: the arrows and the page keys scroll it, Home and
+// End go to its ends, Tab goes on to the close button, and another licence opens at its start.
+// Only the paragraphs in sight are built.
+void KeyboardTest::licenceIsReadByKeyboard()
+{
+    signIn();
+    load(1100, 760);
+    open(QStringLiteral("licences"));
+    QQuickItem *text = find("licenceText");
+    const int paragraphs = text->property("count").toInt();
+    QVERIFY(paragraphs > 100);
+    const auto built = [text] {
+        int n = 0;
+        const auto children = text->property("contentItem").value<QQuickItem *>()->childItems();
+        for (QQuickItem *child : children)
+            n += child->inherits("QQuickTextEdit") && child->isVisible() ? 1 : 0;
+        return n;
+    };
+    QVERIFY2(built() > 0 && built() < 40, qPrintable(QString::number(built())));
+
+    text->forceActiveFocus(Qt::TabFocusReason);
+    QVERIFY(text->hasActiveFocus());
+    QVERIFY(text->property("atYBeginning").toBool());
+    const qreal top = text->property("contentY").toReal();
+    key(Qt::Key_Down);
+    const qreal line = text->property("contentY").toReal() - top;
+    QVERIFY2(line > 10 && line < 30, qPrintable(QString::number(line)));
+    key(Qt::Key_PageDown);
+    const qreal page = text->property("contentY").toReal() - top - line;
+    QVERIFY2(page > text->height() / 2 && page < text->height(), qPrintable(QString::number(page)));
+    key(Qt::Key_PageUp);
+    key(Qt::Key_Up);
+    QCOMPARE(text->property("contentY").toReal(), top);
+    // Up at the start stays at the start.
+    key(Qt::Key_Up);
+    QCOMPARE(text->property("contentY").toReal(), top);
+
+    key(Qt::Key_End);
+    QTRY_VERIFY(text->property("atYEnd").toBool());
+    QVERIFY2(built() < 40, qPrintable(QString::number(built())));
+    // Down at the end stays at the end.
+    const qreal end = text->property("contentY").toReal();
+    key(Qt::Key_PageDown);
+    QCOMPARE(text->property("contentY").toReal(), end);
+    key(Qt::Key_Home);
+    QTRY_VERIFY(text->property("atYBeginning").toBool());
+
+    // Another licence opens at its start.
+    key(Qt::Key_End);
+    QTRY_VERIFY(!text->property("atYBeginning").toBool());
+    QMetaObject::invokeMethod(find("licence1"), "clicked");
+    QTRY_COMPARE(text->property("count").toInt(), 3);
+    QTRY_VERIFY(text->property("atYBeginning").toBool());
+
+    // Tab goes on to the close button, and back to the box as a whole, however Shift+Tab arrives.
+    for (const auto &[backKey, mods] :
+         {std::pair(Qt::Key_Backtab, Qt::ShiftModifier), std::pair(Qt::Key_Tab, Qt::ShiftModifier)}) {
+        text->forceActiveFocus(Qt::TabFocusReason);
+        key(Qt::Key_Tab);
+        QTRY_VERIFY(window->activeFocusItem() &&
+                    window->activeFocusItem()->objectName() == QLatin1String("licencesClose"));
+        key(backKey, mods);
+        QTRY_COMPARE(window->activeFocusItem(), text);
+    }
 }
 
 // The settings page shows the size and steps it by pointer or keyboard, like the keys.
