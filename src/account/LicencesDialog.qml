@@ -110,17 +110,16 @@ Dialog {
             border.width: 1
             border.color: Theme.divider
 
-            ListView {
+            // Read by keyboard a paragraph at a time, as any list: Tab enters at the paragraph
+            // last read, the arrows go to the next or the one before, the page keys a box further
+            // on, Home and End to the ends; a screen reader hears the paragraph reached.
+            ZListView {
                 id: licenceText
                 objectName: "licenceText"
                 readonly property real lineStep: Theme.fontS * 1.5
                 anchors.fill: parent
                 anchors.margins: 3
                 clip: true
-                activeFocusOnTab: true
-                keyNavigationEnabled: false
-                // No row is current: the box itself keeps the focus, not one of its paragraphs.
-                currentIndex: -1
                 boundsBehavior: Flickable.StopAtBounds
                 LayoutMirroring.enabled: false
                 LayoutMirroring.childrenInherit: true
@@ -129,26 +128,25 @@ Dialog {
                 bottomMargin: 8
                 model: dialog.logic && dialog.logic.licences.count > dialog.shown
                        ? dialog.logic.licences.get(dialog.shown).paragraphs : []
-                Accessible.role: Accessible.Document
                 Accessible.name: dialog.logic && dialog.logic.licences.count > dialog.shown
                                  ? dialog.logic.licences.get(dialog.shown).name : ""
-                // A new licence opens at its start; the view makes its first row current again,
-                // and gives it the focus, which stays with the box itself.
+                // A new licence opens at its start.
                 onModelChanged: {
-                    if (currentItem)
-                        currentItem.focus = false
-                    currentIndex = -1
+                    // (the count follows the model after this)
+                    currentIndex = model && model.length > 0 ? 0 : -1
                     positionViewAtBeginning()
                 }
                 ScrollBar.vertical: ScrollBar {}
 
                 delegate: TextEdit {
                     required property string modelData
+                    required property int index
+                    objectName: "licenceParagraph" + index
                     width: ListView.view.width - 24
                     x: 12
+                    focus: ListView.isCurrentItem
                     readOnly: true
                     selectByMouse: true
-                    activeFocusOnTab: false
                     textFormat: TextEdit.PlainText
                     wrapMode: TextEdit.Wrap
                     horizontalAlignment: TextEdit.AlignLeft
@@ -160,6 +158,8 @@ Dialog {
                     text: modelData
                     Accessible.role: Accessible.Paragraph
                     Accessible.name: modelData
+                    // A paragraph clicked into (to select from it) is the one read on from.
+                    onActiveFocusChanged: if (activeFocus) ListView.view.currentIndex = index
                 }
 
                 function scrollBy(dy) {
@@ -167,34 +167,58 @@ Dialog {
                     const bottom = Math.max(top, originY + contentHeight + bottomMargin - height)
                     contentY = Math.max(top, Math.min(bottom, contentY + dy))
                 }
+                // The paragraph that starts first in the box, or the one that fills it.
+                function firstInBox() {
+                    // The first paragraph met going down the box (the top may fall between two).
+                    let at = -1
+                    for (let y = contentY + 1; at < 0 && y < contentY + height; y += spacing / 2)
+                        at = indexAt(width / 2, y)
+                    const item = itemAtIndex(at)
+                    if (item && item.y < contentY && at + 1 < count) {
+                        const next = itemAtIndex(at + 1)
+                        if (next && next.y < contentY + height)
+                            return at + 1
+                    }
+                    return at
+                }
                 Keys.onPressed: (event) => {
                     const page = Math.max(lineStep, height - 2 * lineStep)
-                    if (event.key === Qt.Key_Down)
-                        scrollBy(lineStep)
-                    else if (event.key === Qt.Key_Up)
-                        scrollBy(-lineStep)
-                    else if (event.key === Qt.Key_PageDown || event.key === Qt.Key_Space)
-                        scrollBy(page)
-                    else if (event.key === Qt.Key_PageUp)
-                        scrollBy(-page)
-                    else if (event.key === Qt.Key_Home) {
+                    if (event.key === Qt.Key_PageDown || event.key === Qt.Key_Space || event.key === Qt.Key_PageUp) {
+                        // The box moves on by a page; a paragraph longer than the box is read
+                        // through before the next is reached.
+                        const back = event.key === Qt.Key_PageUp
+                        const before = contentY
+                        scrollBy(back ? -page : page)
+                        // The rows now in sight are built at once, to be found.
+                        forceLayout()
+                        // At an end already, the key goes on to the paragraph at that end.
+                        const at = contentY === before ? (back ? 0 : count - 1) : firstInBox()
+                        if (at >= 0)
+                            currentIndex = at
+                    } else if (event.key === Qt.Key_Home) {
+                        currentIndex = 0
                         // The rows at that end are built first; then the margin is in view too.
                         positionViewAtBeginning()
                         scrollBy(-contentHeight)
                     } else if (event.key === Qt.Key_End) {
+                        currentIndex = count - 1
                         positionViewAtEnd()
                         scrollBy(contentHeight)
-                    }
-                    else
+                    } else {
                         return
+                    }
                     event.accepted = true
                 }
-                // Tab leaves the text for the close button.
-                Keys.onTabPressed: (event) => { closeButton.forceActiveFocus(Qt.TabFocusReason); event.accepted = true }
-                Keys.onBacktabPressed: (event) => {
-                    list.itemAt(list.count - 1).forceActiveFocus(Qt.BacktabFocusReason)
-                    event.accepted = true
+                // Tab leaves the text for the close button, Shift+Tab for the last licence,
+                // however Shift+Tab arrives.
+                function leave(back) {
+                    if (back)
+                        list.itemAt(list.count - 1).forceActiveFocus(Qt.BacktabFocusReason)
+                    else
+                        closeButton.forceActiveFocus(Qt.TabFocusReason)
                 }
+                Keys.onTabPressed: (event) => { leave((event.modifiers & Qt.ShiftModifier) !== 0); event.accepted = true }
+                Keys.onBacktabPressed: (event) => { leave(true); event.accepted = true }
             }
         }
     }

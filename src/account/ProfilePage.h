@@ -38,7 +38,7 @@ public:
     // name, licence (its short name), text, and the text's paragraphs.
     static QVariantList licences();
     // A text's paragraphs: its runs of lines between blank lines (lines of spaces count as blank),
-    // each with its own line breaks and indentation; line ends are read in any convention.
+    // each with its own line breaks and indentation; Unix, Windows and old Mac line ends alike.
     static QStringList paragraphsOf(const QString &text);
 
     // Reads the stored display name.

@@ -160,10 +160,6 @@ bool KeyboardSupport::marksFocus(QQuickItem *item)
         if (content->parentItem() && content->parentItem()->inherits("QQuickItemView"))
             return true;
     }
-    // A view the Tab key stops at that holds the focus itself, no row of it having taken it (a
-    // text read by scrolling it): the view is the control.
-    if (item->activeFocusOnTab() && item->inherits("QQuickFlickable"))
-        return true;
     // Scopes (pages, stack views, lists) pass focus on; only a control itself is marked.
     if (item->flags() & QQuickItem::ItemIsFocusScope)
         return false;

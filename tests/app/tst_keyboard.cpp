@@ -1370,17 +1370,21 @@ void KeyboardTest::downloadedFilesGoByKeyboard()
     QCOMPARE(OfflineStore::keptFiles().size(), 1);
 }
 
-// A licence is read by keyboard in its reading box: the arrows and the page keys scroll it, Home and
-// End go to its ends, Tab goes on to the close button, and another licence opens at its start.
-// Only the paragraphs in sight are built.
+// A licence is read by keyboard a paragraph at a time: the arrows go to the next paragraph or the
+// one before, the page keys move the box on by a page, Home and End go to the ends, and the
+// paragraph reached has the focus (the ring and a screen reader follow it). Tab goes on to the
+// close button and Shift+Tab back to the licences, and another licence opens at its start. Only
+// the paragraphs in sight are built.
 void KeyboardTest::licenceIsReadByKeyboard()
 {
     signIn();
     load(1100, 760);
     open(QStringLiteral("licences"));
     QQuickItem *text = find("licenceText");
-    const int paragraphs = text->property("count").toInt();
-    QVERIFY(paragraphs > 100);
+    const QStringList paragraphs =
+        ProfilePage::licences().constFirst().toMap().value(QStringLiteral("paragraphs")).toStringList();
+    QCOMPARE(text->property("count").toInt(), paragraphs.size());
+    QVERIFY(paragraphs.size() > 100);
     const auto built = [text] {
         int n = 0;
         const auto children = text->property("contentItem").value<QQuickItem *>()->childItems();
@@ -1389,51 +1393,84 @@ void KeyboardTest::licenceIsReadByKeyboard()
         return n;
     };
     QVERIFY2(built() > 0 && built() < 40, qPrintable(QString::number(built())));
+    const auto focusedParagraph = [this]() -> int {
+        QQuickItem *focused = window->activeFocusItem();
+        if (!focused || !focused->objectName().startsWith(u"licenceParagraph"))
+            return -1;
+        QAccessibleInterface *heard = QAccessible::queryAccessibleInterface(focused);
+        if (!heard || heard->text(QAccessible::Name) != focused->property("text").toString())
+            return -2;
+        return focused->objectName().mid(16).toInt();
+    };
 
-    text->forceActiveFocus(Qt::TabFocusReason);
-    QVERIFY(text->hasActiveFocus());
-    QVERIFY(text->property("atYBeginning").toBool());
-    const qreal top = text->property("contentY").toReal();
+    // Tab from the last licence enters at the first paragraph, marked by the ring.
+    find("licence5")->forceActiveFocus(Qt::TabFocusReason);
+    key(Qt::Key_Tab);
+    QTRY_COMPARE(focusedParagraph(), 0);
+    QVERIFY(KeyboardSupport::marksFocus(window->activeFocusItem()));
+    QCOMPARE(window->activeFocusItem()->property("text").toString(), paragraphs.at(0));
     key(Qt::Key_Down);
-    const qreal line = text->property("contentY").toReal() - top;
-    QVERIFY2(line > 10 && line < 30, qPrintable(QString::number(line)));
-    key(Qt::Key_PageDown);
-    const qreal page = text->property("contentY").toReal() - top - line;
-    QVERIFY2(page > text->height() / 2 && page < text->height(), qPrintable(QString::number(page)));
-    key(Qt::Key_PageUp);
+    QTRY_COMPARE(focusedParagraph(), 1);
     key(Qt::Key_Up);
-    QCOMPARE(text->property("contentY").toReal(), top);
+    QTRY_COMPARE(focusedParagraph(), 0);
     // Up at the start stays at the start.
     key(Qt::Key_Up);
-    QCOMPARE(text->property("contentY").toReal(), top);
+    QCOMPARE(focusedParagraph(), 0);
+    QVERIFY(text->property("atYBeginning").toBool());
+
+    const qreal top = text->property("contentY").toReal();
+    key(Qt::Key_PageDown);
+    const qreal page = text->property("contentY").toReal() - top;
+    QVERIFY2(page > text->height() / 2 && page < text->height(), qPrintable(QString::number(page)));
+    // The paragraph reached is one the box shows.
+    QTRY_VERIFY(focusedParagraph() > 0);
+    QVERIFY(KeyboardSupport::inView(window->activeFocusItem(), text) ||
+            window->activeFocusItem()->height() > text->height());
+    key(Qt::Key_PageUp);
+    QTRY_COMPARE(focusedParagraph(), 0);
 
     key(Qt::Key_End);
+    QTRY_COMPARE(focusedParagraph(), int(paragraphs.size()) - 1);
     QTRY_VERIFY(text->property("atYEnd").toBool());
     QVERIFY2(built() < 40, qPrintable(QString::number(built())));
     // Down at the end stays at the end.
     const qreal end = text->property("contentY").toReal();
+    key(Qt::Key_Down);
     key(Qt::Key_PageDown);
     QCOMPARE(text->property("contentY").toReal(), end);
+    QCOMPARE(focusedParagraph(), int(paragraphs.size()) - 1);
     key(Qt::Key_Home);
+    QTRY_COMPARE(focusedParagraph(), 0);
     QTRY_VERIFY(text->property("atYBeginning").toBool());
+
+    // Tab goes on to the close button and back into the text, and from the text back to the last
+    // licence, however Shift+Tab arrives.
+    key(Qt::Key_Down);
+    QTRY_COMPARE(focusedParagraph(), 1);
+    const auto onStop = [this](const char *name) {
+        return window->activeFocusItem() && window->activeFocusItem()->objectName() == QLatin1String(name);
+    };
+    for (const auto &[backKey, mods] :
+         {std::pair(Qt::Key_Backtab, Qt::ShiftModifier), std::pair(Qt::Key_Tab, Qt::ShiftModifier)}) {
+        key(Qt::Key_Tab);
+        QTRY_VERIFY(onStop("licencesClose"));
+        key(backKey, mods);
+        QTRY_COMPARE(focusedParagraph(), 1);
+        key(backKey, mods);
+        QTRY_VERIFY(onStop("licence5"));
+        key(Qt::Key_Tab);
+        QTRY_COMPARE(focusedParagraph(), 1);
+    }
 
     // Another licence opens at its start.
     key(Qt::Key_End);
     QTRY_VERIFY(!text->property("atYBeginning").toBool());
     QMetaObject::invokeMethod(find("licence1"), "clicked");
-    QTRY_COMPARE(text->property("count").toInt(), 3);
+    QTRY_COMPARE(
+        text->property("count").toInt(),
+        ProfilePage::licences().at(1).toMap().value(QStringLiteral("paragraphs")).toStringList().size());
     QTRY_VERIFY(text->property("atYBeginning").toBool());
-
-    // Tab goes on to the close button, and back to the box as a whole, however Shift+Tab arrives.
-    for (const auto &[backKey, mods] :
-         {std::pair(Qt::Key_Backtab, Qt::ShiftModifier), std::pair(Qt::Key_Tab, Qt::ShiftModifier)}) {
-        text->forceActiveFocus(Qt::TabFocusReason);
-        key(Qt::Key_Tab);
-        QTRY_VERIFY(window->activeFocusItem() &&
-                    window->activeFocusItem()->objectName() == QLatin1String("licencesClose"));
-        key(backKey, mods);
-        QTRY_COMPARE(window->activeFocusItem(), text);
-    }
+    QCOMPARE(text->property("currentIndex").toInt(), 0);
 }
 
 // The settings page shows the size and steps it by pointer or keyboard, like the keys.
