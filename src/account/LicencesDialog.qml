@@ -130,12 +130,14 @@ Dialog {
                        ? dialog.logic.licences.get(dialog.shown).paragraphs : []
                 Accessible.name: dialog.logic && dialog.logic.licences.count > dialog.shown
                                  ? dialog.logic.licences.get(dialog.shown).name : ""
-                // A new licence opens at its start.
-                onModelChanged: {
-                    // (the count follows the model after this)
-                    currentIndex = model && model.length > 0 ? 0 : -1
+                // A new licence opens at its start, once its rows are laid out (the view keeps
+                // the place it had as far as the new text reaches).
+                function toStart() {
+                    currentIndex = count > 0 ? 0 : -1
                     positionViewAtBeginning()
+                    scrollBy(-contentHeight)
                 }
+                onModelChanged: Qt.callLater(toStart)
                 ScrollBar.vertical: ScrollBar {}
 
                 delegate: TextEdit {
@@ -167,34 +169,45 @@ Dialog {
                     const bottom = Math.max(top, originY + contentHeight + bottomMargin - height)
                     contentY = Math.max(top, Math.min(bottom, contentY + dy))
                 }
-                // The paragraph that starts first in the box, or the one that fills it.
-                function firstInBox() {
-                    // The first paragraph met going down the box (the top may fall between two).
-                    let at = -1
-                    for (let y = contentY + 1; at < 0 && y < contentY + height; y += spacing / 2)
-                        at = indexAt(width / 2, y)
-                    const item = itemAtIndex(at)
-                    if (item && item.y < contentY && at + 1 < count) {
-                        const next = itemAtIndex(at + 1)
-                        if (next && next.y < contentY + height)
-                            return at + 1
+                // The box moves on by a page less two lines, and the focus goes to the first
+                // paragraph it then shows whole (the last going back), so that the view does not
+                // move again to show it and no line is passed over; a paragraph longer than the
+                // box is read through before the next is reached. At an end already, the key goes
+                // on to the paragraph at that end.
+                function pageOn(back) {
+                    const before = contentY
+                    scrollBy((back ? -1 : 1) * Math.max(lineStep, height - 2 * lineStep))
+                    // The rows now in sight are built at once, to be found.
+                    forceLayout()
+                    if (contentY === before) {
+                        currentIndex = back ? 0 : count - 1
+                        return
                     }
-                    return at
+                    const shown = []
+                    for (let y = contentY + 1; y < contentY + height; y += lineStep / 2) {
+                        const at = indexAt(width / 2, y)
+                        if (at >= 0 && shown.indexOf(at) < 0)
+                            shown.push(at)
+                    }
+                    const whole = shown.filter(at => {
+                        const row = itemAtIndex(at)
+                        return row && row.y >= contentY && row.y + row.height <= contentY + height
+                    })
+                    if (whole.length > 0) {
+                        currentIndex = back ? whole[whole.length - 1] : whole[0]
+                    } else if (shown.length > 0 && shown.indexOf(currentIndex) < 0) {
+                        // No paragraph fits the box: the one at the side it came from has the
+                        // focus, and the box stays where the page took it.
+                        const at = contentY
+                        currentIndex = back ? shown[shown.length - 1] : shown[0]
+                        contentY = at
+                    }
                 }
                 Keys.onPressed: (event) => {
-                    const page = Math.max(lineStep, height - 2 * lineStep)
-                    if (event.key === Qt.Key_PageDown || event.key === Qt.Key_Space || event.key === Qt.Key_PageUp) {
-                        // The box moves on by a page; a paragraph longer than the box is read
-                        // through before the next is reached.
-                        const back = event.key === Qt.Key_PageUp
-                        const before = contentY
-                        scrollBy(back ? -page : page)
-                        // The rows now in sight are built at once, to be found.
-                        forceLayout()
-                        // At an end already, the key goes on to the paragraph at that end.
-                        const at = contentY === before ? (back ? 0 : count - 1) : firstInBox()
-                        if (at >= 0)
-                            currentIndex = at
+                    if (event.key === Qt.Key_PageDown || event.key === Qt.Key_PageUp) {
+                        pageOn(event.key === Qt.Key_PageUp)
+                    } else if (event.key === Qt.Key_Space) {
+                        pageOn((event.modifiers & Qt.ShiftModifier) !== 0)
                     } else if (event.key === Qt.Key_Home) {
                         currentIndex = 0
                         // The rows at that end are built first; then the margin is in view too.

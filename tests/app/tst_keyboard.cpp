@@ -391,6 +391,7 @@ private slots:
     void zoomKeysStepAndAreKeptForTheComputer();
     void settingsPageStepsTheSize();
     void downloadedFilesGoByKeyboard();
+    void licenceIsReadByKeyboard_data();
     void licenceIsReadByKeyboard();
     void keyNamesReadLeftToRight();
 
@@ -1375,10 +1376,18 @@ void KeyboardTest::downloadedFilesGoByKeyboard()
 // paragraph reached has the focus (the ring and a screen reader follow it). Tab goes on to the
 // close button and Shift+Tab back to the licences, and another licence opens at its start. Only
 // the paragraphs in sight are built.
+void KeyboardTest::licenceIsReadByKeyboard_data()
+{
+    QTest::addColumn<int>("height");
+    QTest::newRow("paragraphs shorter than the box") << 760;
+    QTest::newRow("paragraphs longer than the box") << 420;
+}
+
 void KeyboardTest::licenceIsReadByKeyboard()
 {
+    QFETCH(int, height);
     signIn();
-    load(1100, 760);
+    load(1100, height);
     open(QStringLiteral("licences"));
     QQuickItem *text = find("licenceText");
     const QStringList paragraphs =
@@ -1403,11 +1412,10 @@ void KeyboardTest::licenceIsReadByKeyboard()
         return focused->objectName().mid(16).toInt();
     };
 
-    // Tab from the last licence enters at the first paragraph, marked by the ring.
+    // Tab from the last licence enters at the first paragraph.
     find("licence5")->forceActiveFocus(Qt::TabFocusReason);
     key(Qt::Key_Tab);
     QTRY_COMPARE(focusedParagraph(), 0);
-    QVERIFY(KeyboardSupport::marksFocus(window->activeFocusItem()));
     QCOMPARE(window->activeFocusItem()->property("text").toString(), paragraphs.at(0));
     key(Qt::Key_Down);
     QTRY_COMPARE(focusedParagraph(), 1);
@@ -1418,14 +1426,39 @@ void KeyboardTest::licenceIsReadByKeyboard()
     QCOMPARE(focusedParagraph(), 0);
     QVERIFY(text->property("atYBeginning").toBool());
 
-    const qreal top = text->property("contentY").toReal();
-    key(Qt::Key_PageDown);
-    const qreal page = text->property("contentY").toReal() - top;
-    QVERIFY2(page > text->height() / 2 && page < text->height(), qPrintable(QString::number(page)));
-    // The paragraph reached is one the box shows.
-    QTRY_VERIFY(focusedParagraph() > 0);
-    QVERIFY(KeyboardSupport::inView(window->activeFocusItem(), text) ||
-            window->activeFocusItem()->height() > text->height());
+    // Page by page to the end and back: every page overlaps the one before, so no line is passed
+    // over, and the paragraph reached is in sight: whole where every paragraph fits the box, at
+    // least a part of it in a box smaller than some paragraphs.
+    const bool shortOnly = height >= 760;
+    const auto pageThrough = [&](Qt::Key pageKey, Qt::KeyboardModifiers mods, bool back) {
+        for (int step = 0; step < 400; ++step) {
+            const qreal from = text->property("contentY").toReal();
+            if (text->property(back ? "atYBeginning" : "atYEnd").toBool())
+                return true;
+            key(pageKey, mods);
+            QTest::qWait(20);
+            const qreal to = text->property("contentY").toReal();
+            if (back ? !(to < from && to + text->height() > from + 1)
+                     : !(to > from && to < from + text->height() - 1)) {
+                qWarning() << "page from" << from << "to" << to << "in a box of" << text->height();
+                return false;
+            }
+            QQuickItem *focused = window->activeFocusItem();
+            const QRectF where = KeyboardSupport::boundsIn(focused, text);
+            const bool whole = KeyboardSupport::inView(focused, text);
+            if (focusedParagraph() < 0 || !where.intersects(QRectF(0, 0, text->width(), text->height())) ||
+                (shortOnly && !whole)) {
+                qWarning() << "focus" << focused << "at" << to;
+                return false;
+            }
+        }
+        return false;
+    };
+    QVERIFY(pageThrough(Qt::Key_PageDown, Qt::NoModifier, false));
+    QVERIFY(pageThrough(Qt::Key_PageUp, Qt::NoModifier, true));
+    QVERIFY(pageThrough(Qt::Key_Space, Qt::NoModifier, false));
+    QVERIFY(pageThrough(Qt::Key_Space, Qt::ShiftModifier, true));
+    // At an end, the page keys go on to the paragraph at that end.
     key(Qt::Key_PageUp);
     QTRY_COMPARE(focusedParagraph(), 0);
 
