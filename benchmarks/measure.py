@@ -362,31 +362,44 @@ class Bench:
     def every_screen(self):
         """With the accessibility bridge on (the tour is driven through it), on both sides."""
         print("every screen (accessibility on)", flush=True)
+        # The first tours on a machine are not counted, as a student's first days are not: the
+        # driver compiles the shaders of the screens first seen and holds what it compiled for as
+        # long as the program runs (about 10 MB here). A shader can still be missing from its cache on the
+        # second tour (one was, in the runs looked at); from the third on the runs agree. The
+        # first tour is shown in a row of its own.
+        first = 0 if self.opts.quick else 2
         base, shell, toured = [], [], []
-        for _ in range(max(1, min(self.opts.runs, 3))):
+        first_base, first_toured = [], []
+        for turn in range(first + max(1, min(self.opts.runs, 3))):
+            counted = turn >= first
             program = self.baseline(a11y=True)
             try:
                 program.first_frame("login")
                 self.idle()
-                base.append(program.rss())
+                (base if counted else first_base).append(program.rss())
             finally:
                 program.stop()
             program = self.client(a11y=True)
             try:
                 program.first_frame("dashboard")
                 self.idle()
-                shell.append(program.rss())
-                self.keep_smaps(program, "shell")
+                if counted:
+                    shell.append(program.rss())
+                    self.keep_smaps(program, "shell")
                 self.tour(self.walker(program))
                 self.idle()
-                toured.append(program.rss())
-                self.keep_smaps(program, "toured")
+                (toured if counted else first_toured).append(program.rss())
+                if counted:
+                    self.keep_smaps(program, "toured")
             finally:
                 program.stop()
         self.row("resident memory, signed-in shell, accessibility on", "MB", base, shell, goal="ratio", limit=1.15,
                  note="≤ 1.15 × baseline")
         self.row("resident memory after visiting every screen and coming back, accessibility on", "MB", base, toured,
                  goal="ratio", limit=1.25, note="≤ 1.25 × baseline")
+        if first_toured:
+            self.row("resident memory after the first visit of every screen on this machine (the driver's "
+                     "shader cache without them), accessibility on", "MB", first_base[:1], first_toured[:1])
 
     def keep_smaps(self, program, name):
         """With --smaps DIR, the process's memory map at this moment, for the breakdown."""

@@ -134,6 +134,7 @@ Dialog {
                 // the place it had as far as the new text reaches).
                 function toStart() {
                     currentIndex = count > 0 ? 0 : -1
+                    // The rows at that end are built first; then the margin is in view too.
                     positionViewAtBeginning()
                     scrollBy(-contentHeight)
                 }
@@ -209,10 +210,7 @@ Dialog {
                     } else if (event.key === Qt.Key_Space) {
                         pageOn((event.modifiers & Qt.ShiftModifier) !== 0)
                     } else if (event.key === Qt.Key_Home) {
-                        currentIndex = 0
-                        // The rows at that end are built first; then the margin is in view too.
-                        positionViewAtBeginning()
-                        scrollBy(-contentHeight)
+                        toStart()
                     } else if (event.key === Qt.Key_End) {
                         currentIndex = count - 1
                         positionViewAtEnd()
