@@ -11,8 +11,8 @@ the one Qt's distance field generator writes, with no glyphs made ahead of time:
 size (1024, so rows wrap and the texture stays dense), the base size the client draws at, and the
 number of textures a font may fill. Qt reads it as the font's glyph cache is made.
 
-Every font in assets/fonts carries it (the icon font after woff-to-ttf.py); run again after a font
-is replaced or BASE_SIZE changes (tst_fonts checks both).
+Every font in assets/fonts carries it (tools/icon-font.py writes it into the icon font); run again
+after a font is replaced or BASE_SIZE changes (tst_fonts checks both).
 
 Usage: glyph-cache-table.py FONT.ttf [FONT.ttf ...]   (each file is rewritten in place)
 """

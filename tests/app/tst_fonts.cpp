@@ -1,9 +1,13 @@
 #include "app/Startup.h"
 
+#include <QDirIterator>
 #include <QFontDatabase>
 #include <QGuiApplication>
+#include <QPainterPath>
 #include <QRawFont>
+#include <QRegularExpression>
 #include <QResource>
+#include <QTextLayout>
 #include <QtTest>
 
 #if defined(__GLIBC__)
@@ -47,6 +51,28 @@ QRawFont face(const QString &family, QFont::Weight weight)
     font.setWeight(weight);
     font.setPixelSize(14);
     return QRawFont::fromFont(font);
+}
+
+// The glyphs `text` is drawn with in `font`, shaped (ligatures and all) as a text item shapes it.
+QList<quint32> shaped(const QRawFont &font, const QString &text)
+{
+    QTextLayout layout(text);
+    layout.setRawFont(font);
+    layout.beginLayout();
+    layout.createLine();
+    layout.endLayout();
+    QList<quint32> glyphs;
+    for (const QGlyphRun &run : layout.glyphRuns())
+        glyphs += run.glyphIndexes();
+    return glyphs;
+}
+
+QRawFont programFont(const char *path, qreal size)
+{
+    const QResource resource(QString::fromLatin1(path));
+    return QRawFont(
+        QByteArray::fromRawData(reinterpret_cast<const char *>(resource.data()), qsizetype(resource.size())),
+        size);
 }
 
 } // namespace
@@ -170,6 +196,49 @@ private slots:
             }
             QCOMPARE(table.size(), 14 + 19 + textures * 17 + pixels);
         }
+    }
+
+    // The icon font the program carries holds only the icons the client names (tools/icon-font.py):
+    // every name in the sources that the whole font draws as one icon draws that same icon.
+    void everyIconNamedIsInTheCarriedFont()
+    {
+        const QString whole = QFINDTESTDATA("../../assets/fonts/whole/material-icons.ttf");
+        const QString sources = QFINDTESTDATA("../../src/base/Theme.qml");
+        QVERIFY(!whole.isEmpty() && !sources.isEmpty());
+        const QRawFont reference(whole, 48);
+        const QRawFont carried = programFont(":/assets/fonts/material-icons.ttf", 48);
+        QVERIFY(reference.isValid() && carried.isValid());
+
+        QSet<QString> names;
+        static const QRegularExpression literal(QStringLiteral(R"re("([a-z0-9_]{2,})")re"));
+        QDirIterator files(QFileInfo(QFileInfo(sources).path()).path(),
+                           {QStringLiteral("*.qml"), QStringLiteral("*.js"), QStringLiteral("*.mjs"),
+                            QStringLiteral("*.cpp"), QStringLiteral("*.h")},
+                           QDir::Files, QDirIterator::Subdirectories);
+        while (files.hasNext()) {
+            QFile file(files.next());
+            QVERIFY(file.open(QIODevice::ReadOnly));
+            const QString text = QString::fromUtf8(file.readAll());
+            for (const QRegularExpressionMatch &m : literal.globalMatch(text))
+                names.insert(m.captured(1));
+        }
+        // The scan reached the pages: an icon the class sessions page shows.
+        QVERIFY(names.contains(QStringLiteral("chevron_right")));
+
+        QStringList missing;
+        for (const QString &name : std::as_const(names)) {
+            const QList<quint32> icon = shaped(reference, name);
+            if (icon.size() != 1)
+                continue; // not an icon's name: drawn as letters in either font
+            const QList<quint32> drawn = shaped(carried, name);
+            if (drawn.size() != 1 ||
+                carried.pathForGlyph(drawn.first()) != reference.pathForGlyph(icon.first()))
+                missing += name;
+        }
+        missing.sort();
+        QVERIFY2(missing.isEmpty(),
+                 qPrintable(QStringLiteral("not in the carried icon font (run tools/icon-font.py): ") +
+                            missing.join(u", ")));
     }
 
     void aFontIsRegisteredFromWhereverItIs_data()
