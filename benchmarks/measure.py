@@ -369,14 +369,15 @@ class Bench:
         # first tour is shown in a row of its own.
         first = 0 if self.opts.quick else 2
         base, shell, toured = [], [], []
-        first_base, first_toured = [], []
+        first_toured = []
         for turn in range(first + max(1, min(self.opts.runs, 3))):
             counted = turn >= first
             program = self.baseline(a11y=True)
             try:
                 program.first_frame("login")
                 self.idle()
-                (base if counted else first_base).append(program.rss())
+                if counted:
+                    base.append(program.rss())
             finally:
                 program.stop()
             program = self.client(a11y=True)
@@ -398,8 +399,9 @@ class Bench:
         self.row("resident memory after visiting every screen and coming back, accessibility on", "MB", base, toured,
                  goal="ratio", limit=1.25, note="≤ 1.25 × baseline")
         if first_toured:
+            # No ratio: the baseline's one screen is in the driver's cache by then.
             self.row("resident memory after the first visit of every screen on this machine (the driver's "
-                     "shader cache without them), accessibility on", "MB", first_base[:1], first_toured[:1])
+                     "shader cache without them), accessibility on", "MB", [], first_toured[:1])
 
     def keep_smaps(self, program, name):
         """With --smaps DIR, the process's memory map at this moment, for the breakdown."""
