@@ -400,8 +400,8 @@ class Bench:
                  goal="ratio", limit=1.25, note="≤ 1.25 × baseline")
         if first_toured:
             # No ratio: the baseline's one screen is in the driver's cache by then.
-            self.row("resident memory after the first visit of every screen on this machine (the driver's "
-                     "shader cache without them), accessibility on", "MB", [], first_toured[:1])
+            self.row("resident memory after the first visit of every screen, their shaders not yet in the "
+                     "driver's cache, accessibility on (one run)", "MB", [], first_toured[:1])
 
     def keep_smaps(self, program, name):
         """With --smaps DIR, the process's memory map at this moment, for the breakdown."""

@@ -9,8 +9,10 @@ whose names appear as string literals in src/ (QML, JavaScript and C++), the gly
 the letters they are spelt with; every outline is kept as it is. A literal that only happens to be
 an icon's name ("class", "title") keeps that icon too, which costs a few hundred bytes.
 
-Run after an icon is named for the first time (tst_fonts fails until then: every name in the
-sources must draw the same glyph as in the whole font). Needs fontTools (Debian's
+Name an icon whole and in double quotes (`Icon { name: "send" }`, or a choice of such names), not
+built from pieces. Run after an icon is named for the first time (tst_fonts fails until then:
+every name in the sources must draw the same glyph as in the whole font, and no icon's name may
+stand in single quotes, where this scan does not look). Needs fontTools (Debian's
 python3-fonttools). The glyph cache table is written as tools/glyph-cache-table.py writes it.
 
 Usage: icon-font.py   (reads assets/fonts/whole/material-icons.ttf and src/, writes

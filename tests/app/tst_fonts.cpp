@@ -210,7 +210,10 @@ private slots:
         QVERIFY(reference.isValid() && carried.isValid());
 
         QSet<QString> names;
+        // Icon names in single quotes (QML and JavaScript take either), which the tool does not read.
+        QSet<QString> singleQuoted;
         static const QRegularExpression literal(QStringLiteral(R"re("([a-z0-9_]{2,})")re"));
+        static const QRegularExpression quoted(QStringLiteral(R"re('([a-z0-9_]{2,})')re"));
         QDirIterator files(QFileInfo(QFileInfo(sources).path()).path(),
                            {QStringLiteral("*.qml"), QStringLiteral("*.js"), QStringLiteral("*.mjs"),
                             QStringLiteral("*.cpp"), QStringLiteral("*.h")},
@@ -221,6 +224,10 @@ private slots:
             const QString text = QString::fromUtf8(file.readAll());
             for (const QRegularExpressionMatch &m : literal.globalMatch(text))
                 names.insert(m.captured(1));
+            if (!file.fileName().endsWith(u".cpp") && !file.fileName().endsWith(u".h")) {
+                for (const QRegularExpressionMatch &m : quoted.globalMatch(text))
+                    singleQuoted.insert(m.captured(1));
+            }
         }
         // The scan reached the pages: an icon the class sessions page shows.
         QVERIFY(names.contains(QStringLiteral("chevron_right")));
@@ -239,6 +246,15 @@ private slots:
         QVERIFY2(missing.isEmpty(),
                  qPrintable(QStringLiteral("not in the carried icon font (run tools/icon-font.py): ") +
                             missing.join(u", ")));
+        QStringList hidden;
+        for (const QString &name : std::as_const(singleQuoted)) {
+            if (shaped(reference, name).size() == 1)
+                hidden += name;
+        }
+        hidden.sort();
+        QVERIFY2(hidden.isEmpty(), qPrintable(QStringLiteral("icon names in single quotes, which "
+                                                             "tools/icon-font.py does not read: ") +
+                                              hidden.join(u", ")));
     }
 
     void aFontIsRegisteredFromWhereverItIs_data()
